@@ -1,0 +1,54 @@
+// The line model through which every printed and every shown character passes.
+#pragma once
+
+#include <string_view>
+
+namespace renewals::format {
+
+/// Where the bytes of a line model go.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  virtual void bytes(std::string_view text) = 0;  ///< text and control sequences, unchanged
+  virtual void line_end() = 0;                    ///< carriage return and line feed
+  virtual void form_feed() = 0;                   ///< character 12
+};
+
+/// A line of fixed width with a column counter. The counter counts the printable characters
+/// (codes 32 and above) sent since the last line end, those inside control sequences
+/// included; ESC, CR, LF, FF and every other code below 32 are not counted. So a position
+/// command ESC "*p0470Y" counts 7 columns.
+class LineModel {
+ public:
+  LineModel(int width, LineSink& sink) : width_(width), sink_(sink) {}
+
+  /// Sends text unchanged. When a printable character would be the (width+1)-th of the line,
+  /// the line is ended first.
+  void text(std::string_view text);
+
+  /// Tab to column n (counting from 1): blanks up to column n; nothing when the next
+  /// character goes to column n; when the line is already past n, the line is ended first
+  /// and n - 1 blanks are sent.
+  void tab(int column);
+
+  /// Carriage return and line feed; the next character goes to column 1.
+  void end_line();
+
+  /// Character 12. The counter is not changed: the caller ends the line when it must.
+  void form_feed();
+
+  /// The column the next printable character goes to (1 after a line end).
+  int column() const { return count_ + 1; }
+
+  /// Sets the counter when the cursor is moved by other means (the screen's cursor moves).
+  void set_column(int column) { count_ = column - 1; }
+
+  int width() const { return width_; }
+
+ private:
+  int width_;
+  int count_ = 0;
+  LineSink& sink_;
+};
+
+}  // namespace renewals::format

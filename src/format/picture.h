@@ -1,0 +1,27 @@
+// Number pictures: fixed-width numeric fields of the printed letters and the screens.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace renewals::format {
+
+// The pictures the letters use.
+inline constexpr std::string_view pic_4_2c = "#,###.##";   // width 8, to 9,999.99
+inline constexpr std::string_view pic_5_2c = "##,###.##";  // width 9, to 99,999.99
+inline constexpr std::string_view pic_3_2 = "###.##";      // width 6, to 999.99
+inline constexpr std::string_view pic_1_2 = "#.##";        // width 4, to 9.99
+inline constexpr std::string_view pic_3 = "###";           // width 3, to 999
+inline constexpr std::string_view pic_2 = "##";            // width 2, to 99
+
+/// Formats value with picture: "#" digit positions, "." the decimal point, a "," left of
+/// the point asks for thousands commas and counts as one more digit position. The value is
+/// rounded to the picture's decimals, half away from zero on the exact binary value
+/// (0.125 with "#.##" gives 0.13); a value below 1 gets a 0 before the point; a minus sign
+/// takes one digit position; the text is right-justified in the picture's width.
+/// A value that does not fit is printed as "%" followed by the number laid out by the same
+/// picture with as many digit positions as it needs ("%12,345.68" for 12345.678 with
+/// "#,###.##"), which makes the field wider than the picture, as the office's old BASIC did.
+std::string picture(double value, std::string_view pic);
+
+}  // namespace renewals::format

@@ -1,0 +1,23 @@
+// Code page 437, the character set of the data files, to and from Unicode.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace renewals::platform {
+
+/// The glyph of a code page 437 byte. Bytes 1 to 31 and 127 are the pictures of the PC
+/// screen (☺, ♪, ⌂ ...), byte 0 and 255 a blank, so no byte of the data reaches a terminal
+/// as a control character.
+char32_t cp437_glyph(unsigned char byte);
+
+/// Code page 437 bytes as UTF-8 text of their glyphs.
+std::string cp437_to_utf8(std::string_view cp437);
+
+/// UTF-8 text as code page 437 bytes: each character that has a glyph in the code page
+/// becomes its byte (the first such byte, where two share a glyph); ASCII stays as it is.
+/// A character that the code page lacks becomes "?", and a byte that is not part of valid
+/// UTF-8 is kept unchanged.
+std::string utf8_to_cp437(std::string_view utf8);
+
+}  // namespace renewals::platform

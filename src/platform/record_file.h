@@ -1,0 +1,57 @@
+// Fixed-length random-access record files shared with the other programs of the office.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace renewals::platform {
+
+/// The two ways a shared file is opened.
+///  - shared_read: the program only reads; takes a shared lock on the whole file.
+///  - read_write: the program may write records; takes an exclusive lock on the whole file.
+/// Locks are open file description locks (fcntl F_OFD_SETLK) on the whole file, taken at
+/// open and released at close. A conflicting lock held by another program makes the open fail
+/// with ErrorCode::permission_denied; a missing file fails with ErrorCode::file_not_found.
+/// No file is ever created by an open.
+enum class OpenMode { shared_read, read_write };
+
+class RecordFile {
+ public:
+  virtual ~RecordFile() = default;
+
+  /// Reads record recno (numbered from 1) into buffer, whose size is the record length.
+  /// Bytes beyond the end of the file read as zero: a record wholly beyond it is all zero.
+  /// Throws OperationError.
+  virtual void read(int recno, std::span<std::uint8_t> buffer) = 0;
+
+  /// Writes the whole record at its offset (one positioned write; a short write is retried
+  /// for the rest and a failure is reported). Only for files opened read_write.
+  /// Throws OperationError (disk full: ErrorCode::disk_full).
+  virtual void write(int recno, std::span<const std::uint8_t> record) = 0;
+
+  /// Flushes written records to the disk (fdatasync). Throws OperationError.
+  virtual void sync() = 0;
+
+  /// Flushes what was written and closes the file, releasing its lock. Throws
+  /// OperationError when the flush fails, leaving the file open so that the caller may retry.
+  /// The destructor closes a file not yet closed, flushing it first but reporting nothing.
+  virtual void close() = 0;
+
+  virtual std::size_t record_length() const = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  /// Opens an existing file. Throws OperationError.
+  virtual std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length,
+                                           OpenMode mode) = 0;
+};
+
+/// The operating system's files, with the locking convention above.
+std::unique_ptr<FileSystem> posix_file_system();
+
+}  // namespace renewals::platform

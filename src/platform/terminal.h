@@ -1,0 +1,60 @@
+// The operator's terminal: 80 columns by 25 rows with the 16 text colours.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace renewals::platform {
+
+inline constexpr int screen_rows = 25;
+inline constexpr int screen_columns = 80;
+
+/// Row and column, both counted from 1.
+struct Position {
+  int row = 1;
+  int col = 1;
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+/// The text colours: foreground and background numbers of the 16-colour text palette
+/// (0 black, 1 blue, 7 white, 12 light red, 14 yellow, 15 bright white).
+struct Colours {
+  int fg = 7;
+  int bg = 0;
+  friend bool operator==(const Colours&, const Colours&) = default;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  /// Fills the screen with blanks in the current colours and puts the cursor at row 1, col 1.
+  virtual void clear() = 0;
+  virtual void set_colours(Colours colours) = 0;
+  virtual Colours colours() const = 0;
+  virtual void move_to(Position position) = 0;
+  virtual Position cursor() const = 0;
+
+  /// Shows characters of code page 437 at the cursor in the current colours and advances the
+  /// cursor; every byte is shown as its glyph (control bytes included), none moves the
+  /// cursor otherwise. The caller keeps lines within 80 columns.
+  virtual void put(std::string_view cp437) = 0;
+
+  /// Moves the cursor to column 1 of the next row. From row 24 rows 1 to 24 scroll up by one
+  /// (row 25 never scrolls); from row 25 the cursor goes to row 24 after the scroll.
+  virtual void new_line() = 0;
+
+  virtual void beep() = 0;
+
+  /// Reads one typed line with Backspace editing, shown at the cursor as it is typed; returns
+  /// it without its line end, in code page 437. After Enter the cursor goes to the next line,
+  /// or with in_place stays on the row, just after the typed text. Returns nothing at end of
+  /// input.
+  virtual std::optional<std::string> read_line(bool in_place) = 0;
+
+  /// Writes everything shown so far to the real device (a no-op where nothing is buffered).
+  virtual void flush() {}
+};
+
+}  // namespace renewals::platform
