@@ -1,0 +1,54 @@
+// What the scan keeps while a building is open, and the tenant it has selected.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "data/layouts.h"
+#include "platform/record_file.h"
+#include "run/recovery.h"
+
+namespace renewals::run {
+
+/// Values of the building being scanned, texts at full field width.
+struct BuildingValues {
+  std::string bldg_addr1;      // BLDG-ADDR1
+  std::string bldg_addr2;      // BLDG-ADDR2
+  std::string landlord_line1;  // LANDLORD-LINE1
+  std::string landlord_line2;  // LANDLORD-LINE2
+  std::string landlord_line3;  // LANDLORD-LINE3
+  std::string landlord_line4;  // LANDLORD-LINE4: its first 12 characters
+  std::array<std::string, 5> alt_addr_;  // ALT-ADDR(1..5); use alt_addr()
+  std::string owner_name;      // OWNER-NAME
+
+  const std::string& alt_addr(int n) const {
+    assert(n >= 1 && n <= 5 && "alternate address out of range");
+    return alt_addr_[static_cast<std::size_t>(n - 1)];
+  }
+};
+
+/// The tenant the scan hands to the mode's tenant step.
+struct SelectedTenant {
+  std::int16_t acct = 0;            // ACCT: account number = record number
+  data::TenantFileRecord record{};  // the tenant record as read
+  double cur_apt_rent = 0;          // CUR-APT-RENT
+  double cur_park_rent = 0;         // CUR-PARK-RENT
+  double cur_sec_amt = 0;           // CUR-SEC-AMT
+};
+
+/// The files open during a run: the tenant file and the second per-building file of the
+/// building being scanned, and the letter text file of a mode-2 or mode-3 run. Destroying it
+/// closes every file (a file written is flushed first).
+struct OpenFiles {
+  std::unique_ptr<platform::RecordFile> tenant_file;
+  std::unique_ptr<platform::RecordFile> second_file;
+  std::unique_ptr<platform::RecordFile> letter_text;
+
+  /// Closes every open file; the flush of a written tenant file goes through the recovery.
+  void close_all(Recovery& recovery);
+};
+
+}  // namespace renewals::run

@@ -1,0 +1,140 @@
+#include "run/scan.h"
+
+#include <string>
+
+#include "data/field.h"
+#include "data/file_names.h"
+#include "platform/error.h"
+
+namespace renewals::run {
+
+namespace {
+
+using data::get;
+namespace tenant = data::tenant;
+namespace header = data::header;
+
+bool contains(const std::string& letters, const std::string& code) {
+  return code.size() == 1 && letters.find(code[0]) != std::string::npos;
+}
+
+/// Opens building BLDG, or the next one with a valid header. Returns false when the range is
+/// finished.
+bool open_building(RunContext& context, const ModeSteps& steps) {
+  RunParameters& run = context.run;
+  const platform::OpenMode mode =
+      steps.tenant_file_mode ? steps.tenant_file_mode() : platform::OpenMode::shared_read;
+  for (; run.bldg <= run.thru_bldg; ++run.bldg) {
+    context.open.close_all(context.recovery);
+    const std::string name = data::tenant_file_name(context.prefix, run.bldg);
+    bool missing = false;
+    context.recovery.run(Location::open_tenant_file, [&] {
+      try {
+        context.open.tenant_file = context.files.open(name, data::tenant_record_length, mode);
+      } catch (const OperationError& error) {
+        // A building without a tenant file has no tenants: it is skipped like an empty one.
+        if (error.code() != ErrorCode::file_not_found) throw;
+        missing = true;
+      }
+    });
+    if (missing) continue;
+
+    data::TenantFileRecord record{};
+    context.recovery.run(Location::read_building_header,
+                         [&] { context.open.tenant_file->read(header::building_record, record); });
+    if (get(record, header::bldg_no) != run.bldg) continue;
+
+    BuildingValues& building = context.building;
+    building.bldg_addr1 = get(record, header::bldg_addr1);
+    building.bldg_addr2 = get(record, header::bldg_addr2);
+    building.landlord_line1 = get(record, header::landlord_line1);
+    building.landlord_line2 = get(record, header::landlord_line2);
+    building.landlord_line3 = get(record, header::landlord_line3);
+    building.landlord_line4 = get(record, header::landlord_line4).substr(0, 12);
+
+    const std::string second = data::second_file_name(context.prefix, run.bldg);
+    context.recovery.run(Location::open_second_file, [&] {
+      context.open.second_file =
+          context.files.open(second, data::tenant_record_length, platform::OpenMode::shared_read);
+    });
+    context.recovery.run(Location::read_second_header,
+                         [&] { context.open.tenant_file->read(header::second_record, record); });
+    for (int n = 1; n <= 5; ++n) building.alt_addr_[static_cast<std::size_t>(n - 1)] = get(record, header::alt_addr(n));
+    building.owner_name = get(record, header::owner_name);
+    return true;
+  }
+  context.open.close_all(context.recovery);
+  return false;
+}
+
+void load_current_amounts(SelectedTenant& selected) {
+  const auto& record = selected.record;
+  selected.cur_apt_rent = get(record, tenant::apt_rent);
+  const float park = get(record, tenant::park_rent1) + get(record, tenant::park_rent2);
+  selected.cur_park_rent = park;
+  selected.cur_sec_amt = get(record, tenant::cur_sec);
+}
+
+}  // namespace
+
+bool selected(const RunParameters& run, const data::TenantFileRecord& record) {
+  const std::string status = get(record, tenant::status_code);
+  const bool park_expires = get(record, tenant::park_lease_exp) == run.exp_code;
+  if (run.mode == 5) return status == "G" && park_expires;
+  if (!contains(run.status_letters, status)) return false;
+  if (contains(run.pass_letters, get(record, tenant::action_code))) return false;
+  if (get(record, tenant::apt_lease_exp) == run.exp_code) return true;
+  if (run.mode == 4) return false;
+  return park_expires && (run.mode == 2 || status == "G");
+}
+
+void scan(RunContext& context, const ModeSteps& steps) {
+  RunParameters& run = context.run;
+  SelectedTenant& chosen = context.tenant;
+  int acct = run.start_acct == 0 ? data::first_account : run.start_acct;
+  if (steps.scan_start) steps.scan_start(context);
+
+  for (bool open = open_building(context, steps); open;) {
+    bool accounts_left = acct <= data::last_account;
+    if (accounts_left) {
+      context.recovery.run(Location::read_tenant_record,
+                           [&] { context.open.tenant_file->read(acct, chosen.record); });
+      accounts_left = get(chosen.record, tenant::acct_no) == acct;
+    }
+    if (!accounts_left) {
+      ++run.bldg;
+      open = open_building(context, steps);
+      acct = data::first_account;
+      continue;
+    }
+    chosen.acct = static_cast<std::int16_t>(acct);
+    if (selected(run, chosen.record)) {
+      if (run.mode == 5) {
+        steps.tenant_step(context);
+      } else {
+        load_current_amounts(chosen);
+        const bool garage_without_rent = get(chosen.record, tenant::status_code) == "G" && chosen.cur_park_rent == 0;
+        if (run.mode == 4 || !garage_without_rent) steps.tenant_step(context);
+      }
+    }
+    ++acct;
+  }
+}
+
+data::TenantFileRecord read_second_record(RunContext& context) {
+  data::TenantFileRecord record{};
+  context.recovery.run(Location::read_second_record,
+                       [&] { context.open.second_file->read(context.tenant.acct, record); });
+  return record;
+}
+
+void OpenFiles::close_all(Recovery& recovery) {
+  if (tenant_file) {
+    recovery.run(Location::close_tenant_file, [&] { tenant_file->close(); });
+    tenant_file.reset();
+  }
+  second_file.reset();
+  letter_text.reset();
+}
+
+}  // namespace renewals::run

@@ -1,0 +1,44 @@
+#include "run/screen.h"
+
+namespace renewals::run {
+
+Screen::Screen(platform::Terminal& terminal)
+    : terminal_(terminal), line_(platform::screen_columns, *this) {}
+
+void Screen::show(std::string_view text) { line_.text(text); }
+
+void Screen::end_line() { line_.end_line(); }
+
+void Screen::tab(int column) { line_.tab(column); }
+
+void Screen::colours(platform::Colours colours) { terminal_.set_colours(colours); }
+
+platform::Colours Screen::colours() const { return terminal_.colours(); }
+
+void Screen::clear() {
+  terminal_.clear();
+  line_.set_column(1);
+}
+
+void Screen::move_to(platform::Position position) {
+  terminal_.move_to(position);
+  line_.set_column(position.col);
+}
+
+platform::Position Screen::cursor() const { return terminal_.cursor(); }
+
+void Screen::beep() { terminal_.beep(); }
+
+std::optional<std::string> Screen::read_line(bool in_place) {
+  auto answer = terminal_.read_line(in_place);
+  line_.set_column(in_place ? terminal_.cursor().col : 1);
+  return answer;
+}
+
+void Screen::bytes(std::string_view text) { terminal_.put(text); }
+
+void Screen::line_end() { terminal_.new_line(); }
+
+void Screen::form_feed() {}
+
+}  // namespace renewals::run

@@ -1,0 +1,55 @@
+// The screen model: every character shown passes through the 80-column line model.
+#pragma once
+
+#include <string_view>
+
+#include "format/line_model.h"
+#include "platform/terminal.h"
+
+namespace renewals::run {
+
+/// Colours of the screens.
+inline constexpr platform::Colours heading_colours{15, 1};  // mode menu heading and prompt
+inline constexpr platform::Colours prompt_colours{14, 1};   // mode list and run dialogue
+inline constexpr platform::Colours tenant_colours{12, 1};   // tenant lines shown during entry
+inline constexpr platform::Colours entry_colours{15, 1};    // answers typed per tenant
+inline constexpr platform::Colours error_colours{0, 7};     // the error line
+inline constexpr platform::Colours page_colours{0, 7};      // letter text in the editor
+
+class Screen : private format::LineSink {
+ public:
+  explicit Screen(platform::Terminal& terminal);
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  /// Shows text (code page 437) at the cursor; a line is continued on the next row after 80
+  /// characters.
+  void show(std::string_view text);
+  /// Ends the line: the cursor goes to column 1 of the next row.
+  void end_line();
+  /// Tab to column n of the screen line (the rule of the printer line model).
+  void tab(int column);
+  void colours(platform::Colours colours);
+  platform::Colours colours() const;
+  void clear();
+  void move_to(platform::Position position);
+  platform::Position cursor() const;
+  void beep();
+
+  /// Reads a typed line at the cursor. After it the cursor is at column 1 of the next row,
+  /// or with in_place just after the typed text on the same row. Returns nothing at end of
+  /// input.
+  std::optional<std::string> read_line(bool in_place);
+
+  platform::Terminal& terminal() { return terminal_; }
+
+ private:
+  void bytes(std::string_view text) override;
+  void line_end() override;
+  void form_feed() override;
+
+  platform::Terminal& terminal_;
+  format::LineModel line_;
+};
+
+}  // namespace renewals::run
