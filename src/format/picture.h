@@ -22,6 +22,8 @@ inline constexpr std::string_view pic_2 = "##";            // width 2, to 99
 /// A value that does not fit is printed as "%" followed by the number laid out by the same
 /// picture with as many digit positions as it needs ("%12,345.68" for 12345.678 with
 /// "#,###.##"), which makes the field wider than the picture, as the office's old BASIC did.
+/// A negative value below 1 whose minus sign takes the only digit position left of the point
+/// drops the 0 ("-.50" for -0.5 with "#.##"); a value that rounds to 0 has no minus sign.
 std::string picture(double value, std::string_view pic);
 
 }  // namespace renewals::format

@@ -1,0 +1,115 @@
+#include "format/picture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace renewals::format {
+
+namespace {
+
+struct Picture {
+  int left = 0;       // digit positions left of the point, each "," included
+  int decimals = 0;   // "#" after the point
+  bool point = false;
+  bool commas = false;
+};
+
+Picture parse(std::string_view pic) {
+  Picture p;
+  for (char c : pic) {
+    if (c == '.') {
+      p.point = true;
+    } else if (c == '#') {
+      (p.point ? p.decimals : p.left) += 1;
+    } else if (c == ',' && !p.point) {
+      p.commas = true;
+      p.left += 1;
+    }
+  }
+  return p;
+}
+
+// The exact decimal expansion of |value| (glibc prints doubles exactly), rounded to
+// `decimals` decimals half away from zero. Returns the integer digits (no leading zeros,
+// "" for 0) and the decimal digits.
+void rounded_digits(double magnitude, int decimals, std::string& int_digits,
+                    std::string& frac_digits) {
+  // A double m * 2^e (0.5 <= m < 1) has at most 53 - e fractional binary digits and so at
+  // most that many decimal digits: printing that many is exact, with no rounding by printf.
+  int e = 0;
+  std::frexp(magnitude, &e);
+  int precision = std::max(decimals + 1, 53 - e);
+  if (precision > 1100) precision = 1100;  // only values far below any cent get here
+  char buf[1500];  // 309 integer digits, the point and 1100 decimals at most
+  const int len = std::snprintf(buf, sizeof buf, "%.*f", precision, magnitude);
+  const std::string s(buf, static_cast<std::size_t>(len));
+
+  const std::size_t dot = s.find('.');
+  std::string digits = s.substr(0, dot) + s.substr(dot + 1, static_cast<std::size_t>(decimals));
+  const char next = s[dot + 1 + static_cast<std::size_t>(decimals)];
+  if (next >= '5') {  // half or more of the last place: away from zero
+    std::size_t i = digits.size();
+    while (i > 0) {
+      --i;
+      if (digits[i] == '9') {
+        digits[i] = '0';
+      } else {
+        ++digits[i];
+        break;
+      }
+      if (i == 0) digits.insert(digits.begin(), '1');
+    }
+  }
+  const std::size_t int_len = digits.size() - static_cast<std::size_t>(decimals);
+  int_digits = digits.substr(0, int_len);
+  frac_digits = digits.substr(int_len);
+  const std::size_t first = int_digits.find_first_not_of('0');
+  int_digits = first == std::string::npos ? std::string() : int_digits.substr(first);
+}
+
+}  // namespace
+
+// Beyond the header: a negative value below 1 whose minus sign takes the only digit position
+// left of the point drops the 0 ("-.50" with "#.##"), as the old BASIC did. NaN and
+// infinities, which no letter prints, come out as "%" followed by "nan", "inf" or "-inf".
+std::string picture(double value, std::string_view pic) {
+  const Picture p = parse(pic);
+  const std::size_t width = pic.size();
+  if (!std::isfinite(value)) {
+    return std::string("%") + (std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
+  }
+
+  std::string int_digits, frac_digits;
+  rounded_digits(std::fabs(value), p.decimals, int_digits, frac_digits);
+  const bool zero = int_digits.empty() && frac_digits.find_first_not_of('0') == std::string::npos;
+  const bool negative = std::signbit(value) && !zero;
+
+  std::string left;
+  if (p.commas) {
+    const std::size_t n = int_digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0 && (n - i) % 3 == 0) left += ',';
+      left += int_digits[i];
+    }
+  } else {
+    left = int_digits;
+  }
+  if (negative) left.insert(left.begin(), '-');
+
+  std::string right;
+  if (p.point) right = "." + frac_digits;
+
+  const std::size_t left_room = static_cast<std::size_t>(p.left);
+  if (int_digits.empty() && p.left > 0) {
+    // The 0 before the point; left of the point there is at least one position.
+    if (left.size() < left_room || !negative) left.insert(left.size(), "0");
+  }
+
+  std::string text = left + right;
+  if (left.size() > left_room) return "%" + text;
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+}  // namespace renewals::format

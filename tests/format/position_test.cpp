@@ -1,0 +1,21 @@
+#include "format/position.h"
+
+#include <gtest/gtest.h>
+
+namespace renewals::format {
+namespace {
+
+TEST(FourDigit, Table) {
+  struct Case {
+    int p;
+    const char* out;
+  };
+  for (const Case& c : {Case{470, "0470"}, Case{1, "0001"}, Case{1700, "1700"}, Case{0, "0000"},
+                        Case{9999, "9999"}, Case{55, "0055"}, Case{-5, "0000"},
+                        Case{10000, "9999"}, Case{123456, "9999"}}) {
+    EXPECT_EQ(four_digit(c.p), c.out) << c.p;
+  }
+}
+
+}  // namespace
+}  // namespace renewals::format
