@@ -26,7 +26,7 @@ TEST_P(PictureTable, Formats) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    SpecExamples, PictureTable,
+    OfficeExamples, PictureTable,
     ::testing::Values(PictureCase{1234.5, pic_4_2c, "1,234.50"},
                       PictureCase{45, pic_4_2c, "   45.00"},
                       PictureCase{0.5, pic_4_2c, "    0.50"},

@@ -30,7 +30,7 @@ TEST_P(RoundToCentsTable, Rounds) {
   EXPECT_EQ(round_to_cents(GetParam().in), GetParam().out) << GetParam().in;
 }
 
-INSTANTIATE_TEST_SUITE_P(Spec, RoundToCentsTable,
+INSTANTIATE_TEST_SUITE_P(OfficeExamples, RoundToCentsTable,
                          ::testing::Values(RoundCase{0.0, 0.0}, RoundCase{0.004, 0.0},
                                            RoundCase{0.005, 0.01}, RoundCase{99.995, 100.0},
                                            RoundCase{1.1, 1.1}, RoundCase{100.125, 100.13},

@@ -24,7 +24,7 @@ TEST_P(TextToNumberTable, Converts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Spec, TextToNumberTable,
+    OfficeExamples, TextToNumberTable,
     ::testing::Values(TextCase{"12.5%", 12.5}, TextCase{"E", 0}, TextCase{" 7", 7},
                       TextCase{"", 0}, TextCase{"-3.5e2x", -350}));
 
