@@ -1,0 +1,100 @@
+// renewals: lease renewal letters and forms for the tenants whose leases expire in a month.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "app/session.h"
+#include "app/settings.h"
+#include "platform/curses_terminal.h"
+#include "platform/handover.h"
+#include "platform/printer_device.h"
+#include "platform/record_file.h"
+#include "platform/scripted_terminal.h"
+
+namespace {
+
+constexpr const char* description =
+    "Lease renewal letters and forms for the tenants whose leases expire in a month.\n\n"
+    "Interactive on a terminal of 80x25 or more; with standard input not a terminal it runs\n"
+    "scripted: one answer per input line, the screen's text on standard output.\n\n"
+    "DATA-PREFIX is prepended unchanged to every data file name (A-APT.TAB, A-APT.n, B-APT.n,\n"
+    "B-APT.LS2, B-APT.LSE); without it the files are read from the working directory.\n"
+    "Settings file: --config FILE, else $RENEWALS_CONFIG, else $XDG_CONFIG_HOME/renewals/\n"
+    "renewals.conf (~/.config/renewals/renewals.conf), with lines \"key = value\" for the keys\n"
+    "printer, phone, menu-program and preview. Options on the command line win over it.";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using renewals::app::Settings;
+  Settings settings;
+  std::string config;
+  std::optional<std::string> printer, phone, menu_program, preview;
+
+  CLI::App cli(description, "renewals");
+  cli.add_option("--printer", printer,
+                 "Printer LPT1: a file or device opened for appending, or '|COMMAND' piped to "
+                 "/bin/sh -c COMMAND one job per run (default LPT1.PRN in the working directory)");
+  cli.add_option("--phone", phone, "Office telephone number printed on the garage form, e.g. '(212) 555-0100'");
+  cli.add_option("--menu-program", menu_program, "Program started at exit with DATA-PREFIX (default TOPMENU)");
+  cli.add_option("--config", config, "Settings file");
+  cli.add_option("--preview", preview, "Also write a preview PDF of everything printed");
+  cli.add_option("DATA-PREFIX", settings.data_prefix, "Data path prefix of the data files");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return cli.exit(error);
+  }
+
+  const bool config_given = !config.empty();
+  if (!config_given) config = renewals::app::default_settings_path();
+  if (const auto problem = renewals::app::read_settings_file(config, config_given, settings)) {
+    std::cerr << "renewals: " << *problem << "\n";
+    return 2;
+  }
+  if (printer) settings.printer = *printer;
+  if (menu_program) settings.menu_program = *menu_program;
+  if (preview) settings.preview = *preview;
+  if (phone) {
+    if (!renewals::app::valid_phone(*phone)) {
+      std::cerr << "renewals: --phone must look like (212) 555-0100, found \"" << *phone << "\"\n";
+      return 2;
+    }
+    settings.phone = *phone;
+  }
+  if (settings.printer.empty() || settings.printer == "|") {
+    std::cerr << "renewals: --printer needs a path or |COMMAND\n";
+    return 2;
+  }
+
+  renewals::app::Outcome outcome{};
+  {
+    std::unique_ptr<renewals::platform::Terminal> terminal;
+    if (isatty(STDIN_FILENO)) {
+      terminal = std::make_unique<renewals::platform::CursesTerminal>();
+    } else {
+      terminal = std::make_unique<renewals::platform::ScriptedTerminal>(std::cin, std::cout);
+    }
+    auto device = renewals::platform::open_printer(settings.printer);
+    auto files = renewals::platform::posix_file_system();
+    outcome = renewals::app::run_session(settings, *terminal, *device, *files);
+  }  // the terminal is restored here, before anything else is written
+
+  switch (outcome) {
+    case renewals::app::Outcome::exit_to_menu: {
+      std::fflush(stdout);
+      const std::string reason = renewals::platform::exec_menu_program(settings.menu_program, settings.data_prefix);
+      std::cout << "renewals: cannot start the menu program " << settings.menu_program << ": " << reason << "\n";
+      return 0;
+    }
+    case renewals::app::Outcome::end_of_input_at_menu:
+      return 0;
+    case renewals::app::Outcome::end_of_input_in_run:
+      std::cerr << "renewals: input ended in the middle of a run; all files closed\n";
+      return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,67 @@
+#include "app/session.h"
+
+#include "app/modes.h"
+#include "printer/printer.h"
+#include "run/answers.h"
+#include "run/context.h"
+#include "run/dialogue.h"
+#include "run/recovery.h"
+#include "run/screen.h"
+
+namespace renewals::app {
+
+namespace {
+
+/// Sends what is left at the end of the session; a printer that fails here may be retried or
+/// given up.
+void finish_printing(printer::Printer& out) {
+  try {
+    out.end_job();
+  } catch (const run::RunAbandoned&) {
+    out.discard();
+  } catch (const run::EndOfInput&) {
+    out.discard();
+  }
+}
+
+}  // namespace
+
+Outcome run_session(const Settings& settings, platform::Terminal& terminal, platform::PrinterDevice& device,
+                    platform::FileSystem& files) {
+  run::Screen screen(terminal);
+  run::Answers answers(screen);
+  run::Recovery recovery(screen);
+  printer::Printer out(device, recovery);
+  run::RunParameters run;
+  run::BuildingValues building;
+  run::SelectedTenant tenant;
+  run::OpenFiles no_files;
+  run::RunContext context{screen, answers,  recovery, out,    files,
+                          settings.data_prefix, run, building, tenant, no_files};
+  ModeStates states;
+  const run::ModeTable table = build_mode_table(states, settings);
+
+  try {
+    try {
+      run::read_building_table(context);
+    } catch (const run::RunAbandoned&) {
+      // "E" at a failure of the building table: the mode menu, with no building to choose.
+    }
+    const run::MenuExit exit = run::mode_menu(context, table);
+    finish_printing(out);
+    screen.colours({7, 0});
+    screen.clear();
+    terminal.flush();
+    return exit == run::MenuExit::exit ? Outcome::exit_to_menu : Outcome::end_of_input_at_menu;
+  } catch (const run::EndOfInput&) {
+    out.discard();
+    try {
+      out.end_job();
+    } catch (...) {
+    }
+    terminal.flush();
+    return Outcome::end_of_input_in_run;
+  }
+}
+
+}  // namespace renewals::app
