@@ -1,0 +1,248 @@
+// The operating system's record files: POSIX open, pread/pwrite and open file description
+// locks on the whole file.
+#include "platform/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace renewals::platform {
+
+namespace {
+
+std::string describe(const std::string& what, const std::string& path, int err) {
+  return what + " " + path + ": " + std::strerror(err);
+}
+
+ErrorCode open_error_code(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR: return ErrorCode::file_not_found;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return ErrorCode::permission_denied;
+    default: return ErrorCode::device_io;
+  }
+}
+
+ErrorCode write_error_code(int err) {
+  return (err == ENOSPC || err == EDQUOT) ? ErrorCode::disk_full : ErrorCode::device_io;
+}
+
+// Read-ahead block of a file: the bytes of the file from offset `start`, `valid` of them
+// (fewer than the block when the file ended there when the block was read).
+constexpr std::size_t block_size = 64 * 1024;
+
+class PosixRecordFile final : public RecordFile {
+ public:
+  PosixRecordFile(int fd, std::string path, std::size_t record_length, OpenMode mode)
+      : fd_(fd), path_(std::move(path)), record_length_(record_length), mode_(mode) {}
+
+  ~PosixRecordFile() override {
+    if (fd_ < 0) return;
+    if (dirty_) ::fdatasync(fd_);
+    ::close(fd_);
+  }
+
+  PosixRecordFile(const PosixRecordFile&) = delete;
+  PosixRecordFile& operator=(const PosixRecordFile&) = delete;
+
+  void read(int recno, std::span<std::uint8_t> buffer) override {
+    check_open();
+    check_size(buffer.size());
+    const off_t offset = record_offset(recno);
+    if (record_length_ > block_size) {
+      read_direct(offset, buffer);
+      return;
+    }
+    const auto off = static_cast<std::uint64_t>(offset);
+    if (!cached(off)) fill(off);
+    const std::size_t from = static_cast<std::size_t>(off - cache_start_);
+    const std::size_t have = from < cache_valid_ ? std::min(cache_valid_ - from, buffer.size()) : 0;
+    std::memcpy(buffer.data(), cache_.data() + from, have);
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(have), buffer.end(), std::uint8_t{0});
+  }
+
+  void write(int recno, std::span<const std::uint8_t> record) override {
+    check_open();
+    check_size(record.size());
+    if (mode_ != OpenMode::read_write) {
+      throw OperationError(ErrorCode::permission_denied, "write to " + path_ + ": opened for reading only");
+    }
+    const off_t offset = record_offset(recno);
+    update_cache(static_cast<std::uint64_t>(offset), record);
+    std::size_t done = 0;
+    while (done < record.size()) {
+      const ssize_t n = ::pwrite(fd_, record.data() + done, record.size() - done,
+                                 offset + static_cast<off_t>(done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        cache_valid_ = 0;  // the file's content at this place is now unknown
+        has_cache_ = false;
+        throw OperationError(write_error_code(err), describe("write record " + std::to_string(recno) + " of", path_, err));
+      }
+      if (n == 0) {
+        has_cache_ = false;
+        throw OperationError(ErrorCode::disk_full, "write record " + std::to_string(recno) + " of " + path_ + ": nothing written");
+      }
+      dirty_ = true;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  void sync() override {
+    check_open();
+    if (::fdatasync(fd_) != 0) {
+      const int err = errno;
+      throw OperationError(write_error_code(err), describe("flush", path_, err));
+    }
+    dirty_ = false;
+  }
+
+  void close() override {
+    if (fd_ < 0) return;
+    if (dirty_) sync();  // throws, leaving the file open for a retry
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+      const int err = errno;
+      throw OperationError(ErrorCode::device_io, describe("close", path_, err));
+    }
+  }
+
+  std::size_t record_length() const override { return record_length_; }
+
+ private:
+  void check_open() const {
+    if (fd_ < 0) throw OperationError(ErrorCode::device_io, path_ + ": file is closed");
+  }
+
+  void check_size(std::size_t size) const {
+    if (size != record_length_) {
+      throw std::invalid_argument("record buffer of " + std::to_string(size) + " bytes for " + path_ +
+                                  " with records of " + std::to_string(record_length_));
+    }
+  }
+
+  off_t record_offset(int recno) const {
+    if (recno < 1) {
+      throw OperationError(ErrorCode::device_io, path_ + ": bad record number " + std::to_string(recno));
+    }
+    return static_cast<off_t>(recno - 1) * static_cast<off_t>(record_length_);
+  }
+
+  // Reads buffer.size() bytes at offset; bytes beyond the end of the file are zero.
+  void read_direct(off_t offset, std::span<std::uint8_t> buffer) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+      const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        throw OperationError(ErrorCode::device_io, describe("read", path_, err));
+      }
+      if (n == 0) break;  // end of file
+      done += static_cast<std::size_t>(n);
+    }
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), std::uint8_t{0});
+  }
+
+  // Whether the record at offset lies wholly inside the cached block.
+  bool cached(std::uint64_t offset) const {
+    return has_cache_ && offset >= cache_start_ && offset + record_length_ <= cache_start_ + block_size;
+  }
+
+  void fill(std::uint64_t offset) {
+    std::uint64_t start = offset / block_size * block_size;
+    if (offset + record_length_ > start + block_size) start = offset;  // a record across a block edge
+    cache_.resize(block_size);
+    has_cache_ = false;
+    std::size_t done = 0;
+    while (done < block_size) {
+      const ssize_t n = ::pread(fd_, cache_.data() + done, block_size - done, static_cast<off_t>(start + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        throw OperationError(ErrorCode::device_io, describe("read", path_, err));
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    cache_start_ = start;
+    cache_valid_ = done;
+    has_cache_ = true;
+  }
+
+  // Our own write never leaves stale bytes in the cache: bytes inside the cached part are
+  // updated; a write that changes the block beyond its cached part (the file grows) drops it.
+  void update_cache(std::uint64_t offset, std::span<const std::uint8_t> record) {
+    if (!has_cache_) return;
+    const std::uint64_t end = offset + record.size();
+    if (end <= cache_start_ || offset >= cache_start_ + block_size) return;  // elsewhere
+    if (offset >= cache_start_ && end <= cache_start_ + cache_valid_) {
+      std::memcpy(cache_.data() + (offset - cache_start_), record.data(), record.size());
+    } else {
+      has_cache_ = false;
+    }
+  }
+
+  int fd_;
+  std::string path_;
+  std::size_t record_length_;
+  OpenMode mode_;
+  bool dirty_ = false;
+  bool has_cache_ = false;
+  std::uint64_t cache_start_ = 0;
+  std::size_t cache_valid_ = 0;
+  std::vector<std::uint8_t> cache_;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length, OpenMode mode) override {
+    if (record_length == 0) throw std::invalid_argument("record length 0 for " + path);
+    const int flags = (mode == OpenMode::read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+    int fd;
+    do {
+      fd = ::open(path.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      const int err = errno;
+      throw OperationError(open_error_code(err), describe("open", path, err));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      throw OperationError(ErrorCode::device_io, "open " + path + ": not a regular file");
+    }
+    struct flock lock {};
+    lock.l_type = mode == OpenMode::read_write ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // the whole file, however long it grows
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      const int err = errno;
+      ::close(fd);
+      const ErrorCode code = (err == EAGAIN || err == EACCES) ? ErrorCode::permission_denied : ErrorCode::device_io;
+      throw OperationError(code, describe("lock", path, err));
+    }
+    return std::make_unique<PosixRecordFile>(fd, path, record_length, mode);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> posix_file_system() { return std::make_unique<PosixFileSystem>(); }
+
+}  // namespace renewals::platform
