@@ -107,6 +107,12 @@ std::optional<unsigned char> byte_of_glyph(char32_t c) {
 
 char32_t cp437_glyph(unsigned char byte) { return glyphs[byte]; }
 
+char cp437_byte(char32_t character) {
+  if (character < 0x80) return static_cast<char>(character);
+  const auto byte = byte_of_glyph(character);
+  return byte ? static_cast<char>(*byte) : '?';
+}
+
 std::string cp437_to_utf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
@@ -131,8 +137,7 @@ std::string utf8_to_cp437(std::string_view utf8) {
       utf8.remove_prefix(1);
       continue;
     }
-    const auto byte = byte_of_glyph(c);
-    out += byte ? static_cast<char>(*byte) : '?';
+    out += cp437_byte(c);
     utf8.remove_prefix(length);
   }
   return out;
