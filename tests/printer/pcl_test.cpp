@@ -9,18 +9,23 @@
 #include "printer/printer.h"
 #include "run/recovery.h"
 #include "run/screen.h"
-#include "test_doubles.h"
+#include "support/captured_printer.h"
+#include "support/memory_terminal.h"
 
 namespace renewals::printer {
 namespace {
 
-using testing::esc;
+/// n blanks.
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+/// ESC followed by body: the bytes of one PCL sequence.
+std::string esc(std::string_view body) { return "\x1b" + std::string(body); }
 
 struct PrinterFixture : ::testing::Test {
-  testing::ScriptTerminal terminal;
+  testing::MemoryTerminal terminal;
   run::Screen screen{terminal};
   run::Recovery recovery{screen};
-  testing::CapturingDevice device;
+  testing::CapturedPrinter device;
   Printer out{device, recovery};
   LaserState laser;
 
@@ -114,16 +119,16 @@ TEST_F(PositionTest, AfterSixtyCharactersAndOneCommandTheTabsFollowTheCounter) {
     std::string bytes;
   };
   const Case cases[] = {
-      {61, "\r\n" + testing::blanks(60)},
+      {61, "\r\n" + blanks(60)},
       {68, ""},
       {70, "  "},
   };
   for (const Case& c : cases) {
     device.clear();
-    out.text(testing::blanks(60));
+    out.text(blanks(60));
     vertical_position(out, laser, 470);
     out.tab(c.column);
-    EXPECT_EQ(sent(), testing::blanks(60) + esc("*p0470Y") + c.bytes) << c.column;
+    EXPECT_EQ(sent(), blanks(60) + esc("*p0470Y") + c.bytes) << c.column;
     out.end_line();
     out.discard();
   }

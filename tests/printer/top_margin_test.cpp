@@ -11,13 +11,16 @@
 #include "run/answers.h"
 #include "run/recovery.h"
 #include "run/screen.h"
-#include "test_doubles.h"
+#include "support/captured_printer.h"
+#include "support/memory_terminal.h"
 
 namespace renewals::printer {
 namespace {
 
-using testing::blanks;
-using testing::esc;
+/// n blanks.
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+/// ESC followed by body: the bytes of one PCL sequence.
+std::string esc(std::string_view body) { return "\x1b" + std::string(body); }
 
 /// The laser page set-up with the copies command body, as the printer must receive it.
 std::string page_setup(const std::string& copies) {
@@ -42,11 +45,11 @@ std::string test_page(const std::string& margin4) {
 }
 
 struct TopMarginTest : ::testing::Test {
-  testing::ScriptTerminal terminal;
+  testing::MemoryTerminal terminal;
   run::Screen screen{terminal};
   run::Answers answers{screen};
   run::Recovery recovery{screen};
-  testing::CapturingDevice device;
+  testing::CapturedPrinter device;
   Printer out{device, recovery};
   run::RunParameters run;
   LaserState laser;
@@ -57,7 +60,7 @@ struct TopMarginTest : ::testing::Test {
   }
 
   bool dialogue(const std::vector<std::string>& typed) {
-    for (const auto& t : typed) terminal.type(t);
+    for (const auto& t : typed) terminal.push_answer(t);
     const bool go_on = top_margin_dialogue(answers, out, run, laser);
     out.send(run::Location::print_laser_setup);
     return go_on;
@@ -136,7 +139,7 @@ TEST_F(TopMarginTest, OnlyCapitalYOrNAnswerTheTestPatternQuestion) {
 }
 
 TEST_F(TopMarginTest, APrinterFailureDuringTheTestPageIsRetriedAndThePageComesOutOnce) {
-  device.fail_writes(1);
+  device.fail_next(1, ErrorCode::printer_timeout);
   ASSERT_TRUE(dialogue({"470", "Y", "R", "470", "N"}));
   EXPECT_EQ(device.bytes(), test_page("0470") + page_setup("&l1X") + font_and_corner("0470"));
   EXPECT_NE(terminal.transcript().find("CHECK PRINTER."), std::string::npos);
