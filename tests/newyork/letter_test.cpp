@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -153,6 +155,44 @@ INSTANTIATE_TEST_SUITE_P(
                       CenturyCase{"12/31/99", "12        31        1999"},
                       CenturyCase{"06/30/00", "06        30        2000"},
                       CenturyCase{"06/15/27", "06        15        2027"}));
+
+/// A printer line of texts at their columns (counted from 1), without its line end.
+std::string at(std::initializer_list<std::pair<int, const char*>> items) {
+  std::string text;
+  for (const auto& [column, item] : items) {
+    text.resize(static_cast<std::size_t>(column - 1), ' ');
+    text += item;
+  }
+  return text;
+}
+
+struct SecurityCase {
+  double cur_sec;
+  std::string line29;
+  std::string line30;
+};
+
+class SecurityTable : public LetterFixture, public ::testing::WithParamInterface<SecurityCase> {};
+
+// New totals 1,040.00 and 1,060.00: a difference of 0 is printed, a negative one is not, and
+// a negative two-year difference also leaves out the repeated security.
+TEST_P(SecurityTable, Lines29And30) {
+  test::Tenant tenant;
+  tenant.cur_sec = GetParam().cur_sec;
+  const std::vector<std::string> lines = lines_of(print(tenant));
+  ASSERT_EQ(lines.size(), 84u);
+  EXPECT_EQ(lines[28], GetParam().line29);
+  EXPECT_EQ(lines[29], GetParam().line30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AdditionalSecurity, SecurityTable,
+    ::testing::Values(
+        SecurityCase{1040, at({{13, "1,040.00"}, {43, "    0.00"}}), at({{13, "1,040.00"}, {43, "   20.00"}})},
+        SecurityCase{1050, at({{13, "1,050.00"}, {43, ""}}), at({{13, "1,050.00"}, {43, "   10.00"}})},
+        SecurityCase{1060, at({{13, "1,060.00"}, {43, ""}}), at({{13, "1,060.00"}, {43, "    0.00"}})},
+        SecurityCase{1060.01, at({{13, "1,060.01"}, {43, ""}}), ""},
+        SecurityCase{0, at({{13, "    0.00"}, {43, "1,040.00"}}), at({{13, "    0.00"}, {43, "1,060.00"}})}));
 
 TEST_F(LetterFixture, FormsFollowEachOtherWithNothingBetween) {
   test::Tenant first;
