@@ -108,10 +108,10 @@ TEST_F(GarageOnlyTest, TheFormPrintsTheRentTheTaxAndTheirSum) {
       {"100", "100.00 plus $ 18.25", "118.25"},
       {"0", "  0.00 plus $  0.00", "  0.00"},
   };
-  testing::TenantSpec spec;
-  spec.status_code = "G";
-  spec.park_spot = 14;
-  select(spec);
+  testing::TenantFields tenant;
+  tenant.status_code = "G";
+  tenant.park_spot = 14;
+  select(tenant);
   for (const GarageFigures& c : cases) {
     ASSERT_TRUE(dialogue({c.answer, "Y"}));
     harness->device.clear();

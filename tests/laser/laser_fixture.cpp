@@ -10,7 +10,6 @@ namespace renewals::laser::testing {
 namespace {
 
 namespace header = data::header;
-namespace tenant = data::tenant;
 
 using Record = std::vector<std::uint8_t>;
 
@@ -106,34 +105,34 @@ LaserFixture::LaserFixture() {
   building.owner_name = data::get(h2, header::owner_name);
 }
 
-void LaserFixture::select(const TenantSpec& spec) {
+void LaserFixture::select(const TenantFields& tenant) {
   Record record(data::tenant_record_length, 0);
-  data::set(record, tenant::acct_no, spec.acct);
-  data::set(record, tenant::apt_no, spec.apt_no);
-  data::set(record, tenant::tenant_name, spec.tenant_name);
-  data::set(record, tenant::status_code, spec.status_code);
-  data::set(record, tenant::addr_code, spec.addr_code);
-  data::set(record, tenant::name2_flag, spec.name2_flag);
-  data::set(record, tenant::action_code, " ");
-  data::set(record, tenant::apt_rent, spec.apt_rent);
-  data::set(record, tenant::apt_lease_exp, std::int16_t{127});
-  data::set(record, tenant::cur_sec, spec.cur_sec);
-  data::set(record, tenant::park_base_rent, spec.park_base_rent);
-  data::set(record, tenant::park_lease_exp, std::int16_t{127});
-  data::set(record, tenant::park_spot, spec.park_spot);
-  data::set(record, tenant::park_rent1, spec.park_rent1);
-  data::set(record, tenant::park_rent2, spec.park_rent2);
+  data::set(record, data::tenant::acct_no, tenant.acct);
+  data::set(record, data::tenant::apt_no, tenant.apt_no);
+  data::set(record, data::tenant::tenant_name, tenant.tenant_name);
+  data::set(record, data::tenant::status_code, tenant.status_code);
+  data::set(record, data::tenant::addr_code, tenant.addr_code);
+  data::set(record, data::tenant::name2_flag, tenant.name2_flag);
+  data::set(record, data::tenant::action_code, " ");
+  data::set(record, data::tenant::apt_rent, tenant.apt_rent);
+  data::set(record, data::tenant::apt_lease_exp, std::int16_t{127});
+  data::set(record, data::tenant::cur_sec, tenant.cur_sec);
+  data::set(record, data::tenant::park_base_rent, tenant.park_base_rent);
+  data::set(record, data::tenant::park_lease_exp, std::int16_t{127});
+  data::set(record, data::tenant::park_spot, tenant.park_spot);
+  data::set(record, data::tenant::park_rent1, tenant.park_rent1);
+  data::set(record, data::tenant::park_rent2, tenant.park_rent2);
   Record second(data::tenant_record_length, 0);
-  data::set(second, data::second::name2, spec.name2);
-  data::set(second, data::second::mail_addr1, spec.mail_addr1);
-  data::set(second, data::second::mail_addr2, spec.mail_addr2);
-  data::set(second, data::second::rent_note, spec.rent_note);
+  data::set(second, data::second::name2, tenant.name2);
+  data::set(second, data::second::mail_addr1, tenant.mail_addr1);
+  data::set(second, data::second::mail_addr2, tenant.mail_addr2);
+  data::set(second, data::second::rent_note, tenant.rent_note);
 
   Record tenant_file = memory.contents("office/A-APT.1");
-  put_record(tenant_file, spec.acct, record);
+  put_record(tenant_file, tenant.acct, record);
   memory.put_file("office/A-APT.1", tenant_file);
   Record second_file = memory.contents("office/B-APT.1");
-  put_record(second_file, spec.acct, second);
+  put_record(second_file, tenant.acct, second);
   memory.put_file("office/B-APT.1", second_file);
 
   run::OpenFiles& open = harness->open;
@@ -143,12 +142,12 @@ void LaserFixture::select(const TenantSpec& spec) {
   open.second_file = files.open("office/B-APT.1", data::tenant_record_length, platform::OpenMode::shared_read);
 
   run::SelectedTenant& selected = harness->tenant;
-  selected.acct = spec.acct;
-  open.tenant_file->read(spec.acct, selected.record);
-  selected.cur_apt_rent = data::get(selected.record, tenant::apt_rent);
-  const float park = data::get(selected.record, tenant::park_rent1) + data::get(selected.record, tenant::park_rent2);
+  selected.acct = tenant.acct;
+  open.tenant_file->read(tenant.acct, selected.record);
+  selected.cur_apt_rent = data::get(selected.record, data::tenant::apt_rent);
+  const float park = data::get(selected.record, data::tenant::park_rent1) + data::get(selected.record, data::tenant::park_rent2);
   selected.cur_park_rent = park;
-  selected.cur_sec_amt = data::get(selected.record, tenant::cur_sec);
+  selected.cur_sec_amt = data::get(selected.record, data::tenant::cur_sec);
 }
 
 }  // namespace renewals::laser::testing

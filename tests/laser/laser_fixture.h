@@ -19,7 +19,7 @@
 namespace renewals::laser::testing {
 
 /// The fields of one tenant record and its second record that the pages print.
-struct TenantSpec {
+struct TenantFields {
   std::int16_t acct = 10;
   std::string apt_no = "4A";
   std::string tenant_name = "GARCIA, MARIA";
@@ -65,9 +65,9 @@ class LaserFixture : public ::testing::Test {
  protected:
   LaserFixture();
 
-  /// Makes spec the tenant that the scan selected: writes its records, reads them back as
+  /// Makes these fields the tenant that the scan selected: writes its records, reads them back as
   /// the scan does, and loads CUR-APT-RENT, CUR-PARK-RENT and CUR-SEC-AMT.
-  void select(const TenantSpec& spec);
+  void select(const TenantFields& tenant);
 
   /// What the printer received so far.
   const std::string& printed() { return harness->device.bytes(); }

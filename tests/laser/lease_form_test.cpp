@@ -16,7 +16,7 @@ using testing::blanks;
 using testing::esc;
 using testing::field;
 using testing::printed_lines;
-using testing::TenantSpec;
+using testing::TenantFields;
 
 constexpr const char* phone = "(212) 555-0100";
 
@@ -42,9 +42,9 @@ struct LeaseFormTest : testing::LaserFixture {
     return "";
   }
 
-  void apartment(const TenantSpec& spec) {
+  void apartment(const TenantFields& tenant) {
     harness->run.mode = 4;
-    select(spec);
+    select(tenant);
     apartment_lease_copies(*context, market);
   }
 };
@@ -52,7 +52,7 @@ struct LeaseFormTest : testing::LaserFixture {
 TEST_F(LeaseFormTest, OneYearOfferWithoutASecondName) {
   market.renew_years = 1;
   market.mkt_pct_1yr = 3;
-  apartment(TenantSpec{});
+  apartment(TenantFields{});
   testing::expect_golden("lease-apartment-one-year", printed());
 }
 
@@ -60,35 +60,35 @@ TEST_F(LeaseFormTest, TwoYearOfferWithASecondNameAndTheMailingAddress) {
   market.renew_years = 2;
   market.mkt_pct_1yr = 3;
   market.mkt_pct_2yr = 4.5f;
-  TenantSpec spec;
-  spec.acct = 12;
-  spec.apt_no = "5C";
-  spec.tenant_name = "O'BRIEN, PATRICK";
-  spec.addr_code = "9";
-  spec.name2_flag = "Y";
-  spec.name2 = "O'BRIEN, MARY";
-  spec.mail_addr1 = "PO BOX 4411";
-  spec.mail_addr2 = "HOBOKEN, NJ 07030";
-  spec.cur_sec = 1280.00;
-  apartment(spec);
+  TenantFields tenant;
+  tenant.acct = 12;
+  tenant.apt_no = "5C";
+  tenant.tenant_name = "O'BRIEN, PATRICK";
+  tenant.addr_code = "9";
+  tenant.name2_flag = "Y";
+  tenant.name2 = "O'BRIEN, MARY";
+  tenant.mail_addr1 = "PO BOX 4411";
+  tenant.mail_addr2 = "HOBOKEN, NJ 07030";
+  tenant.cur_sec = 1280.00;
+  apartment(tenant);
   testing::expect_golden("lease-apartment-two-years-mailing", printed());
 }
 
 TEST_F(LeaseFormTest, GarageVariantWithTheTaxAndTheOfficeTelephone) {
   harness->run.mode = 5;
-  TenantSpec spec;
-  spec.acct = 18;
-  spec.apt_no = "G-14";
-  spec.tenant_name = "MARTINEZ, LUIS";
-  spec.status_code = "G";
-  spec.addr_code = "3";
-  spec.name2_flag = "Y";
-  spec.name2 = "MARTINEZ, ROSA";
-  spec.apt_rent = 0;
-  spec.cur_sec = 0;
-  spec.park_spot = 14;
-  spec.park_rent1 = 185.00f;
-  select(spec);
+  TenantFields tenant;
+  tenant.acct = 18;
+  tenant.apt_no = "G-14";
+  tenant.tenant_name = "MARTINEZ, LUIS";
+  tenant.status_code = "G";
+  tenant.addr_code = "3";
+  tenant.name2_flag = "Y";
+  tenant.name2 = "MARTINEZ, ROSA";
+  tenant.apt_rent = 0;
+  tenant.cur_sec = 0;
+  tenant.park_spot = 14;
+  tenant.park_rent1 = 185.00f;
+  select(tenant);
   garage.garage_rent = 150;
   garage.garage_tax = garage_tax(150);
   garage_lease_copies(*context, garage, phone);
@@ -97,7 +97,7 @@ TEST_F(LeaseFormTest, GarageVariantWithTheTaxAndTheOfficeTelephone) {
 
 TEST_F(LeaseFormTest, ThreeCopiesEachSentWholeWithItsLabel) {
   market.mkt_pct_1yr = 3;
-  apartment(TenantSpec{});
+  apartment(TenantFields{});
   const auto copies = pages();
   ASSERT_EQ(copies.size(), 3u);
   EXPECT_EQ(harness->device.writes(), 3);
@@ -120,7 +120,7 @@ TEST_F(LeaseFormTest, RentsAreComputedOnTheFirstCopyAndTypedRentsPrintAsTheyStan
   market.renew_years = 2;
   market.mkt_pct_1yr = 3;
   market.mkt_pct_2yr = 4.5f;
-  apartment(TenantSpec{});
+  apartment(TenantFields{});
   // 1,234.50 times the single-precision factors 1.03 and 1.045, not rounded.
   EXPECT_EQ(market.new_rent_1yr, 1234.50 * static_cast<double>(1.03f));
   EXPECT_EQ(market.new_rent_2yr, 1234.50 * static_cast<double>(1.045f));
@@ -131,7 +131,7 @@ TEST_F(LeaseFormTest, RentsAreComputedOnTheFirstCopyAndTypedRentsPrintAsTheyStan
   market.mkt_pct_1yr = 99;
   market.new_rent_1yr = 1500.005;
   market.new_rent_2yr = 99.01;
-  apartment(TenantSpec{});
+  apartment(TenantFields{});
   EXPECT_EQ(market.new_rent_1yr, 1500.005);
   for (const std::string& page : pages()) {
     EXPECT_NE(page.find("(1) year at the rate of $1,500.01 per month."), std::string::npos);
@@ -141,10 +141,10 @@ TEST_F(LeaseFormTest, RentsAreComputedOnTheFirstCopyAndTypedRentsPrintAsTheyStan
 
 TEST_F(LeaseFormTest, ZeroPercentOffersTheCurrentRent) {
   market.mkt_pct_1yr = 0;
-  TenantSpec spec;
-  spec.apt_rent = 1250.75;
-  spec.cur_sec = 1200;
-  apartment(spec);
+  TenantFields tenant;
+  tenant.apt_rent = 1250.75;
+  tenant.cur_sec = 1200;
+  apartment(tenant);
   EXPECT_EQ(market.new_rent_1yr, 1250.75);
   EXPECT_NE(printed().find("rate of $1,250.75 per month."), std::string::npos);
   EXPECT_NE(printed().find("in the amount of $" + esc("&d0D") + "   50.75" + esc("&d@") + "."), std::string::npos);
@@ -178,9 +178,9 @@ TEST_F(LeaseFormTest, AdditionalSecurityPicturesAndTheZeroForANegativeDifference
     market.mkt_pct_1yr = 99;
     market.new_rent_1yr = c.new_rent_1yr;
     market.new_rent_2yr = c.new_rent_2yr;
-    TenantSpec spec;
-    spec.cur_sec = c.cur_sec;
-    apartment(spec);
+    TenantFields tenant;
+    tenant.cur_sec = c.cur_sec;
+    apartment(tenant);
     const std::string ul = esc("&d0D");
     const std::string off = esc("&d@");
     if (c.renew_years == 1) {
@@ -224,11 +224,11 @@ TEST_F(LeaseFormTest, TheAddressCodeChoosesTheLinesAndWhetherTheApartmentFollows
   market.mkt_pct_1yr = 3;
   for (const AddressCase& c : cases) {
     harness->device.clear();
-    TenantSpec spec;
-    spec.addr_code = c.addr_code;
-    spec.mail_addr1 = "PO BOX 4411";
-    spec.mail_addr2 = "HOBOKEN, NJ 07030";
-    apartment(spec);
+    TenantFields tenant;
+    tenant.addr_code = c.addr_code;
+    tenant.mail_addr1 = "PO BOX 4411";
+    tenant.mail_addr2 = "HOBOKEN, NJ 07030";
+    apartment(tenant);
     const auto lines = printed_lines(pages().at(0));
     ASSERT_GT(lines.size(), 9u);
     EXPECT_EQ(lines[6], field("GARCIA, MARIA", 24)) << "code " << c.addr_code;
@@ -247,10 +247,10 @@ TEST_F(LeaseFormTest, TheSecondNameIsPrintedUnlessItsFlagIsN) {
   market.mkt_pct_1yr = 3;
   for (const NameCase& c : cases) {
     harness->device.clear();
-    TenantSpec spec;
-    spec.name2_flag = c.name2_flag;
-    spec.name2 = "GARCIA, JUAN";
-    apartment(spec);
+    TenantFields tenant;
+    tenant.name2_flag = c.name2_flag;
+    tenant.name2 = "GARCIA, JUAN";
+    apartment(tenant);
     const auto lines = printed_lines(pages().at(0));
     const std::string name2 = field("GARCIA, JUAN", 24);
     EXPECT_EQ(lines[7] == name2, c.name2_printed) << "flag '" << c.name2_flag << "'";
@@ -266,13 +266,13 @@ TEST_F(LeaseFormTest, TheSecondNameIsPrintedUnlessItsFlagIsN) {
 TEST_F(LeaseFormTest, OneYearAndTwoYearWordingOfTheAnswerParagraph) {
   market.mkt_pct_1yr = 3;
   market.renew_years = 1;
-  apartment(TenantSpec{});
+  apartment(TenantFields{});
   EXPECT_EQ(line_starting("_______1:"), "_______1: I (we) the undersigned tenant(s) agree to enter into a one year renewal");
   EXPECT_EQ(line_starting("The landlord offers you a lease for " + esc("&d0D") + "(2)"), "");
   harness->device.clear();
   market.renew_years = 2;
   market.mkt_pct_2yr = 4.5f;
-  apartment(TenantSpec{});
+  apartment(TenantFields{});
   EXPECT_EQ(line_starting("_______1:"), "_______1: I (we) the undersigned tenant(s) agree to enter into a _____year renewal");
   EXPECT_EQ(line_starting(esc("&d@") + "The landlord offers you a lease for "),
             esc("&d@") + "The landlord offers you a lease for " + esc("&d0D") + "(2) years at the rate of $1,290.05 per month.");
@@ -280,7 +280,7 @@ TEST_F(LeaseFormTest, OneYearAndTwoYearWordingOfTheAnswerParagraph) {
 
 TEST_F(LeaseFormTest, APrinterFailureRepeatsTheCopyThatFailed) {
   market.mkt_pct_1yr = 3;
-  apartment(TenantSpec{});
+  apartment(TenantFields{});
   const std::string all = printed();
   harness->device.clear();
 

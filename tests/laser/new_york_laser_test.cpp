@@ -16,7 +16,7 @@ using testing::blanks;
 using testing::esc;
 using testing::field;
 using testing::printed_lines;
-using testing::TenantSpec;
+using testing::TenantFields;
 
 struct LaserLetterTest : testing::LaserFixture {
   newyork::RenewalOptions options;
@@ -37,49 +37,49 @@ struct LaserLetterTest : testing::LaserFixture {
     laser.top_margin = 470;
   }
 
-  std::vector<std::string> letter(const TenantSpec& spec) {
+  std::vector<std::string> letter(const TenantFields& tenant) {
     harness->device.clear();
-    select(spec);
+    select(tenant);
     laser_new_york_letter(*context, options, dates, laser);
     return printed_lines(printed());
   }
 
-  static TenantSpec mailing_tenant() {
-    TenantSpec spec;
-    spec.acct = 12;
-    spec.apt_no = "5C";
-    spec.tenant_name = "O'BRIEN, PATRICK";
-    spec.status_code = "B";
-    spec.addr_code = "9";
-    spec.name2_flag = "Y";
-    spec.name2 = "O'BRIEN, MARY";
-    spec.apt_rent = 980.50;
-    spec.cur_sec = 900.00;
-    spec.park_rent1 = 150.00f;
-    spec.park_base_rent = 40.00f;
-    spec.park_spot = 12;
-    spec.mail_addr1 = "PO BOX 4411";
-    spec.mail_addr2 = "HOBOKEN, NJ 07030";
-    spec.rent_note = "SM    12.50";
-    return spec;
+  static TenantFields mailing_tenant() {
+    TenantFields tenant;
+    tenant.acct = 12;
+    tenant.apt_no = "5C";
+    tenant.tenant_name = "O'BRIEN, PATRICK";
+    tenant.status_code = "B";
+    tenant.addr_code = "9";
+    tenant.name2_flag = "Y";
+    tenant.name2 = "O'BRIEN, MARY";
+    tenant.apt_rent = 980.50;
+    tenant.cur_sec = 900.00;
+    tenant.park_rent1 = 150.00f;
+    tenant.park_base_rent = 40.00f;
+    tenant.park_spot = 12;
+    tenant.mail_addr1 = "PO BOX 4411";
+    tenant.mail_addr2 = "HOBOKEN, NJ 07030";
+    tenant.rent_note = "SM    12.50";
+    return tenant;
   }
 
-  static TenantSpec garage_tenant() {
-    TenantSpec spec;
-    spec.acct = 18;
-    spec.apt_no = "G-14";
-    spec.tenant_name = "MARTINEZ, LUIS";
-    spec.status_code = "G";
-    spec.apt_rent = 0;
-    spec.cur_sec = 0;
-    spec.park_rent1 = 185.00f;
-    spec.park_spot = 14;
-    return spec;
+  static TenantFields garage_tenant() {
+    TenantFields tenant;
+    tenant.acct = 18;
+    tenant.apt_no = "G-14";
+    tenant.tenant_name = "MARTINEZ, LUIS";
+    tenant.status_code = "G";
+    tenant.apt_rent = 0;
+    tenant.cur_sec = 0;
+    tenant.park_rent1 = 185.00f;
+    tenant.park_spot = 14;
+    return tenant;
   }
 };
 
 TEST_F(LaserLetterTest, PageOfATenantWithoutASecondName) {
-  letter(TenantSpec{});
+  letter(TenantFields{});
   testing::expect_golden("ny-laser-no-second-name", printed());
 }
 
@@ -96,7 +96,7 @@ TEST_F(LaserLetterTest, PageOfAGarageTenantWithOneTermAndNoSecurity) {
 
 TEST_F(LaserLetterTest, TheLaserColumnsOfTheTermLinesAndTheShift) {
   harness->run.column_shift = 0;
-  const auto lines = letter(TenantSpec{});
+  const auto lines = letter(TenantFields{});
   EXPECT_EQ(harness->run.column_shift, 3);
   // Rent at 10, percentage at 22, increase at 30, total at 71.
   EXPECT_EQ(lines.at(17), blanks(9) + "1,234.50" + blanks(4) + "3.00" + blanks(4) + " 37.03" + blanks(35) + "1,271.53");
@@ -112,9 +112,9 @@ TEST_F(LaserLetterTest, TheCenturyOfTheExpiryYear) {
                         {"01/31/00", "20"}, {"01/31/27", "20"}, {"01/31/79", "20"}};
   for (const Case& c : cases) EXPECT_EQ(laser_letter_century(c.expire_date), c.century) << c.expire_date;
   harness->run.expire_date = "06/30/81";
-  EXPECT_EQ(letter(TenantSpec{}).at(9), blanks(45) + "06" + blanks(3) + "30" + blanks(3) + "1981");
+  EXPECT_EQ(letter(TenantFields{}).at(9), blanks(45) + "06" + blanks(3) + "30" + blanks(3) + "1981");
   harness->run.expire_date = "06/30/80";
-  EXPECT_EQ(letter(TenantSpec{}).at(9), blanks(45) + "06" + blanks(3) + "30" + blanks(3) + "2080");
+  EXPECT_EQ(letter(TenantFields{}).at(9), blanks(45) + "06" + blanks(3) + "30" + blanks(3) + "2080");
 }
 
 TEST_F(LaserLetterTest, SecurityDifferencesAndTheEmptyTwoYearLine) {
@@ -135,9 +135,9 @@ TEST_F(LaserLetterTest, SecurityDifferencesAndTheEmptyTwoYearLine) {
   };
   for (const Case& c : cases) {
     harness->run.pct_2yr = c.pct_2yr;
-    TenantSpec spec;
-    spec.cur_sec = c.sec;
-    const auto lines = letter(spec);
+    TenantFields tenant;
+    tenant.cur_sec = c.sec;
+    const auto lines = letter(tenant);
     EXPECT_EQ(lines.at(28), c.line) << c.what;
     if (c.pct_2yr == 0) {
       EXPECT_EQ(lines.at(18), "") << c.what;
@@ -165,7 +165,7 @@ TEST_F(LaserLetterTest, TheBuildingAddressBesideTheAccountOnlyForAMailingAddress
   auto lines = letter(mailing_tenant());
   EXPECT_EQ(lines.at(24), blanks(9) + " 1 - 12 " + blanks(7) + field("100 RIVERSIDE DRIVE", 22) + " APT:" + field("5C", 6));
   EXPECT_EQ(lines.at(25), blanks(24) + field("NEW YORK, NY 10024", 22));
-  lines = letter(TenantSpec{});
+  lines = letter(TenantFields{});
   EXPECT_EQ(lines.at(24), blanks(9) + " 1 - 10 ");
   EXPECT_EQ(lines.at(25), "");
   // The lines below stand at the same height in both cases.
@@ -177,7 +177,7 @@ TEST_F(LaserLetterTest, TheLandlordBlockWithAndWithoutASecondName) {
   const std::string owner = field("RIVERSIDE OWNERS LLC", 22);
   const std::string landlord2 = field("250 WEST 57TH STREET", 22);
   const std::string landlord3 = field("NEW YORK, NY 10107", 22);
-  auto lines = letter(TenantSpec{});
+  auto lines = letter(TenantFields{});
   EXPECT_EQ(lines.at(4), blanks(7) + field("GARCIA, MARIA", 24) + blanks(17) + landlord1);
   EXPECT_EQ(lines.at(5), blanks(7) + field("100 RIVERSIDE DRIVE", 22) + " APT:" + field("4A", 6) + blanks(8) + owner);
   EXPECT_EQ(lines.at(6), blanks(7) + field("NEW YORK, NY 10024", 22) + blanks(19) + landlord2);
@@ -190,7 +190,7 @@ TEST_F(LaserLetterTest, TheLandlordBlockWithAndWithoutASecondName) {
 }
 
 TEST_F(LaserLetterTest, EachPageEndsWithTheFormFeedAndTheTopOfTheNextPage) {
-  letter(TenantSpec{});
+  letter(TenantFields{});
   const std::string end = blanks(20) + " 1 " + "\f" + esc("*p0470Y") + esc("*p0001X");
   ASSERT_GE(printed().size(), end.size());
   EXPECT_EQ(printed().substr(printed().size() - end.size()), end);

@@ -18,7 +18,7 @@ using testing::blanks;
 using testing::esc;
 using testing::field;
 using testing::printed_lines;
-using testing::TenantSpec;
+using testing::TenantFields;
 
 struct StateFormTest : testing::LaserFixture {
   Mode6State state;
@@ -39,8 +39,8 @@ struct StateFormTest : testing::LaserFixture {
     state.dates = {" 2/01/27", "01/31/28", "01/31/29"};
   }
 
-  void sheets(const TenantSpec& spec) {
-    select(spec);
+  void sheets(const TenantFields& tenant) {
+    select(tenant);
     state_form_tenant_step(*context, state, options);
   }
 
@@ -54,22 +54,22 @@ struct StateFormTest : testing::LaserFixture {
     return bytes.substr(from, bytes.find("\r\n", from) - from);
   }
 
-  static TenantSpec second_name_tenant() {
-    TenantSpec spec;
-    spec.acct = 11;
-    spec.apt_no = "4B";
-    spec.tenant_name = "CHEN, DAVID";
-    spec.addr_code = "2";
-    spec.name2_flag = "Y";
-    spec.name2 = "CHEN, LI";
-    spec.apt_rent = 1875.00;
-    spec.cur_sec = 2000.00;
-    return spec;
+  static TenantFields second_name_tenant() {
+    TenantFields tenant;
+    tenant.acct = 11;
+    tenant.apt_no = "4B";
+    tenant.tenant_name = "CHEN, DAVID";
+    tenant.addr_code = "2";
+    tenant.name2_flag = "Y";
+    tenant.name2 = "CHEN, LI";
+    tenant.apt_rent = 1875.00;
+    tenant.cur_sec = 2000.00;
+    return tenant;
   }
 };
 
 TEST_F(StateFormTest, SheetOfATenantWithoutASecondName) {
-  sheets(TenantSpec{});
+  sheets(TenantFields{});
   testing::expect_golden("mode6-no-second-name", printed());
 }
 
@@ -83,12 +83,12 @@ TEST_F(StateFormTest, SheetWithTheMinimumIncreasesAndTheAutomaticSecurity) {
   harness->run.year_override_amt(1) = 25;
   harness->run.year_override_amt(2) = 15;
   options.apt_sec_answer = "A";
-  TenantSpec spec;
-  spec.apt_rent = 1000.00;
-  spec.cur_sec = 999.50;
+  TenantFields tenant;
+  tenant.apt_rent = 1000.00;
+  tenant.cur_sec = 999.50;
   harness->run.pct_1yr = 2;
   harness->run.pct_2yr = 2;
-  sheets(spec);
+  sheets(tenant);
   testing::expect_golden("mode6-minimum-automatic-security", printed());
 }
 
@@ -96,7 +96,7 @@ TEST_F(StateFormTest, TheNameAndDateLinesFollowTheColumnsOfThePositionCommands) 
   const std::string landlord1 = field("RIVERSIDE MGMT. CORP.", 22);
   // Without a second name the date stands at the positions 470 and 1700; tab 10 then goes to
   // the next line, and the name shares its line with the first landlord line.
-  sheets(TenantSpec{});
+  sheets(TenantFields{});
   EXPECT_EQ(printed().substr(0, printed().find("\r\n\r\n") + 4),
             esc("*p0470Y") + esc("*p1700X") + "11/15/26\r\n" + blanks(9) + field("GARCIA, MARIA", 24) + blanks(12) +
                 landlord1 + "\r\n\r\n");
@@ -162,10 +162,10 @@ TEST_F(StateFormTest, RowsWithTheirPercentageMinimumAndAdditionalSecurity) {
     harness->run.year_override_amt(1) = c.minimum;
     options.apt_sec_answer = c.sec_answer;
     options.apt_sec_mult = c.sec_mult;
-    TenantSpec spec;
-    spec.apt_rent = c.rent;
-    spec.cur_sec = c.sec;
-    sheets(spec);
+    TenantFields tenant;
+    tenant.apt_rent = c.rent;
+    tenant.cur_sec = c.sec;
+    sheets(tenant);
     EXPECT_EQ(row(1), c.text) << c.what;
   }
 }
@@ -173,24 +173,24 @@ TEST_F(StateFormTest, RowsWithTheirPercentageMinimumAndAdditionalSecurity) {
 TEST_F(StateFormTest, TheAutomaticRuleSetsTheMultiplierForEachTenant) {
   options.apt_sec_answer = "A";
   options.apt_sec_mult = 1.5f;
-  TenantSpec spec;
-  spec.apt_rent = 1000;
-  spec.cur_sec = 999.50;
-  sheets(spec);
+  TenantFields tenant;
+  tenant.apt_rent = 1000;
+  tenant.cur_sec = 999.50;
+  sheets(tenant);
   EXPECT_EQ(options.apt_sec_mult, 2.0f);
-  spec.cur_sec = 998;
-  sheets(spec);
+  tenant.cur_sec = 998;
+  sheets(tenant);
   EXPECT_EQ(options.apt_sec_mult, 1.0f);
   // A multiplier that was typed is left alone.
   options.apt_sec_answer = "2";
   options.apt_sec_mult = 2;
-  sheets(spec);
+  sheets(tenant);
   EXPECT_EQ(options.apt_sec_mult, 2.0f);
 }
 
 TEST_F(StateFormTest, ANoPercentageTwoYearRowIsStillPrinted) {
   harness->run.pct_2yr = 0;
-  sheets(TenantSpec{});
+  sheets(TenantFields{});
   EXPECT_EQ(row(2), blanks(12) + "1,234.50" + blanks(5) + "0.00" + blanks(2) + "  0.00" + blanks(4) + "1,234.50" +
                         esc("*p1980X") + "   34.50");
 }
@@ -205,21 +205,21 @@ TEST_F(StateFormTest, TheCenturyOfTheExpiryYear) {
   for (const Case& c : cases) EXPECT_EQ(state_form_century(c.expire_date), c.century) << c.expire_date;
   // On the sheet: the month, the day and the century with the year at their tabs.
   harness->run.expire_date = "06/30/96";
-  sheets(TenantSpec{});
+  sheets(TenantFields{});
   EXPECT_NE(printed().find(esc("*p0990Y") + blanks(25) + "06" + blanks(5) + "30" + blanks(3) + "1996" +
                            "        CURRENT-SEC:1,200.00\r\n"),
             std::string::npos);
 }
 
 TEST_F(StateFormTest, TheMailingOrTheBuildingAddressForATenantWithAMailingCode) {
-  TenantSpec spec;
-  spec.addr_code = "9";
-  spec.mail_addr1 = "PO BOX 4411";
-  spec.mail_addr2 = "HOBOKEN, NJ 07030";
+  TenantFields tenant;
+  tenant.addr_code = "9";
+  tenant.mail_addr1 = "PO BOX 4411";
+  tenant.mail_addr2 = "HOBOKEN, NJ 07030";
   const std::string landlord2 = field("250 WEST 57TH STREET", 22);
   // "M": the mailing lines, and a single blank for the apartment on this tenant's sheets.
   state.mail_or_building = "M";
-  sheets(spec);
+  sheets(tenant);
   auto lines = printed_lines(printed());
   EXPECT_EQ(lines.at(3), blanks(9) + field("PO BOX 4411", 24) + blanks(2) + " " + blanks(9) + landlord2);
   EXPECT_EQ(lines.at(4), esc("*p0750Y") + blanks(9) + field("HOBOKEN, NJ 07030", 24) + blanks(12) +
@@ -227,13 +227,13 @@ TEST_F(StateFormTest, TheMailingOrTheBuildingAddressForATenantWithAMailingCode) 
   // "B": the building's lines and the apartment as stored.
   harness->device.clear();
   state.mail_or_building = "B";
-  sheets(spec);
+  sheets(tenant);
   lines = printed_lines(printed());
   EXPECT_EQ(lines.at(3), blanks(9) + field("100 RIVERSIDE DRIVE", 22) + blanks(4) + field("4A", 6) + blanks(4) + landlord2);
   // The next tenant's apartment is printed as stored again.
   harness->device.clear();
   state.mail_or_building = "M";
-  sheets(TenantSpec{});
+  sheets(TenantFields{});
   lines = printed_lines(printed());
   EXPECT_EQ(lines.at(3), blanks(9) + field("100 RIVERSIDE DRIVE", 22) + blanks(4) + field("4A", 6) + blanks(4) + landlord2);
 }
@@ -248,7 +248,7 @@ TEST_F(StateFormTest, CopiesAreCountedAsANumber) {
     harness->device.clear();
     const int writes = harness->device.writes();
     state.nys_copies = c.copies;
-    sheets(TenantSpec{});
+    sheets(TenantFields{});
     const std::string all = printed();
     ASSERT_EQ(static_cast<int>(std::count(all.begin(), all.end(), '\f')), c.sheets) << c.copies;
     EXPECT_EQ(harness->device.writes() - writes, c.sheets) << c.copies;
