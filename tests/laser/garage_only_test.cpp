@@ -107,6 +107,10 @@ TEST_F(GarageOnlyTest, TheFormPrintsTheRentTheTaxAndTheirSum) {
       {"150", "150.00 plus $ 27.38", "177.38"},
       {"100", "100.00 plus $ 18.25", "118.25"},
       {"0", "  0.00 plus $  0.00", "  0.00"},
+      // 1,000.00 or more does not fit "###.##": the amount is widened with its mark.
+      {"1000", "%1000.00 plus $182.50", "%1182.50"},
+      // A rent beyond any double still prints, as the mark of a value that does not fit.
+      {"1E400", "%inf plus $%inf", "%inf"},
   };
   testing::TenantFields tenant;
   tenant.status_code = "G";
