@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/settings.h"
+#include "laser/install.h"
 #include "newyork/install.h"
 #include "newyork/options.h"
 #include "run/modes.h"
@@ -14,6 +15,9 @@ namespace renewals::app {
 struct ModeStates {
   newyork::RenewalOptions options;
   newyork::Mode1State mode1;
+  laser::Mode4State mode4;
+  laser::Mode5State mode5;
+  laser::Mode6State mode6;
 };
 
 /// Builds the mode table over states, which must outlive it.
