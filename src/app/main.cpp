@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<renewals::platform::Terminal> terminal;
     if (isatty(STDIN_FILENO)) {
       terminal = std::make_unique<renewals::platform::CursesTerminal>();
+      renewals::platform::install_terminal_restore_on_signals();
     } else {
       terminal = std::make_unique<renewals::platform::ScriptedTerminal>(std::cin, std::cout);
     }

@@ -11,6 +11,10 @@ namespace renewals::platform {
 /// as a control character.
 char32_t cp437_glyph(unsigned char byte);
 
+/// The code page 437 byte of one character: ASCII as it is, otherwise the byte whose glyph
+/// it is (the first such byte), or "?" when the code page lacks it.
+char cp437_byte(char32_t character);
+
 /// Code page 437 bytes as UTF-8 text of their glyphs.
 std::string cp437_to_utf8(std::string_view cp437);
 

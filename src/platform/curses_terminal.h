@@ -1,0 +1,74 @@
+// The operator's terminal through curses: the 80 x 25 screen at the top left of the real
+// terminal, in the 16 text colours, with the typed lines read key by key.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_buffer.h"
+#include "platform/terminal.h"
+
+namespace renewals::platform {
+
+/// Curses started on standard input and output for the lifetime of the object, and the
+/// terminal put back as it was on every way out: the destructor, exit(), and the signals
+/// that install_terminal_restore_on_signals covers. One session at a time.
+class CursesSession {
+ public:
+  /// Takes the locale from the environment (a UTF-8 one when it names none). Throws
+  /// std::runtime_error when the terminal cannot be driven.
+  CursesSession();
+  ~CursesSession() { restore(); }
+  CursesSession(const CursesSession&) = delete;
+  CursesSession& operator=(const CursesSession&) = delete;
+
+  /// Puts the terminal back (endwin); does nothing the second time.
+  static void restore() noexcept;
+};
+
+/// On SIGINT, SIGTERM and SIGHUP: puts back a terminal that a CursesSession holds, then ends
+/// the program by the same signal with its default action.
+void install_terminal_restore_on_signals();
+
+/// A terminal smaller than 80 x 25 shows only "TERMINAL TOO SMALL: 80 X 25 NEEDED"; the
+/// screen comes back when it is made large enough, and read_line takes no key before then.
+/// read_line echoes the typed characters in the current colours, takes Backspace, refuses
+/// (with the beep) a character that would go past column 80, and ends on Enter. End of input
+/// (the terminal gone) gives nothing.
+class CursesTerminal final : public Terminal {
+ public:
+  CursesTerminal();
+
+  void clear() override;
+  void set_colours(Colours colours) override { screen_.set_colours(colours); }
+  Colours colours() const override { return screen_.colours(); }
+  void move_to(Position position) override;
+  Position cursor() const override { return screen_.cursor(); }
+  void put(std::string_view cp437) override;
+  void new_line() override;
+  void beep() override;
+  std::optional<std::string> read_line(bool in_place) override;
+  void flush() override { show(); }
+
+  const ScreenBuffer& screen() const { return screen_; }
+
+ private:
+  // Brings the real terminal up to date with the screen model.
+  void show();
+  // Checks the size of the real terminal; shows the message or the whole screen again.
+  void check_size();
+  // The curses attributes and colour pair of a cell's colours.
+  void attributes_of(Colours colours, unsigned& attributes, short& pair);
+
+  CursesSession session_;
+  ScreenBuffer screen_;
+  bool too_small_ = false;
+  bool show_all_ = true;  ///< every row to be drawn again at the next show
+  /// Pair number of each foreground x 16 + background, 0 while not yet set up.
+  std::array<short, 256> pairs_{};
+  short next_pair_ = 1;
+};
+
+}  // namespace renewals::platform

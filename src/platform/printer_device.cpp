@@ -1,0 +1,206 @@
+#include "platform/printer_device.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/error.h"
+
+extern char** environ;
+
+namespace renewals::platform {
+
+namespace {
+
+std::string reason(int error) { return std::strerror(error); }
+
+// Writes all of bytes to fd, over partial writes and interruptions. Returns 0, or the errno
+// of the write that failed.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+// Blocks SIGPIPE for its lifetime, so that a write to a pipe whose reader is gone fails with
+// EPIPE instead of ending the program; a SIGPIPE that such a write raised is consumed.
+class SigpipeBlocked {
+ public:
+  SigpipeBlocked() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigpipeBlocked() {
+    if (!was_pending_) {
+      const timespec none{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeBlocked(const SigpipeBlocked&) = delete;
+  SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t old_;
+  bool was_pending_ = false;
+};
+
+// A file or a device, opened for appending at the first write of each job.
+class PathPrinter final : public PrinterDevice {
+ public:
+  explicit PathPrinter(std::string path) : path_(std::move(path)) {}
+  ~PathPrinter() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void write(std::string_view bytes) override {
+    if (bytes.empty()) return;
+    if (fd_ < 0) open_device();
+    struct stat st {};
+    const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    const int error = write_all(fd_, bytes);
+    if (error == 0) return;
+    // The caller sends the same bytes again: take back what part of them reached the file.
+    if (regular) {
+      while (::ftruncate(fd_, st.st_size) < 0 && errno == EINTR) {
+      }
+    }
+    ::close(fd_);
+    fd_ = -1;
+    const ErrorCode code =
+        error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault;
+    throw OperationError(code, "cannot write to printer " + path_ + ": " + reason(error));
+  }
+
+  void end_job() override {
+    if (fd_ < 0) return;
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) < 0 && errno != EINTR) {
+      throw OperationError(ErrorCode::printer_fault,
+                           "cannot close printer " + path_ + ": " + reason(errno));
+    }
+  }
+
+ private:
+  void open_device() {
+    do {
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+      throw OperationError(ErrorCode::printer_timeout,
+                           "cannot open printer " + path_ + ": " + reason(errno));
+    }
+  }
+
+  std::string path_;
+  int fd_ = -1;
+};
+
+// A command run by /bin/sh -c for each job, its standard input the job's bytes.
+class PipePrinter final : public PrinterDevice {
+ public:
+  explicit PipePrinter(std::string command) : command_(std::move(command)) {}
+  ~PipePrinter() override { finish(); }
+
+  void write(std::string_view bytes) override {
+    if (bytes.empty()) return;
+    if (fd_ < 0) start();
+    int error = 0;
+    {
+      const SigpipeBlocked blocked;
+      error = write_all(fd_, bytes);
+    }
+    if (error == 0) return;
+    // The command is gone or broken: the retry starts the job anew.
+    finish();
+    throw OperationError(ErrorCode::printer_fault,
+                         "cannot write to printer command " + command_ + ": " + reason(error));
+  }
+
+  void end_job() override {
+    if (fd_ < 0) return;
+    const int status = finish();
+    if (status == 0) return;
+    const std::string how = status > 0 ? "exited with status " + std::to_string(status)
+                                       : "was ended by signal " + std::to_string(-status);
+    throw OperationError(ErrorCode::printer_fault, "printer command " + command_ + " " + how);
+  }
+
+ private:
+  void start() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) < 0) {
+      throw OperationError(ErrorCode::printer_timeout,
+                           "cannot start printer command " + command_ + ": " + reason(errno));
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    std::string shell_name = "sh";
+    std::string dash_c = "-c";
+    char* argv[] = {shell_name.data(), dash_c.data(), command_.data(), nullptr};
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    if (error != 0) {
+      ::close(fds[1]);
+      throw OperationError(ErrorCode::printer_timeout,
+                           "cannot start printer command " + command_ + ": " + reason(error));
+    }
+    fd_ = fds[1];
+    pid_ = pid;
+  }
+
+  // Closes the pipe and waits for the command. Returns its exit status, minus the signal
+  // number that ended it, or 0 when no command ran.
+  int finish() {
+    if (fd_ < 0) return 0;
+    ::close(fd_);
+    fd_ = -1;
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0) {
+      if (errno != EINTR) return 0;
+    }
+    pid_ = -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return -WTERMSIG(status);
+    return 0;
+  }
+
+  std::string command_;
+  int fd_ = -1;
+  pid_t pid_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterDevice> open_printer(const std::string& destination) {
+  if (!destination.empty() && destination.front() == '|') {
+    return std::make_unique<PipePrinter>(destination.substr(1));
+  }
+  return std::make_unique<PathPrinter>(destination);
+}
+
+}  // namespace renewals::platform

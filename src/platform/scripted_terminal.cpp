@@ -1,0 +1,34 @@
+#include "platform/scripted_terminal.h"
+
+#include <istream>
+#include <ostream>
+
+#include "platform/cp437.h"
+
+namespace renewals::platform {
+
+void ScriptedTerminal::put(std::string_view cp437) {
+  screen_.put(cp437);
+  out_ << cp437_to_utf8(cp437);
+}
+
+void ScriptedTerminal::new_line() {
+  screen_.new_line();
+  out_ << '\n';
+}
+
+std::optional<std::string> ScriptedTerminal::read_line(bool in_place) {
+  out_.flush();
+  std::string line;
+  if (!std::getline(in_, line)) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string answer = utf8_to_cp437(line);
+  screen_.put(answer);
+  if (!in_place) screen_.new_line();
+  out_ << cp437_to_utf8(answer) << '\n';
+  return answer;
+}
+
+void ScriptedTerminal::flush() { out_.flush(); }
+
+}  // namespace renewals::platform

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The program in a real terminal: tmux at 80x25, keys sent, the screen read back with its
+# colours. Checks the mode menu's colours and the error line on row 25 in black on white.
+# Usage: terminal_test.sh RENEWALS RENEWALS-DATA
+set -euo pipefail
+renewals=$1
+data_tool=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+if ! command -v tmux >/dev/null; then
+  echo "SKIP: tmux is not installed"
+  exit 0
+fi
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+"$data_tool" demo "$work/office/" >/dev/null
+
+fail() { echo "FAIL: $*"; echo "--- screen ---"; tmux -S "$socket" capture-pane -p -t t || true; exit 1; }
+
+# Waits until the screen shows text (plain capture), at most 10 s.
+wait_for() {
+  for _ in $(seq 1 200); do
+    if tmux -S "$socket" capture-pane -p -t t | grep -qF -- "$1"; then return 0; fi
+    sleep 0.05
+  done
+  fail "the screen never showed: $1"
+}
+
+# The building table is held by another program: start-up shows the error line.
+"$here/hold_lock.py" "$work/office/A-APT.TAB" write "$work/release" > "$work/lock.out" &
+for _ in $(seq 1 100); do grep -q locked "$work/lock.out" 2>/dev/null && break; sleep 0.05; done
+
+tmux -S "$socket" new-session -d -s t -x 80 -y 25 \
+  "TERM=xterm-256color '$renewals' --printer '$work/LPT1.PRN' --menu-program true '$work/office/'; sleep 5"
+wait_for "FILE IN USE ( 70  1 ) TYPE (R)ETRY OR (E)ND"
+
+row25=$(tmux -S "$socket" capture-pane -p -e -t t | sed -n 25p)
+# Black on white: foreground 30, background 47 (in whatever order tmux writes them).
+echo "$row25" | grep -qE $'\e\\[([0-9;]*;)?(30;47|47;30)m[^\e]*FILE IN USE' \
+  || echo "$row25" | grep -qE $'\e\\[30m\e\\[47m|\e\\[47m\e\\[30m' \
+  || fail "row 25 is not black on white: $(printf %q "$row25")"
+plain25=$(tmux -S "$socket" capture-pane -p -t t | sed -n 25p)
+[ "${plain25:14:44}" = "FILE IN USE ( 70  1 ) TYPE (R)ETRY OR (E)ND" ] || fail "row 25 reads '$plain25'"
+
+# Released: "R" goes on to the mode menu.
+touch "$work/release"
+wait
+tmux -S "$socket" send-keys -t t R Enter
+wait_for "MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):"
+
+screen=$(tmux -S "$socket" capture-pane -p -e -t t)
+row1=$(echo "$screen" | sed -n 1p)
+row3=$(echo "$screen" | sed -n 3p)
+# Heading bright white on blue (97 or 1;37, background 44), mode list yellow on blue (93 or 1;33).
+echo "$row1" | grep -qE $'\e\\[[0-9;]*m.*LEASE RENEWAL LETTER MODES ARE:' || fail "no colours on row 1"
+echo "$row1" | grep -qE '44' || fail "row 1 is not on blue: $(printf %q "$row1")"
+echo "$row1" | grep -qE '(97|1;37|37;1)' || fail "row 1 is not bright white: $(printf %q "$row1")"
+echo "$row3" | grep -qE '(93|1;33|33;1)' || fail "row 3 is not yellow: $(printf %q "$row3")"
+
+# "E" leaves: the menu program ("true" here) replaces the program.
+tmux -S "$socket" send-keys -t t E Enter
+for _ in $(seq 1 100); do
+  tmux -S "$socket" capture-pane -p -t t | grep -q "LEASE RENEWAL" || break
+  sleep 0.05
+done
+tmux -S "$socket" capture-pane -p -t t | grep -q "LEASE RENEWAL" && fail "the menu is still shown after E"
+echo "terminal test passed"

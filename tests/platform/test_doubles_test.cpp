@@ -1,0 +1,216 @@
+// The test doubles behave as the real devices that they stand for.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <sstream>
+
+#include "platform/scripted_terminal.h"
+#include "support/captured_printer.h"
+#include "support/fault_files.h"
+#include "support/memory_files.h"
+#include "support/memory_terminal.h"
+
+namespace renewals::testing {
+namespace {
+
+using platform::Colours;
+using platform::OpenMode;
+using platform::Position;
+
+// Drives a terminal through a little dialogue; the memory terminal and the scripted one must
+// write the same transcript.
+void dialogue(platform::Terminal& terminal) {
+  terminal.set_colours({15, 1});
+  terminal.clear();
+  terminal.put("MODE #:");
+  terminal.read_line(false);
+  terminal.move_to({25, 15});
+  terminal.set_colours({0, 7});
+  terminal.put("CHECK PRINTER.");
+  terminal.beep();
+  terminal.read_line(true);
+  terminal.new_line();
+  terminal.put("\x01 END");
+}
+
+TEST(MemoryTerminal, WritesTheTranscriptOfTheScriptedTerminal) {
+  MemoryTerminal memory;
+  memory.push_answers({"3", "R"});
+  dialogue(memory);
+
+  std::istringstream in("3\nR\n");
+  std::ostringstream out;
+  platform::ScriptedTerminal scripted(in, out);
+  dialogue(scripted);
+
+  EXPECT_EQ(memory.transcript(), out.str());
+  EXPECT_EQ(memory.transcript(), "MODE #:3\nCHECK PRINTER.R\n\n\u263A END");
+}
+
+TEST(MemoryTerminal, RecordsTheReadsAndTheBeeps) {
+  MemoryTerminal terminal;
+  terminal.push_answers({"R"});
+  dialogue(terminal);
+  EXPECT_EQ(terminal.beeps(), 1);
+  ASSERT_EQ(terminal.reads().size(), 2u);
+  EXPECT_EQ(terminal.reads()[0].cursor, (Position{1, 8}));
+  EXPECT_EQ(terminal.reads()[0].row_text.substr(0, 8), "MODE #: ");
+  EXPECT_FALSE(terminal.reads()[0].in_place);
+  EXPECT_EQ(terminal.reads()[1].cursor, (Position{25, 29}));
+  EXPECT_TRUE(terminal.reads()[1].in_place);
+  EXPECT_EQ(terminal.answers_left(), 0);
+}
+
+TEST(MemoryTerminal, EndsInputWhenNoAnswerIsQueued) {
+  MemoryTerminal terminal;
+  EXPECT_EQ(terminal.read_line(false), std::nullopt);
+  terminal.push_answers({"", "  A  "});
+  EXPECT_EQ(terminal.answers_left(), 2);
+  EXPECT_EQ(terminal.read_line(false), "");
+  EXPECT_EQ(terminal.read_line(false), "  A  ");
+  EXPECT_EQ(terminal.read_line(false), std::nullopt);
+  terminal.push_answer("\x82");
+  EXPECT_EQ(terminal.read_line(false), "\x82");
+}
+
+TEST(MemoryTerminal, ShowsTheScreen) {
+  MemoryTerminal terminal;
+  terminal.set_colours({12, 1});
+  terminal.move_to({4, 3});
+  terminal.put("TENANT");
+  terminal.push_answer("Y");
+  terminal.read_line(true);
+  EXPECT_EQ(terminal.row_trimmed(4), "  TENANTY");
+  EXPECT_EQ(terminal.colours_at(4, 3), (Colours{12, 1}));
+  EXPECT_EQ(terminal.cursor(), (Position{4, 10}));
+  EXPECT_EQ(terminal.row_trimmed(5), "");
+}
+
+TEST(CapturedPrinter, CollectsBytesAndFailsOnRequest) {
+  CapturedPrinter printer;
+  printer.write("A");
+  printer.fail_next(2, ErrorCode::printer_timeout);
+  for (int i = 0; i < 2; ++i) {
+    try {
+      printer.write("B");
+      FAIL() << "no failure";
+    } catch (const OperationError& e) {
+      EXPECT_EQ(e.code(), ErrorCode::printer_timeout);
+    }
+  }
+  printer.write(std::string("B\0", 2));
+  printer.end_job();
+  EXPECT_EQ(printer.bytes(), std::string("AB\0", 3));
+  EXPECT_EQ(printer.writes(), 4);
+  EXPECT_EQ(printer.failed_writes(), 2);
+  EXPECT_EQ(printer.end_jobs(), 1);
+  printer.fail_next_end_job(ErrorCode::printer_fault);
+  EXPECT_THROW(printer.end_job(), OperationError);
+  EXPECT_EQ(printer.end_jobs(), 1);
+  printer.end_job();
+  EXPECT_EQ(printer.end_jobs(), 2);
+}
+
+std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+ErrorCode code_of(auto&& operation) {
+  try {
+    operation();
+  } catch (const OperationError& e) {
+    return e.code();
+  }
+  ADD_FAILURE() << "the operation did not fail";
+  return ErrorCode::overflow;
+}
+
+TEST(MemoryFileSystem, ReadsZerosBeyondTheEndAndGrowsOnWrite) {
+  MemoryFileSystem files;
+  files.put_file("A-APT.1", bytes("abcdef"));
+  auto file = files.open("A-APT.1", 4, OpenMode::read_write);
+  std::array<std::uint8_t, 4> record{};
+  file->read(2, record);
+  EXPECT_EQ(record, (std::array<std::uint8_t, 4>{'e', 'f', 0, 0}));
+  file->read(9, record);
+  EXPECT_EQ(record, (std::array<std::uint8_t, 4>{}));
+  const std::array<std::uint8_t, 4> written{'W', 'X', 'Y', 'Z'};
+  file->write(4, written);
+  file->close();
+  EXPECT_EQ(files.contents("A-APT.1"), bytes(std::string("abcdef\0\0\0\0\0\0WXYZ", 16)));
+}
+
+TEST(MemoryFileSystem, FailsAsTheOperatingSystemsFilesDo) {
+  MemoryFileSystem files;
+  files.put_file("A-APT.1", {});
+  EXPECT_EQ(code_of([&] { files.open("A-APT.2", 4, OpenMode::shared_read); }),
+            ErrorCode::file_not_found);
+
+  auto reader1 = files.open("A-APT.1", 4, OpenMode::shared_read);
+  auto reader2 = files.open("A-APT.1", 4, OpenMode::shared_read);
+  EXPECT_EQ(code_of([&] { files.open("A-APT.1", 4, OpenMode::read_write); }),
+            ErrorCode::permission_denied);
+  const std::array<std::uint8_t, 4> record{};
+  EXPECT_EQ(code_of([&] { reader1->write(1, record); }), ErrorCode::permission_denied);
+  reader1->close();
+  reader2.reset();  // the destructor closes
+  EXPECT_EQ(files.open_count("A-APT.1"), 0);
+
+  auto writer = files.open("A-APT.1", 4, OpenMode::read_write);
+  EXPECT_EQ(code_of([&] { files.open("A-APT.1", 4, OpenMode::shared_read); }),
+            ErrorCode::permission_denied);
+  EXPECT_EQ(code_of([&] { files.open("A-APT.1", 4, OpenMode::read_write); }),
+            ErrorCode::permission_denied);
+  writer->close();
+  EXPECT_NO_THROW(files.open("A-APT.1", 4, OpenMode::shared_read));
+}
+
+TEST(FaultFileSystem, FailsTheNthOperationOnceAndPassesTheRest) {
+  MemoryFileSystem memory;
+  memory.put_file("/data/A-APT.7", bytes("12345678"));
+  memory.put_file("/data/B-APT.7", bytes("abcd"));
+  FaultFileSystem files(memory);
+  files.fail(FileOperation::read, "A-APT", ErrorCode::device_io, 2);
+  files.fail(FileOperation::open, "B-APT", ErrorCode::permission_denied);
+
+  auto a = files.open("/data/A-APT.7", 4, OpenMode::shared_read);
+  std::array<std::uint8_t, 4> record{};
+  a->read(1, record);
+  EXPECT_EQ(code_of([&] { a->read(2, record); }), ErrorCode::device_io);
+  a->read(2, record);  // once only
+  EXPECT_EQ(record, (std::array<std::uint8_t, 4>{'5', '6', '7', '8'}));
+
+  EXPECT_EQ(code_of([&] { files.open("/data/B-APT.7", 4, OpenMode::shared_read); }),
+            ErrorCode::permission_denied);
+  EXPECT_EQ(memory.open_count("/data/B-APT.7"), 0);  // the failed open did not reach it
+  auto b = files.open("/data/B-APT.7", 4, OpenMode::shared_read);
+  EXPECT_TRUE(files.all_fired());
+  EXPECT_EQ(files.count(FileOperation::read), 3);
+  EXPECT_EQ(files.count(FileOperation::open, "B-APT"), 2);
+}
+
+TEST(FaultFileSystem, AFailedWriteWritesNothingAndAFailedCloseKeepsTheFileOpen) {
+  MemoryFileSystem memory;
+  memory.put_file("A-APT.3", bytes("....."));
+  FaultFileSystem files(memory);
+  files.fail(FileOperation::write, "A-APT.3", ErrorCode::disk_full);
+  files.fail(FileOperation::close, "A-APT.3", ErrorCode::device_io);
+  files.fail(FileOperation::sync, "A-APT.3", ErrorCode::device_io);
+
+  auto file = files.open("A-APT.3", 1, OpenMode::read_write);
+  const std::array<std::uint8_t, 1> x{'x'};
+  EXPECT_EQ(code_of([&] { file->write(2, x); }), ErrorCode::disk_full);
+  EXPECT_EQ(memory.contents("A-APT.3"), bytes("....."));
+  file->write(2, x);
+  EXPECT_EQ(memory.contents("A-APT.3"), bytes(".x..."));
+  EXPECT_EQ(code_of([&] { file->sync(); }), ErrorCode::device_io);
+  file->sync();
+  EXPECT_EQ(code_of([&] { file->close(); }), ErrorCode::device_io);
+  EXPECT_EQ(memory.open_count("A-APT.3"), 1);
+  file->close();
+  EXPECT_EQ(memory.open_count("A-APT.3"), 0);
+  EXPECT_EQ(files.events().back().operation, FileOperation::close);
+  EXPECT_FALSE(files.events().back().failed);
+}
+
+}  // namespace
+}  // namespace renewals::testing

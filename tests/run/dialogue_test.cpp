@@ -1,0 +1,277 @@
+// The mode menu and the run dialogue common to all modes, driven through the in-memory
+// screen over a small office held in memory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/field.h"
+#include "data/layouts.h"
+#include "support/memory_files.h"
+#include "support/run_harness.h"
+
+namespace renewals::run {
+namespace {
+
+using testing::MemoryFileSystem;
+using testing::RunHarness;
+
+/// A building table of 12 buildings dated 11/15/26 with two charge codes.
+MemoryFileSystem::Bytes building_table() {
+  MemoryFileSystem::Bytes bytes(5 * data::building_table::record_length, 0);
+  std::span<std::uint8_t> record1(bytes.data(), data::building_table::record_length);
+  data::set(record1, data::building_table::bldg_count, std::int16_t{12});
+  data::set(record1, data::building_table::letter_date, "11/15/26");
+  std::span<std::uint8_t> record3(bytes.data() + 2 * data::building_table::record_length,
+                                  data::building_table::record_length);
+  data::set(record3, data::charge_codes::entry(1), "  PARKING     ");
+  data::set(record3, data::charge_codes::entry(2), "  STORAGE ROOM");
+  return bytes;
+}
+
+/// A harness over the in-memory office whose only mode records the run parameters it was
+/// handed and ends the run before the scan.
+struct DialogueFixture : ::testing::Test {
+  MemoryFileSystem files;
+  std::vector<RunParameters> runs;
+  ModeTable table;
+  std::unique_ptr<RunHarness> harness;
+
+  void SetUp() override {
+    files.put_file("office/A-APT.TAB", building_table());
+    harness = std::make_unique<RunHarness>("office/", files);
+    harness->start();
+    for (int m = 1; m <= 6; ++m) {
+      table.mode(m).questions = [this](RunContext& context) {
+        runs.push_back(context.run);
+        return false;
+      };
+    }
+  }
+
+  MenuExit answer(std::initializer_list<std::string_view> answers) {
+    harness->terminal.push_answers(answers);
+    return harness->menu(table);
+  }
+
+  /// How many times prompt was shown.
+  int shown(const std::string& prompt) const {
+    const std::string text = harness->terminal.transcript();
+    int count = 0;
+    for (auto at = text.find(prompt); at != std::string::npos; at = text.find(prompt, at + 1)) ++count;
+    return count;
+  }
+};
+
+TEST_F(DialogueFixture, StartUpReadsTheBuildingTable) {
+  EXPECT_EQ(harness->run.bldg_count, 12);
+  EXPECT_EQ(harness->run.letter_date, "11/15/26");
+  EXPECT_EQ(harness->run.charge_code_entry[1], "  STORAGE ROOM");
+  EXPECT_EQ(harness->run.charge_code_entry[26], std::string(14, '\0'));
+}
+
+TEST_F(DialogueFixture, ModeAnswersRefusedAndAccepted) {
+  EXPECT_EQ(answer({"e", "12", "0", "7", "", "EXIT"}), MenuExit::exit);
+  EXPECT_EQ(shown("MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):"), 6);
+  EXPECT_TRUE(runs.empty());
+  EXPECT_EQ(harness->terminal.answers_left(), 0);
+}
+
+TEST_F(DialogueFixture, EndOfInputAtTheModePrompt) {
+  EXPECT_EQ(answer({}), MenuExit::end_of_input);
+}
+
+TEST_F(DialogueFixture, EndOfInputInTheDialogueIsNotTheMenu) {
+  harness->terminal.push_answers({"1", "A"});
+  EXPECT_THROW(harness->menu(table), EndOfInput);
+}
+
+TEST_F(DialogueFixture, MenuColoursAndLines) {
+  answer({"E"});
+  EXPECT_EQ(harness->terminal.row_trimmed(1), "LEASE RENEWAL LETTER MODES ARE:");
+  EXPECT_EQ(harness->terminal.colours_at(1, 1), (platform::Colours{15, 1}));
+  EXPECT_EQ(harness->terminal.row_trimmed(3), "  1=NEW YORK");
+  EXPECT_EQ(harness->terminal.row_trimmed(7), "  5=GARAGE ONLY MARKET RENT(MANHATTAN)-LASER");
+  EXPECT_EQ(harness->terminal.colours_at(3, 3), (platform::Colours{14, 1}));
+  EXPECT_EQ(harness->terminal.row_trimmed(10).substr(0, 10), "MODE #(1-6");
+  EXPECT_EQ(harness->terminal.colours_at(10, 1), (platform::Colours{15, 1}));
+}
+
+/// One dialogue: the answers after the mode prompt's, and what the run parameters must be.
+struct DialogueCase {
+  const char* what;
+  std::vector<std::string> answers;  // from the mode answer to the expiry date
+  std::int16_t bldg, thru_bldg, start_acct;
+  const char* status_letters;
+  const char* pass_letters;
+  std::int16_t exp_code;
+  std::vector<std::pair<std::string, int>> prompts_shown;
+};
+
+class DialogueTable : public DialogueFixture, public ::testing::WithParamInterface<DialogueCase> {};
+
+TEST_P(DialogueTable, RefusalsAndBackEdges) {
+  const DialogueCase& c = GetParam();
+  for (const auto& a : c.answers) harness->terminal.push_answer(a);
+  harness->terminal.push_answer("E");
+  ASSERT_EQ(harness->menu(table), MenuExit::exit) << c.what;
+  ASSERT_EQ(runs.size(), 1u) << c.what;
+  const RunParameters& run = runs[0];
+  EXPECT_EQ(run.bldg, c.bldg) << c.what;
+  EXPECT_EQ(run.thru_bldg, c.thru_bldg) << c.what;
+  EXPECT_EQ(run.start_acct, c.start_acct) << c.what;
+  EXPECT_EQ(run.status_letters, c.status_letters) << c.what;
+  EXPECT_EQ(run.pass_letters, c.pass_letters) << c.what;
+  EXPECT_EQ(run.exp_code, c.exp_code) << c.what;
+  for (const auto& [prompt, times] : c.prompts_shown) EXPECT_EQ(shown(prompt), times) << c.what << ": " << prompt;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunDialogue, DialogueTable,
+    ::testing::Values(
+        DialogueCase{"all buildings skip the thru prompt",
+                     {"2", "A", "N", "AB", "", "12/31/88"}, 1, 12, 0, "AB", "", 1288,
+                     {{"THRU BUILDING NO. (1-198):", 0}, {"FROM BUILDING N0. (1-198) (A=ALL):", 1}}},
+        DialogueCase{"from 5 thru 3 goes back to from",
+                     {"1", "5", "3", "4", "9", "N", "A", "XY", "01/31/90"}, 4, 9, 0, "A", "XY", 190,
+                     {{"FROM BUILDING N0. (1-198) (A=ALL):", 2}, {"THRU BUILDING NO. (1-198):", 2}}},
+        DialogueCase{"thru beyond the building count goes back to from",
+                     {"1", "1", "13", "1", "1", "N", "A", "", "01/31/90"}, 1, 1, 0, "A", "", 190,
+                     {{"FROM BUILDING N0. (1-198) (A=ALL):", 2}}},
+        DialogueCase{"from outside the range and a lower-case a are asked again",
+                     {"1", "0", "13", "a", "40000", "2", "2", "N", "A", "", "01/31/90"}, 2, 2, 0, "A", "", 190,
+                     {{"FROM BUILDING N0. (1-198) (A=ALL):", 5}}},
+        DialogueCase{"a thru answer that does not fit 16 bits is asked again",
+                     {"1", "1", "40000", "X", "3", "N", "A", "", "01/31/90"}, 1, 3, 0, "A", "", 190,
+                     {{"THRU BUILDING NO. (1-198):", 3}, {"?Redo from start", 2}}},
+        DialogueCase{"restart account range",
+                     {"1", "A", "y", "Y", "9", "999", "500", "A", "", "01/31/90"}, 1, 12, 500, "A", "", 190,
+                     {{"RESTART MID-BLDING (Y-N):", 2}, {"ACCOUNT NO. (10-998) TO BEGIN WITH:", 3}}},
+        DialogueCase{"status letters 1 to 8",
+                     {"1", "A", "N", "", "ABCDEFGHI", "ABCDEFGH", "", "01/31/90"}, 1, 12, 0, "ABCDEFGH", "", 190,
+                     {{"STATUS CODE LETTER(S) FOR LEASES (1-8 LETTERS):", 3}}},
+        DialogueCase{"action letters A to Z only, empty accepted",
+                     {"1", "A", "N", "A", "A1", "x", "", "01/31/90"}, 1, 12, 0, "A", "", 190,
+                     {{"ACTION CODE LETTER(S) TO PASS (A-Z LETTERS):", 3}}},
+        DialogueCase{"expiry answers refused",
+                     {"1", "A", "N", "A", "", "12-31-88", "13/01/88", "12/31/88"}, 1, 12, 0, "A", "", 1288,
+                     {{"LEASES EXPIRE (MM/DD/YY):", 3}}},
+        DialogueCase{"mode 5 asks no letters",
+                     {"5", "A", "N", "01/31/27"}, 1, 12, 0, "", "", 127,
+                     {{"STATUS CODE LETTER(S)", 0}, {"ACTION CODE LETTER(S)", 0}}}));
+
+TEST_F(DialogueFixture, RestartNoAfterAnEarlierRestartBeginsAtTen) {
+  answer({"1", "A", "Y", "500", "A", "", "01/31/90", "1", "A", "N", "A", "", "01/31/90", "E"});
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].start_acct, 500);
+  EXPECT_EQ(runs[1].start_acct, 0);
+}
+
+TEST_F(DialogueFixture, NotAvailableModesReturnToTheMenu) {
+  table.mode(4).questions = nullptr;
+  answer({"4", "E"});
+  EXPECT_EQ(shown("MODE 4 IS NOT AVAILABLE YET"), 1);
+  EXPECT_EQ(shown("MODE #(1-6"), 2);
+}
+
+TEST_F(DialogueFixture, EditorOnlyForLetterStylesTwoAndThree) {
+  std::vector<int> styles;
+  table.editor = [&](RunContext&, int style) { styles.push_back(style); };
+  answer({"C2", "C3", "C", "C1", "C4", "CX", "C12", "E"});
+  EXPECT_EQ(styles, (std::vector<int>{2, 3, 2}));
+}
+
+/// The questions of modes 1, 2 and 6 after the common dialogue.
+struct PercentagesFixture : DialogueFixture {
+  std::vector<std::string> options_asked;
+  void SetUp() override {
+    DialogueFixture::SetUp();
+    for (int m : {1, 2, 6}) {
+      table.mode(m).questions = [this](RunContext& context) {
+        percentages_and_confirmation(context, [&] { options_asked.push_back("options"); });
+        runs.push_back(context.run);
+        return false;
+      };
+    }
+  }
+};
+
+TEST_F(PercentagesFixture, OverrideRangeAndAmounts) {
+  answer({"1", "A", "N", "A", "", "01/31/27", "3", "4.5", "299", "1701", "300", "25", "30.5", "Y", "E"});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_FLOAT_EQ(runs[0].pct_1yr, 3.0f);
+  EXPECT_FLOAT_EQ(runs[0].pct_2yr, 4.5f);
+  EXPECT_FLOAT_EQ(runs[0].min_rent_override, 300.0f);
+  EXPECT_FLOAT_EQ(runs[0].year_override_amt(1), 25.0f);
+  EXPECT_FLOAT_EQ(runs[0].year_override_amt(2), 30.5f);
+  EXPECT_EQ(runs[0].min_amt_flag, "N");
+  EXPECT_EQ(shown("OVER-RIDE $-AMT ON MINIMUM RENT OF (0=NONE OR XXX):"), 3);
+  EXPECT_EQ(shown(" 1 YEAR $-AMOUNT OVER-RIDE:"), 1);
+  EXPECT_EQ(shown(" 2 YEAR $-AMOUNT OVER-RIDE:"), 1);
+  EXPECT_EQ(options_asked.size(), 1u);
+}
+
+TEST_F(PercentagesFixture, NoAtTheConfirmationAsksEverythingAgain) {
+  answer({"1", "A", "N", "A", "", "01/31/27", "3", "0", "0", "y", "N", "4", "5", "1700", "10", "20", "Y", "E"});
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_FLOAT_EQ(runs[0].pct_1yr, 4.0f);
+  EXPECT_FLOAT_EQ(runs[0].min_rent_override, 1700.0f);
+  EXPECT_EQ(options_asked.size(), 2u);
+  EXPECT_EQ(shown("IS ABOVE CORRECT (Y-N):"), 3);
+  EXPECT_EQ(shown("YEAR $-AMOUNT OVER-RIDE:"), 2);
+}
+
+TEST_F(PercentagesFixture, ModesTwoAndSixAskNoOverride) {
+  answer({"2", "A", "N", "A", "", "01/31/27", "3", "0", "Y", "6", "A", "N", "A", "", "01/31/27", "2", "3", "Y", "E"});
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(shown("OVER-RIDE"), 0);
+  EXPECT_FLOAT_EQ(runs[1].pct_2yr, 3.0f);
+}
+
+/// Mode 1's printer questions.
+struct PrinterChoiceFixture : DialogueFixture {
+  int top_margins = 0;
+  void SetUp() override {
+    DialogueFixture::SetUp();
+    table.mode(1).questions = [this](RunContext& context) {
+      const bool go_on = mode1_printer(context, [&] { ++top_margins; return false; });
+      runs.push_back(context.run);
+      return go_on;
+    };
+  }
+};
+
+TEST_F(PrinterChoiceFixture, CopiesCommand) {
+  struct Case {
+    std::vector<std::string> copies_answers;
+    const char* chosen;
+  };
+  for (const Case& c : {Case{{"1"}, "&l1X"}, Case{{"2"}, "&l2X"}, Case{{"4", "0", "3"}, "&l3X"},
+                        Case{{"+3", "2.5"}, "&l2X"}}) {
+    runs.clear();
+    harness->terminal.push_answers({"1", "A", "N", "A", "", "01/31/27", "X", "L"});
+    for (const auto& a : c.copies_answers) harness->terminal.push_answer(a);
+    harness->terminal.push_answer("E");
+    harness->menu(table);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].printer, "L");
+    EXPECT_EQ(runs[0].copies_cmd, "&l1X");
+    EXPECT_EQ(runs[0].copies_chosen, c.chosen) << c.copies_answers.back();
+  }
+  EXPECT_EQ(top_margins, 4);
+}
+
+TEST_F(PrinterChoiceFixture, AlignmentPatternUntilYes) {
+  answer({"1", "A", "N", "A", "", "01/31/27", "R", "N", "n", "N", "Y", "E"});
+  ASSERT_EQ(runs.size(), 1u);
+  const std::string& printed = harness->device.bytes();
+  std::string pattern = std::string(58, ' ') + "11/15/26\r\n";
+  for (int i = 0; i < 4; ++i) pattern += "  " + std::string(37, 'X') + "\r\n";
+  for (int i = 0; i < 79; ++i) pattern += "\r\n";
+  EXPECT_EQ(printed, pattern + pattern);
+  EXPECT_EQ(shown("ALIGNMENT OK (Y-N):"), 4);
+  EXPECT_EQ(top_margins, 0);
+}
+
+}  // namespace
+}  // namespace renewals::run

@@ -1,0 +1,118 @@
+// The error recovery: the error line on row 25, "R" and "E", and a printer that fails and
+// comes back.
+#include <gtest/gtest.h>
+
+#include "platform/error.h"
+#include "support/memory_files.h"
+#include "support/run_harness.h"
+
+namespace renewals::run {
+namespace {
+
+using testing::MemoryFileSystem;
+using testing::RunHarness;
+
+struct RecoveryFixture : ::testing::Test {
+  MemoryFileSystem files;
+  RunHarness harness{"office/", files};
+
+  void SetUp() override {
+    harness.screen.colours(prompt_colours);
+    harness.screen.show("SOME PROMPT:");
+  }
+
+  /// An operation that fails `failures` times with code, then succeeds.
+  auto failing(int failures, ErrorCode code) {
+    return [this, failures, code]() mutable {
+      ++calls;
+      if (failures-- > 0) throw OperationError(code, "test failure");
+      return 42;
+    };
+  }
+  int calls = 0;
+};
+
+TEST_F(RecoveryFixture, FileErrorLineThenRetry) {
+  harness.terminal.push_answers({"R"});
+  const platform::Position before = harness.screen.cursor();
+  EXPECT_EQ(harness.recovery.run(Location::read_tenant_record, failing(1, ErrorCode::permission_denied)), 42);
+  EXPECT_EQ(calls, 2);
+  ASSERT_EQ(harness.terminal.reads().size(), 1u);
+  const auto& read = harness.terminal.reads()[0];
+  EXPECT_EQ(read.cursor.row, 25);
+  EXPECT_TRUE(read.in_place);
+  EXPECT_EQ(read.row_text.substr(14, 45), "FILE IN USE ( 70  14 ) TYPE (R)ETRY OR (E)ND ");
+  EXPECT_EQ(harness.terminal.beeps(), 1);
+  // After "R" the line is blanked from column 10 to 69 and the cursor is back.
+  EXPECT_EQ(harness.terminal.row_text(25).substr(9, 60), std::string(60, ' '));
+  EXPECT_EQ(harness.screen.cursor(), before);
+  EXPECT_EQ(harness.screen.colours(), (platform::Colours{15, 1}));
+  EXPECT_NE(harness.terminal.transcript().find("FILE IN USE ( 70  14 ) TYPE (R)ETRY OR (E)NDR\n"), std::string::npos);
+}
+
+TEST_F(RecoveryFixture, ErrorLineColours) {
+  harness.terminal.push_answers({"R"});
+  harness.recovery.run(Location::read_tenant_record, failing(1, ErrorCode::file_not_found));
+  // The line is blanked by "R"; the colours of its blanks are those of the answer.
+  EXPECT_EQ(harness.terminal.colours_at(25, 15), (platform::Colours{15, 1}));
+  harness.terminal.push_answers({});
+  EXPECT_THROW(harness.recovery.run(Location::read_tenant_record, failing(1, ErrorCode::file_not_found)), EndOfInput);
+  EXPECT_EQ(harness.terminal.colours_at(25, 15), (platform::Colours{0, 7}));
+  EXPECT_EQ(harness.terminal.row_trimmed(25).substr(14), "FILE IN USE ( 53  14 ) TYPE (R)ETRY OR (E)ND");
+}
+
+TEST_F(RecoveryFixture, PrinterErrorsSayCheckPrinter) {
+  for (ErrorCode code : {ErrorCode::printer_timeout, ErrorCode::printer_fault, ErrorCode::printer_no_paper}) {
+    harness.terminal.push_answers({"R"});
+    harness.recovery.run(Location::print_new_york, failing(1, code));
+    EXPECT_EQ(harness.terminal.reads().back().row_text.substr(14, 41), "CHECK PRINTER. TYPE (R)ETRY OR (E)ND     ");
+  }
+}
+
+TEST_F(RecoveryFixture, LowerCaseIsNotAnAnswerAndTheCursorStillComesBack) {
+  harness.terminal.push_answers({"r", "e", "X", "R"});
+  const platform::Position before = harness.screen.cursor();
+  harness.recovery.run(Location::read_second_record, failing(1, ErrorCode::device_io));
+  EXPECT_EQ(harness.terminal.reads().size(), 4u);
+  EXPECT_EQ(harness.terminal.beeps(), 4);
+  EXPECT_EQ(harness.screen.cursor(), before);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(RecoveryFixture, RetriedUntilItWorks) {
+  harness.terminal.push_answers({"R", "R", "R"});
+  EXPECT_EQ(harness.recovery.run(Location::read_tenant_record, failing(3, ErrorCode::device_io)), 42);
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(harness.recovery.reports(), 3);
+}
+
+TEST_F(RecoveryFixture, EndAbandonsTheRun) {
+  harness.terminal.push_answers({"E"});
+  EXPECT_THROW(harness.recovery.run(Location::read_tenant_record, failing(5, ErrorCode::device_io)), RunAbandoned);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(RecoveryFixture, InjectedFaultFailsTheChosenOccurrenceOnce) {
+  harness.recovery.inject({Location::read_tenant_record, 2, ErrorCode::disk_full});
+  harness.terminal.push_answers({"R"});
+  for (int i = 0; i < 3; ++i) harness.recovery.run(Location::read_tenant_record, failing(0, ErrorCode::device_io));
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(harness.recovery.reports(), 1);
+  EXPECT_NE(harness.terminal.transcript().find("FILE IN USE ( 61  14 )"), std::string::npos);
+}
+
+TEST_F(RecoveryFixture, PrinterThatFailsThenWorksGetsTheWholePage) {
+  harness.printer.text("LINE ONE");
+  harness.printer.end_line();
+  harness.printer.text("LINE TWO");
+  harness.printer.form_feed();
+  harness.device.fail_next(2, ErrorCode::printer_timeout);
+  harness.terminal.push_answers({"R", "R"});
+  harness.printer.send(Location::print_regular_letter);
+  EXPECT_EQ(harness.device.bytes(), "LINE ONE\r\nLINE TWO\f");
+  EXPECT_EQ(harness.device.writes(), 3);
+  EXPECT_EQ(harness.printer.form_feeds(), 1u);
+}
+
+}  // namespace
+}  // namespace renewals::run

@@ -1,0 +1,96 @@
+#include "support/fault_files.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace renewals::testing {
+
+namespace {
+
+const char* name(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::open: return "open";
+    case FileOperation::read: return "read";
+    case FileOperation::write: return "write";
+    case FileOperation::sync: return "sync";
+    case FileOperation::close: return "close";
+  }
+  return "?";
+}
+
+class FaultRecordFile final : public platform::RecordFile {
+ public:
+  FaultRecordFile(FaultFileSystem& owner, std::string path,
+                  std::unique_ptr<platform::RecordFile> inner)
+      : owner_(owner), path_(std::move(path)), inner_(std::move(inner)) {}
+
+  void read(int recno, std::span<std::uint8_t> buffer) override {
+    owner_.check(FileOperation::read, path_);
+    inner_->read(recno, buffer);
+  }
+  void write(int recno, std::span<const std::uint8_t> record) override {
+    owner_.check(FileOperation::write, path_);
+    inner_->write(recno, record);
+  }
+  void sync() override {
+    owner_.check(FileOperation::sync, path_);
+    inner_->sync();
+  }
+  void close() override {
+    owner_.check(FileOperation::close, path_);
+    inner_->close();
+  }
+  std::size_t record_length() const override { return inner_->record_length(); }
+
+ private:
+  FaultFileSystem& owner_;
+  std::string path_;
+  std::unique_ptr<platform::RecordFile> inner_;
+};
+
+}  // namespace
+
+void FaultFileSystem::fail(FileOperation operation, std::string path_part, ErrorCode code,
+                           int nth) {
+  assert(nth >= 1 && "operations are counted from 1");
+  faults_.push_back(Fault{operation, std::move(path_part), code, nth - 1});
+}
+
+bool FaultFileSystem::all_fired() const {
+  return std::all_of(faults_.begin(), faults_.end(), [](const Fault& f) { return f.fired; });
+}
+
+int FaultFileSystem::count(FileOperation operation, const std::string& path_part) const {
+  return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const Event& e) {
+    return e.operation == operation && e.path.find(path_part) != std::string::npos;
+  }));
+}
+
+void FaultFileSystem::check(FileOperation operation, const std::string& path) {
+  Fault* due = nullptr;
+  for (Fault& fault : faults_) {
+    if (fault.fired || fault.operation != operation ||
+        path.find(fault.path_part) == std::string::npos) {
+      continue;
+    }
+    if (fault.left > 0) {
+      --fault.left;
+    } else if (due == nullptr) {
+      due = &fault;
+    }
+  }
+  events_.push_back(Event{operation, path, due != nullptr});
+  if (due == nullptr) return;
+  due->fired = true;
+  throw OperationError(due->code, std::string("injected ") + name(operation) + " failure on " +
+                                      path);
+}
+
+std::unique_ptr<platform::RecordFile> FaultFileSystem::open(const std::string& path,
+                                                            std::size_t record_length,
+                                                            platform::OpenMode mode) {
+  check(FileOperation::open, path);
+  return std::make_unique<FaultRecordFile>(*this, path, inner_.open(path, record_length, mode));
+}
+
+}  // namespace renewals::testing

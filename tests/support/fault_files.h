@@ -1,0 +1,61 @@
+// A file system for the tests that passes every operation to another one, except the ones it
+// was told to fail.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/record_file.h"
+
+namespace renewals::testing {
+
+enum class FileOperation { open, read, write, sync, close };
+
+class FaultFileSystem final : public platform::FileSystem {
+ public:
+  /// inner must outlive this object and every file opened through it.
+  explicit FaultFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+
+  /// The nth operation of that kind (counted from 1, from this call on) on a path that
+  /// contains path_part fails once with OperationError(code); the operation is not passed on
+  /// (a failed write writes nothing, a failed close leaves the file open). Several faults may
+  /// be pending at once.
+  void fail(FileOperation operation, std::string path_part, ErrorCode code, int nth = 1);
+
+  /// Whether every fault asked for has fired.
+  bool all_fired() const;
+
+  /// One operation seen, passed on or failed.
+  struct Event {
+    FileOperation operation;
+    std::string path;
+    bool failed;
+  };
+  /// Every operation seen, in order.
+  const std::vector<Event>& events() const { return events_; }
+  /// How many operations of that kind on a path containing path_part were seen.
+  int count(FileOperation operation, const std::string& path_part = "") const;
+
+  std::unique_ptr<platform::RecordFile> open(const std::string& path, std::size_t record_length,
+                                             platform::OpenMode mode) override;
+
+  /// Records the operation and throws if a fault is due for it. For the files it opens.
+  void check(FileOperation operation, const std::string& path);
+
+ private:
+  struct Fault {
+    FileOperation operation;
+    std::string path_part;
+    ErrorCode code;
+    int left;  ///< operations still to pass before this one fails; fired when 0 was passed
+    bool fired = false;
+  };
+
+  platform::FileSystem& inner_;
+  std::vector<Fault> faults_;
+  std::vector<Event> events_;
+};
+
+}  // namespace renewals::testing

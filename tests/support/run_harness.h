@@ -1,0 +1,74 @@
+// A whole run context over test doubles: the in-memory screen, the captured printer, and the
+// real record files of an office in a temporary folder.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/record_file.h"
+#include "printer/printer.h"
+#include "run/answers.h"
+#include "run/context.h"
+#include "run/dialogue.h"
+#include "run/modes.h"
+#include "run/recovery.h"
+#include "run/screen.h"
+#include "support/captured_printer.h"
+#include "support/memory_terminal.h"
+
+namespace renewals::testing {
+
+/// A temporary folder holding a fresh copy of the demo office (written by the data tool),
+/// removed with the object. prefix() ends with "/".
+class DemoOffice {
+ public:
+  DemoOffice();
+  ~DemoOffice();
+  DemoOffice(const DemoOffice&) = delete;
+  DemoOffice& operator=(const DemoOffice&) = delete;
+
+  const std::string& prefix() const { return prefix_; }
+  std::string path(const std::string& name) const { return prefix_ + name; }
+  /// The whole content of a file of the office.
+  std::string read(const std::string& name) const;
+  void write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::string prefix_;
+};
+
+/// The expiry date answer for which every mode of the demo office has tenants to print.
+inline constexpr const char* demo_expire_date = "01/31/27";
+
+/// Everything a run needs, wired as the program wires it, over the doubles. The files are
+/// the operating system's, under prefix (or the given file system).
+class RunHarness {
+ public:
+  explicit RunHarness(std::string prefix);
+  RunHarness(std::string prefix, platform::FileSystem& files);
+
+  /// Reads the building table as start-up does.
+  void start();
+  /// The mode menu over the answers queued in the terminal, until "E" or the end of them.
+  run::MenuExit menu(const run::ModeTable& table);
+
+  MemoryTerminal terminal;
+  CapturedPrinter device;
+
+ private:
+  std::unique_ptr<platform::FileSystem> own_files_;
+
+ public:
+  platform::FileSystem& files;
+  run::Screen screen{terminal};
+  run::Answers answers{screen};
+  run::Recovery recovery{screen};
+  printer::Printer printer{device, recovery};
+  run::RunParameters run;
+  run::BuildingValues building;
+  run::SelectedTenant tenant;
+  run::OpenFiles open;
+  run::RunContext context;
+};
+
+}  // namespace renewals::testing
