@@ -6,6 +6,7 @@ renewals=$1
 data_tool=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/office"
 "$data_tool" demo "$work/office/" >/dev/null
 failures=0
 check() {  # check WHAT EXPECTED ACTUAL

@@ -15,6 +15,7 @@ fi
 work=$(mktemp -d)
 socket="$work/tmux.sock"
 trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -p "$work/office"
 "$data_tool" demo "$work/office/" >/dev/null
 
 fail() { echo "FAIL: $*"; echo "--- screen ---"; tmux -S "$socket" capture-pane -p -t t || true; exit 1; }

@@ -1,0 +1,396 @@
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cp437_bijective.h"
+#include "data/codec.h"
+#include "data/field.h"
+#include "data/layouts.h"
+#include "demo_office.h"
+#include "office_json.h"
+#include "platform/record_file.h"
+
+namespace renewals::datatool {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string tool = RENEWALS_DATA_TOOL;
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+// Runs the tool with the arguments; returns its exit status.
+int run(const std::string& args, const std::string& redirect = "") {
+  const std::string cmd = quote(tool) + " " + args + " " + redirect;
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Bytes slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void spill(const fs::path& p, const Bytes& b) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::map<std::string, Bytes> files_in(const fs::path& dir) {
+  std::map<std::string, Bytes> out;
+  for (const auto& e : fs::directory_iterator(dir)) out[e.path().filename().string()] = slurp(e.path());
+  return out;
+}
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "renewals-tool-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    root_ = templ;
+    fs::create_directory(root_ / "a");
+    fs::create_directory(root_ / "b");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  std::string a() const { return (root_ / "a").string() + "/"; }
+  std::string b() const { return (root_ / "b").string() + "/"; }
+  std::string json() const { return (root_ / "dump.json").string(); }
+  fs::path root_;
+};
+
+// ---- code page 437 ----------------------------------------------------------------------
+TEST(Cp437Exact, IsABijectionOfAll256Bytes) {
+  std::set<char32_t> seen;
+  for (int b = 0; b < 256; ++b) seen.insert(cp437_char(static_cast<unsigned char>(b)));
+  EXPECT_EQ(seen.size(), 256u);
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(utf8_to_cp437_exact(cp437_to_utf8_exact(all)), all);
+}
+
+struct GlyphCase { unsigned char byte; const char* utf8; };
+class Cp437GlyphTest : public ::testing::TestWithParam<GlyphCase> {};
+TEST_P(Cp437GlyphTest, Glyph) {
+  const std::string one(1, static_cast<char>(GetParam().byte));
+  EXPECT_EQ(cp437_to_utf8_exact(one), GetParam().utf8);
+  EXPECT_EQ(utf8_to_cp437_exact(GetParam().utf8), one);
+}
+INSTANTIATE_TEST_SUITE_P(DataTool, Cp437GlyphTest, ::testing::Values(
+    GlyphCase{0x00, "\u2400"}, GlyphCase{0x01, "\u263A"}, GlyphCase{0x0A, "\u25D9"}, GlyphCase{0x1A, "\u2192"},
+    GlyphCase{0x20, " "}, GlyphCase{0x41, "A"}, GlyphCase{0x7F, "\u2302"}, GlyphCase{0x80, "\u00C7"},
+    GlyphCase{0xB3, "\u2502"}, GlyphCase{0xE1, "\u00DF"}, GlyphCase{0xFE, "\u25A0"}, GlyphCase{0xFF, "\u00A0"}));
+
+TEST(Cp437Exact, ControlCharactersAreAcceptedForTheirBytes) {
+  EXPECT_EQ(utf8_to_cp437_exact(std::string("A\nB\x1A", 4)), std::string("A\nB\x1A", 4));
+  EXPECT_EQ(utf8_to_cp437_exact(std::string("\0\x7F", 2)), std::string("\0\x7F", 2));
+}
+
+TEST(Cp437Exact, RefusesWhatTheCodePageLacks) {
+  EXPECT_THROW(utf8_to_cp437_exact("\u20AC"), std::invalid_argument);  // euro sign
+  EXPECT_THROW(utf8_to_cp437_exact("\xC3"), std::invalid_argument);    // cut UTF-8
+  EXPECT_THROW(utf8_to_cp437_exact("\xFF"), std::invalid_argument);
+}
+
+// ---- JSON form ----------------------------------------------------------------------------
+TEST(JsonForm, RandomRecordsOfEveryKindRoundTrip) {
+  std::mt19937 rng(12345);
+  const char* names[] = {"A-APT.TAB", "A-APT.7", "B-APT.198", "B-APT.LS2", "B-APT.LSE"};
+  for (const char* name : names) {
+    const std::size_t len = record_length_of(*kind_of(name));
+    for (std::size_t size : {std::size_t{0}, len - 1, len, 12 * len, 12 * len + 3}) {
+      FileImage f{name, Bytes(size)};
+      for (auto& byte : f.bytes) byte = static_cast<std::uint8_t>(rng());
+      const auto back = file_from_json(Json::parse(file_to_json(f).dump()));
+      ASSERT_EQ(back, f) << name << " size " << size;
+    }
+  }
+}
+
+TEST(JsonForm, OddNumberPatternsKeepTheirBytes) {
+  Bytes rec(256, 0x20);
+  auto put = [&](std::size_t at, std::initializer_list<std::uint8_t> b) { std::copy(b.begin(), b.end(), rec.begin() + static_cast<std::ptrdiff_t>(at)); };
+  put(119, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0x00});  // APT-RENT: E = 0 with bytes
+  put(149, {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x81});  // CUR-SEC: dropped bits 001
+  put(199, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF});  // NEW-APT-RENT: rounds past E 255
+  put(157, {0x11, 0x22, 0x33, 0x01});                          // ADD-SEC: E = 1
+  put(175, {0x11, 0x22, 0xB3, 0x02});                          // RECUR-AMT1: E = 2
+  put(179, {0x00, 0x00, 0x80, 0x00});                          // RECUR-AMT2: sign only
+  put(187, {0x00, 0x00, 0x48, 0x87});                          // PARK-BASE-RENT: 100
+  put(0, {10, 0});
+  put(8, {0x00, 0x0A, 0x0D, 0x1A, 0xFF, 0x7F, 0xE1, 0x22, 0x5C});  // TENANT-NAME: control bytes, quote, backslash
+  Bytes file(256 * 10, 0);
+  std::copy(rec.begin(), rec.end(), file.begin() + 256 * 9);
+  const FileImage f{"A-APT.3", file};
+  const Json j = file_to_json(f);
+  const Json& r10 = j["records"][9];
+  EXPECT_TRUE(r10["APT-RENT"].is_object());
+  EXPECT_EQ(r10["APT-RENT"]["value"], 0.0);
+  EXPECT_EQ(r10["APT-RENT"]["hex"], "123456789abcde00");
+  EXPECT_TRUE(r10["CUR-SEC"].is_object());
+  EXPECT_TRUE(r10["NEW-APT-RENT"].is_object());
+  EXPECT_TRUE(r10["ADD-SEC"].is_object());
+  EXPECT_TRUE(r10["RECUR-AMT1"].is_object());
+  EXPECT_TRUE(r10["RECUR-AMT2"].is_object());
+  EXPECT_EQ(r10["PARK-BASE-RENT"], 100.0);
+  EXPECT_EQ(j["records"][2]["zero"], true);
+  EXPECT_EQ(file_from_json(Json::parse(j.dump())), f);
+}
+
+TEST(JsonForm, HandWrittenRecordsAreFilledAndChecked) {
+  const Json ok = Json::parse(R"({"name": "A-APT.2", "record_count": 10, "records": [
+      {"record": 10, "ACCT-NO": 10, "APT-NO": "4B", "APT-RENT": 1250.75, "PARK-RENT1": 100}]})");
+  const FileImage f = file_from_json(ok);
+  ASSERT_EQ(f.bytes.size(), 2560u);
+  const std::span<const std::uint8_t> rec(f.bytes.data() + 9 * 256, 256);
+  EXPECT_EQ(data::get(rec, data::tenant::acct_no), 10);
+  EXPECT_EQ(data::get(rec, data::tenant::apt_no), "4B    ");
+  EXPECT_EQ(data::get(rec, data::tenant::apt_rent), 1250.75);
+  EXPECT_EQ(data::get(rec, data::tenant::park_rent1), 100.0f);
+  EXPECT_EQ(rec[2 + 6], 0);  // a field not given is zero bytes
+  const char* bad[] = {
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 10, "NO-SUCH-FIELD": 1}]})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 10, "APT-NO": "1234567"}]})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 10, "ACCT-NO": 40000}]})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 10, "ACCT-NO": 1.5}]})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 10, "PARK-RENT1": 1e39}]})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 10, "APT-RENT": 1e300}]})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 10, "TENANT-FIELD-5": "0102"}]})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 10, "TENANT-FIELD-5": "0102030g"}]})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 11}]})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 3, "hex": "00"}]})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 1}, {"record": 1}]})",
+      R"({"name": "A-APT.2", "record_count": 1, "trailing": "0"})",
+      R"({"name": "A-APT.2", "record_count": 1, "record_length": 128})",
+      R"({"name": "../A-APT.2", "record_count": 1})",
+      R"({"name": "A-APT.02", "record_count": 1})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 10, "APT-RENT": {"value": 1}}]})",
+      R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 10, "APT-NO": "\u20ac"}]})",
+  };
+  for (const char* text : bad) {
+    EXPECT_THROW(file_from_json(Json::parse(text)), std::invalid_argument) << text;
+  }
+  // Trailing bytes are fewer than a record.
+  const std::string whole = R"({"name": "A-APT.2", "record_count": 1, "trailing": ")" + std::string(512, '0') + "\"}";
+  EXPECT_THROW(file_from_json(Json::parse(whole)), std::invalid_argument);
+  const std::string part = R"({"name": "A-APT.2", "record_count": 1, "trailing": ")" + std::string(510, '0') + "\"}";
+  EXPECT_EQ(file_from_json(Json::parse(part)).bytes.size(), 256u + 255u);
+}
+
+TEST(JsonForm, FileKinds) {
+  EXPECT_EQ(kind_of("A-APT.TAB"), FileKind::building_table);
+  EXPECT_EQ(kind_of("A-APT.198"), FileKind::tenant_file);
+  EXPECT_EQ(kind_of("B-APT.7"), FileKind::second_file);
+  EXPECT_EQ(kind_of("B-APT.LSE"), FileKind::letter_text);
+  EXPECT_EQ(kind_of("B-APT.LS2"), FileKind::letter_text);
+  EXPECT_FALSE(kind_of("C-APT.1"));
+  EXPECT_FALSE(kind_of("A-APT.0"));
+  EXPECT_FALSE(kind_of("A-APT."));
+  EXPECT_FALSE(kind_of("A-APT.1/x"));
+}
+
+// ---- the demo office ----------------------------------------------------------------------
+std::map<std::string, Bytes> demo_files() {
+  std::map<std::string, Bytes> m;
+  for (auto& f : demo_office()) m[f.name] = f.bytes;
+  return m;
+}
+
+TEST(DemoOffice, IsDeterministic) { EXPECT_EQ(demo_office(), demo_office()); }
+
+TEST(DemoOffice, HoldsTheBuildingsAsDescribed) {
+  const auto files = demo_files();
+  ASSERT_TRUE(files.count("A-APT.TAB"));
+  const auto& table = files.at("A-APT.TAB");
+  ASSERT_EQ(table.size(), 5u * 128);
+  EXPECT_EQ(data::get(table, data::building_table::bldg_count), demo::building_count);
+  EXPECT_EQ(data::get(table, data::building_table::letter_date), demo::letter_date);
+  auto entry = [&](char letter) {
+    const int j = letter - 'A' + 1;
+    const int r = 3 + (j - 1) / 9;
+    const std::span<const std::uint8_t> rec(table.data() + (r - 1) * 128, 128);
+    return data::get(rec, data::charge_codes::entry((j - 1) % 9 + 1)).substr(2);
+  };
+  EXPECT_EQ(entry('A'), "PARKING     ");
+  EXPECT_EQ(entry('S'), "STORAGE     ");
+  EXPECT_EQ(entry('W'), "WASHER/DRYER");
+  for (int bldg = 1; bldg <= 3; ++bldg) {
+    const auto& a = files.at("A-APT." + std::to_string(bldg));
+    EXPECT_EQ(data::get(a, data::header::bldg_no), bldg);
+    EXPECT_EQ(files.at("B-APT." + std::to_string(bldg)).size() / 256, a.size() / 256);
+  }
+  EXPECT_EQ(data::get(files.at("A-APT.4"), data::header::bldg_no), 7);
+  EXPECT_TRUE(files.at("A-APT.5").empty());
+  EXPECT_TRUE(files.at("B-APT.5").empty());
+  EXPECT_FALSE(files.count("A-APT.6"));
+  EXPECT_FALSE(files.count("B-APT.6"));
+  EXPECT_EQ(files.at("B-APT.2").size() % 256, 100u);
+  for (const char* name : {"B-APT.LS2", "B-APT.LSE"}) {
+    const auto& text = files.at(name);
+    ASSERT_EQ(text.size(), 7u * 512) << name;
+    for (int r = 0; r < 7; ++r) EXPECT_EQ(text[static_cast<std::size_t>(r) * 512 + 511], 0x1A);
+  }
+}
+
+// Counts, over the demo's buildings 1 to 3, the tenants reached by the scan that match.
+TEST(DemoOffice, EveryModeHasTenantsInTheDemoMonth) {
+  const auto files = demo_files();
+  int apt = 0, garage_only = 0, garage_lease = 0, no_park_rent_garage = 0;
+  std::set<std::string> statuses, actions;
+  for (int bldg = 1; bldg <= 3; ++bldg) {
+    const auto& a = files.at("A-APT." + std::to_string(bldg));
+    for (int acct = data::first_account; static_cast<std::size_t>(acct) * 256 <= a.size(); ++acct) {
+      const std::span<const std::uint8_t> r(a.data() + (acct - 1) * 256, 256);
+      if (data::get(r, data::tenant::acct_no) != acct) break;
+      const std::string status = data::get(r, data::tenant::status_code);
+      const bool apt_expires = data::get(r, data::tenant::apt_lease_exp) == demo::expiry_code;
+      const bool park_expires = data::get(r, data::tenant::park_lease_exp) == demo::expiry_code;
+      const float park = data::get(r, data::tenant::park_rent1) + data::get(r, data::tenant::park_rent2);
+      if (apt_expires || park_expires) {
+        statuses.insert(status);
+        actions.insert(data::get(r, data::tenant::action_code));
+      }
+      if (apt_expires && status != "G") ++apt;
+      if (status == "G" && park_expires && park != 0) ++garage_only;
+      if (status == "G" && park_expires && park == 0) ++no_park_rent_garage;
+      if (status != "G" && park_expires && !apt_expires) ++garage_lease;
+    }
+  }
+  EXPECT_GE(apt, 8);
+  EXPECT_GE(garage_only, 4);
+  EXPECT_GE(garage_lease, 1);
+  EXPECT_GE(no_park_rent_garage, 1);
+  EXPECT_EQ(statuses, (std::set<std::string>{"A", "B", "G", " "}));
+  EXPECT_EQ(actions, (std::set<std::string>{" ", "X", "Y"}));
+}
+
+TEST(DemoOffice, LetterTextLinesAreBlankPadded) {
+  const auto files = demo_files();
+  const auto& text = files.at("B-APT.LS2");
+  const std::span<const std::uint8_t> rec(text.data(), 512);
+  EXPECT_EQ(data::get(rec, data::letter_text::line(2)).substr(0, 13), "Dear Tenant: ");
+  EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](std::uint8_t c) { return c >= 0x20 || c == 0x1A; }));
+}
+
+// ---- the tool ------------------------------------------------------------------------------
+TEST_F(ToolTest, DemoThenDumpThenLoadGivesEveryByteBack) {
+  ASSERT_EQ(run("demo " + quote(a())), 0);
+  ASSERT_EQ(run("dump " + quote(a()), "> " + quote(json())), 0);
+  ASSERT_EQ(run("load " + quote(json()) + " " + quote(b())), 0);
+  const auto original = files_in(root_ / "a");
+  EXPECT_EQ(original.size(), 13u);
+  EXPECT_EQ(files_in(root_ / "b"), original);
+  // The tool writes exactly the demo office.
+  EXPECT_EQ(original, demo_files());
+  // A second dump of the copy is the same text.
+  ASSERT_EQ(run("dump " + quote(b()) + " -o " + quote((root_ / "again.json").string())), 0);
+  EXPECT_EQ(slurp(json()), slurp(root_ / "again.json"));
+}
+
+TEST_F(ToolTest, DemoIsTheSameEveryRunAndRefusesAnExistingOffice) {
+  ASSERT_EQ(run("demo " + quote(a())), 0);
+  const auto first = files_in(root_ / "a");
+  EXPECT_NE(run("demo " + quote(a()), "2>/dev/null"), 0);
+  ASSERT_EQ(run("demo --force " + quote(a())), 0);
+  EXPECT_EQ(files_in(root_ / "a"), first);
+}
+
+TEST_F(ToolTest, OddBytesRoundTripThroughTheTool) {
+  std::mt19937 rng(777);
+  auto random_bytes = [&](std::size_t n) {
+    Bytes out(n);
+    for (auto& x : out) x = static_cast<std::uint8_t>(rng());
+    return out;
+  };
+  Bytes table = random_bytes(5 * 128 + 77);
+  table[0] = 3;  // BLDG-COUNT 3
+  table[1] = 0;
+  spill(root_ / "a" / "A-APT.TAB", table);
+  Bytes tenant = random_bytes(256 * 30 + 255);
+  std::fill(tenant.begin() + 256 * 4, tenant.begin() + 256 * 5, 0);  // a zero record
+  tenant[256 * 12 + 119 + 7] = 0;     // E = 0 with other bytes
+  tenant[256 * 13 + 157 + 3] = 1;     // single E = 1
+  spill(root_ / "a" / "A-APT.1", tenant);
+  spill(root_ / "a" / "B-APT.1", random_bytes(256 * 3));
+  spill(root_ / "a" / "A-APT.3", {});
+  spill(root_ / "a" / "B-APT.3", random_bytes(17));
+  spill(root_ / "a" / "B-APT.LS2", random_bytes(7 * 512));
+  spill(root_ / "a" / "B-APT.LSE", random_bytes(3 * 512 + 5));
+  spill(root_ / "a" / "A-APT.4", random_bytes(256));  // beyond BLDG-COUNT: not dumped
+  ASSERT_EQ(run("dump " + quote(a()), "> " + quote(json())), 0);
+  ASSERT_EQ(run("load " + quote(json()) + " " + quote(b())), 0);
+  auto original = files_in(root_ / "a");
+  original.erase("A-APT.4");
+  EXPECT_EQ(files_in(root_ / "b"), original);
+}
+
+TEST_F(ToolTest, DumpOfOneBuilding) {
+  ASSERT_EQ(run("demo " + quote(a())), 0);
+  ASSERT_EQ(run("dump --building 2 " + quote(a()), "> " + quote(json())), 0);
+  std::ifstream in(json());
+  const Json j = Json::parse(in);
+  std::vector<std::string> names;
+  for (const auto& f : j["files"]) names.push_back(f["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"A-APT.TAB", "A-APT.2", "B-APT.2", "B-APT.LS2", "B-APT.LSE"}));
+}
+
+TEST_F(ToolTest, DumpWithoutABuildingTableFails) {
+  EXPECT_NE(run("dump " + quote(a()), ">/dev/null 2>&1"), 0);
+  EXPECT_TRUE(fs::is_empty(root_ / "a"));
+}
+
+TEST_F(ToolTest, LockedFilesAreRefused) {
+  ASSERT_EQ(run("demo " + quote(a())), 0);
+  ASSERT_EQ(run("dump " + quote(a()), "> " + quote(json())), 0);
+  const auto before = files_in(root_ / "a");
+  auto files = platform::posix_file_system();
+  {
+    // The program updating building 3: dump and load are both refused.
+    auto held = files->open(a() + "A-APT.3", 256, platform::OpenMode::read_write);
+    EXPECT_NE(run("dump " + quote(a()), ">/dev/null 2>&1"), 0);
+    EXPECT_NE(run("load " + quote(json()) + " " + quote(a()), "2>/dev/null"), 0);
+  }
+  {
+    // A program reading a letter text: dump is allowed, load refused, and nothing written.
+    auto held = files->open(a() + "B-APT.LSE", 512, platform::OpenMode::shared_read);
+    EXPECT_EQ(run("dump " + quote(a()), ">/dev/null"), 0);
+    spill(root_ / "a" / "A-APT.1", Bytes(10, 1));
+    EXPECT_NE(run("load " + quote(json()) + " " + quote(a()), "2>/dev/null"), 0);
+    EXPECT_EQ(slurp(root_ / "a" / "A-APT.1"), Bytes(10, 1));
+  }
+  ASSERT_EQ(run("load " + quote(json()) + " " + quote(a())), 0);
+  EXPECT_EQ(files_in(root_ / "a"), before);
+}
+
+TEST_F(ToolTest, InvalidInputWritesNothing) {
+  std::ofstream(json()) << R"({"format": "renewals-data", "version": 1, "files": [
+      {"name": "A-APT.TAB", "record_count": 1, "records": []},
+      {"name": "A-APT.1", "record_count": 10, "records": [{"record": 10, "APT-NO": "TOO LONG"}]}]})";
+  EXPECT_NE(run("load " + quote(json()) + " " + quote(b()), "2>/dev/null"), 0);
+  EXPECT_TRUE(fs::is_empty(root_ / "b"));
+  std::ofstream(json()) << "not json";
+  EXPECT_NE(run("load " + quote(json()) + " " + quote(b()), "2>/dev/null"), 0);
+  EXPECT_TRUE(fs::is_empty(root_ / "b"));
+}
+
+TEST_F(ToolTest, HelpAndUsage) {
+  EXPECT_EQ(run("--help", ">/dev/null"), 0);
+  EXPECT_EQ(run("dump --help", ">/dev/null"), 0);
+  EXPECT_NE(run("", ">/dev/null 2>&1"), 0);
+  EXPECT_NE(run("frobnicate", ">/dev/null 2>&1"), 0);
+}
+
+}  // namespace
+}  // namespace renewals::datatool

@@ -1,0 +1,36 @@
+// The demo office written by `renewals-data demo`: deterministic, the same bytes every run.
+//
+// Building table: BLDG-COUNT 6, LETTER-DATE "11/15/26", charge codes A PARKING, C AIR COND,
+// K KEY DEPOSIT, L LOCKER, P PET FEE, S STORAGE, T TV/CABLE, W WASHER/DRYER.
+//  - building 1, 100 RIVERSIDE DRIVE: accounts 10-21, every kind of tenant;
+//  - building 2, 45 PARK PLACE: accounts 10-14; record 15 holds ACCT-NO 0 (end of the
+//    accounts) and record 16 a tenant expiring in the demo month that is never reached;
+//    B-APT.2 ends in a partial record;
+//  - building 3, a garage: garage tenants (STATUS-CODE "G") and one apartment tenant;
+//  - building 4: its tenant file's header holds building number 7 (foreign), so the scan
+//    skips it although its tenants expire in the demo month;
+//  - building 5: A-APT.5 and B-APT.5 are empty (zero bytes);
+//  - building 6: no files (opening them fails with file not found, error 53).
+// Letter texts B-APT.LS2 (mode 2) and B-APT.LSE (mode 3); byte 511 of each record is 0x1A.
+// Fields this system does not interpret hold varied non-zero bytes.
+#pragma once
+
+#include <vector>
+
+#include "office_json.h"
+
+namespace renewals::datatool {
+
+namespace demo {
+/// The month for which every mode has tenants to print: leases expiring January 2027.
+inline constexpr int expiry_code = 127;
+/// The operator's answer to the expiry date prompt for that month.
+inline constexpr const char* expiry_answer = "01/31/27";
+inline constexpr int building_count = 6;
+inline constexpr const char* letter_date = "11/15/26";
+}  // namespace demo
+
+/// Every file of the demo office (names after the prefix), in the order written.
+std::vector<FileImage> demo_office();
+
+}  // namespace renewals::datatool

@@ -1,0 +1,146 @@
+// renewals-data: dump, load and demo of the office's shared data files.
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "demo_office.h"
+#include "office_json.h"
+#include "platform/error.h"
+#include "platform/record_file.h"
+
+namespace {
+
+using namespace renewals::datatool;
+
+const char* const format_help = R"(
+JSON FORMAT (dump writes it, load reads it; dump then load gives back every byte):
+  {"format": "renewals-data", "version": 1, "files": [FILE, ...]}
+  FILE:   {"name": "A-APT.3", "record_length": 256, "record_count": N,
+           "trailing": HEX, "records": [RECORD, ...]}
+          name is the file's name after the prefix: A-APT.TAB, A-APT.n, B-APT.n,
+          B-APT.LS2, B-APT.LSE. The file is record_count whole records followed by the
+          bytes of "trailing" (a partial last record; "" when there is none).
+  RECORD: {"record": r, FIELD: VALUE, ...}   fields by their names in the record layouts
+          (building table records 1 and 3-5, tenant file records 1, 2 and 10 on, every
+          record of the second files and the letter texts), or
+          {"record": r, "hex": HEX}          the whole record (table record 2 and 6 on,
+          tenant file records 3-9), or
+          {"record": r, "zero": true}        a record of zero bytes.
+          A record not listed, and a field not given, is zero bytes.
+  VALUE:  int16: a JSON integer. MBF single/double: a JSON number; when the stored bytes
+          do not come back from the number (E = 0 with other bytes set, a single with E 1
+          or 2, a double's 3 dropped fraction bits not 0, a double rounded up past E 255)
+          the object {"value": NUMBER, "hex": HEX} with the exact bytes, hex wins on load.
+          Text: a string, the bytes decoded from code page 437, one character per byte:
+          ASCII for 20-7E, the PC screen's glyphs for 01-1F and 7F (U+263A ... U+2302),
+          the code page's letters and box characters for 80-FE, U+00A0 for FF and U+2400
+          for 00; load also takes U+0000-U+001F and U+007F for their bytes. A shorter
+          text is blank-filled on load, a longer one refused.
+          Not interpreted: a hex string of the field's bytes (HEX: two lower-case digits
+          per byte, load takes either case).
+)";
+
+int fail(const std::string& what, int code = 1) {
+  std::cerr << "renewals-data: " << what << '\n';
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "renewals-data: the shared data files of the renewals program as JSON, and a demo office.\n"
+      "PREFIX is the data path prefix, used as the program uses it: file names are appended\n"
+      "with no separator added (write \"demo/\" for a directory). Files are read with shared\n"
+      "locks and written with exclusive locks (fcntl open file description locks, as the\n"
+      "program takes them); a file locked by another program is refused and nothing is\n"
+      "written."};
+  app.footer(format_help);
+  app.require_subcommand(1);
+
+  std::string prefix;
+  std::optional<int> building;
+  std::string output = "-";
+  auto* dump = app.add_subcommand(
+      "dump",
+      "Write the office as JSON: the building table, the tenant file A-APT.n and second file "
+      "B-APT.n of every building 1..BLDG-COUNT that has them (or of --building N only), and the "
+      "letter texts B-APT.LS2 and B-APT.LSE.");
+  dump->add_option("PREFIX", prefix, "data path prefix")->required();
+  dump->add_option("--building", building, "dump only this building's files (and the table and letter texts)")
+      ->check(CLI::Range(1, 32767));
+  dump->add_option("-o,--output", output, "write the JSON to this file instead of standard output");
+
+  std::string input;
+  auto* load = app.add_subcommand(
+      "load",
+      "Write the files of a dump (FILE, or - for standard input) as PREFIX + name, creating "
+      "them or replacing their whole content. The whole input is checked before any file is written.");
+  load->add_option("FILE", input, "JSON written by dump")->required();
+  load->add_option("PREFIX", prefix, "data path prefix")->required();
+
+  bool force = false;
+  auto* demo_cmd = app.add_subcommand(
+      "demo",
+      std::string("Write the demo office (the same bytes every run): BLDG-COUNT 6, buildings 1-3 with "
+                  "tenants of every kind, building 4 foreign (its header holds 7), building 5 empty "
+                  "files, building 6 no files; letter texts for modes 2 and 3. Leases expire for every "
+                  "mode in ") + demo::expiry_answer + " (expiry code " + std::to_string(demo::expiry_code) +
+          "). Refuses when PREFIX + A-APT.TAB exists, unless --force.");
+  demo_cmd->add_option("PREFIX", prefix, "data path prefix")->required();
+  demo_cmd->add_flag("--force", force, "replace the files of an existing office");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+
+  try {
+    if (*dump) {
+      auto files = renewals::platform::posix_file_system();
+      const Json json = office_to_json(read_office(*files, prefix, building));
+      const std::string text = json.dump(1, ' ', false, Json::error_handler_t::strict) + "\n";
+      if (output == "-") {
+        std::cout << text << std::flush;
+        if (!std::cout) return fail("cannot write standard output");
+      } else {
+        std::ofstream out(output, std::ios::binary);
+        out << text;
+        out.close();
+        if (!out) return fail("cannot write " + output);
+      }
+    } else if (*load) {
+      std::string text;
+      if (input == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), {});
+      } else {
+        std::ifstream in(input, std::ios::binary);
+        if (!in) return fail("cannot read " + input);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+      }
+      Json json;
+      try {
+        json = Json::parse(text);
+      } catch (const Json::parse_error& e) {
+        return fail(input + ": " + e.what());
+      }
+      write_files(prefix, office_from_json(json));
+    } else if (*demo_cmd) {
+      if (!force && std::ifstream(prefix + "A-APT.TAB")) {
+        return fail(prefix + "A-APT.TAB exists: an office is there (use --force to replace its files)");
+      }
+      write_files(prefix, demo_office());
+    }
+  } catch (const renewals::OperationError& e) {
+    return fail(std::string(e.what()) + " (error " + std::to_string(static_cast<int>(e.code())) + ")");
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+  return 0;
+}

@@ -1,0 +1,495 @@
+#include "office_json.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "cp437_bijective.h"
+#include "data/codec.h"
+#include "data/file_names.h"
+#include "data/layouts.h"
+#include "platform/error.h"
+
+namespace renewals::datatool {
+
+namespace {
+
+namespace layouts = renewals::data;
+using data::Encoding;
+using data::FieldInfo;
+
+constexpr const char* format_name = "renewals-data";
+constexpr int format_version = 1;
+
+bool all_digits_no_leading_zero(std::string_view s) {
+  if (s.empty() || s.size() > 5 || s[0] == '0') return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+[[noreturn]] void bad(const std::string& where, const std::string& what) {
+  throw std::invalid_argument(where + ": " + what);
+}
+
+// A JSON number for an MBF single: the shortest decimal of the float when it reads back as
+// the same float, else the float's exact value as a double.
+double json_number_of(float f) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, f);
+  double d = 0;
+  std::from_chars(buf, res.ptr, d);
+  if (static_cast<float>(d) == f) return d;
+  return static_cast<double>(f);
+}
+
+template <std::size_t N>
+std::span<const std::uint8_t, N> fixed(std::span<const std::uint8_t> s) {
+  return s.first<N>();
+}
+
+Json field_to_json(const FieldInfo& field, std::span<const std::uint8_t> bytes) {
+  switch (field.encoding) {
+    case Encoding::int16: return data::decode_int16(fixed<2>(bytes));
+    case Encoding::text:
+      return cp437_to_utf8_exact(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    case Encoding::raw: return to_hex(bytes);
+    case Encoding::mbf_single: {
+      const double value = json_number_of(data::decode_mbf_single(fixed<4>(bytes)));
+      const auto again = data::encode_mbf_single(static_cast<float>(value));
+      if (std::equal(again.begin(), again.end(), bytes.begin())) return value;
+      Json j;
+      j["value"] = value;
+      j["hex"] = to_hex(bytes);
+      return j;
+    }
+    case Encoding::mbf_double: {
+      const double value = data::decode_mbf_double(fixed<8>(bytes));
+      bool same = false;
+      try {
+        const auto again = data::encode_mbf_double(value);
+        same = std::equal(again.begin(), again.end(), bytes.begin());
+      } catch (const OperationError&) {
+        same = false;  // rounded up beyond what MBF holds
+      }
+      if (same) return value;
+      Json j;
+      j["value"] = value;
+      j["hex"] = to_hex(bytes);
+      return j;
+    }
+  }
+  return nullptr;
+}
+
+double number_of(const Json& j, const std::string& where) {
+  if (!j.is_number()) bad(where, "a number is needed");
+  return j.get<double>();
+}
+
+void field_from_json(const FieldInfo& field, const Json& j, std::span<std::uint8_t> out, const std::string& where) {
+  auto put = [&](const auto& bytes) { std::copy(bytes.begin(), bytes.end(), out.begin()); };
+  auto exact_hex = [&](const Json& h) {
+    if (!h.is_string()) bad(where, "hex must be a string");
+    std::vector<std::uint8_t> bytes;
+    try {
+      bytes = from_hex(h.get<std::string>());
+    } catch (const std::invalid_argument& e) {
+      bad(where, e.what());
+    }
+    if (bytes.size() != field.width) {
+      bad(where, "hex of " + std::to_string(bytes.size()) + " bytes for a field of " + std::to_string(field.width));
+    }
+    put(bytes);
+  };
+  switch (field.encoding) {
+    case Encoding::int16: {
+      if (!j.is_number_integer()) {
+        const double d = number_of(j, where);
+        if (d != std::floor(d)) bad(where, "an integer is needed");
+      }
+      const double d = j.get<double>();
+      if (d < -32768 || d > 32767) bad(where, "int16 out of range");
+      put(data::encode_int16(static_cast<std::int16_t>(d)));
+      return;
+    }
+    case Encoding::text: {
+      if (!j.is_string()) bad(where, "a string is needed");
+      std::string bytes;
+      try {
+        bytes = utf8_to_cp437_exact(j.get<std::string>());
+      } catch (const std::invalid_argument& e) {
+        bad(where, e.what());
+      }
+      if (bytes.size() > field.width) {
+        bad(where, "text of " + std::to_string(bytes.size()) + " characters for a field of " + std::to_string(field.width));
+      }
+      std::fill(out.begin(), out.end(), std::uint8_t{' '});
+      std::copy(bytes.begin(), bytes.end(), out.begin());
+      return;
+    }
+    case Encoding::raw: exact_hex(j); return;
+    case Encoding::mbf_single:
+    case Encoding::mbf_double: {
+      if (j.is_object()) {
+        for (const auto& [key, value] : j.items()) {
+          if (key != "hex" && key != "value") bad(where, "unknown key \"" + key + "\"");
+        }
+        if (!j.contains("hex")) bad(where, "an object needs \"hex\"");
+        exact_hex(j["hex"]);
+        return;
+      }
+      const double d = number_of(j, where);
+      try {
+        if (field.encoding == Encoding::mbf_single) {
+          put(data::encode_mbf_single(static_cast<float>(d)));
+        } else {
+          put(data::encode_mbf_double(d));
+        }
+      } catch (const OperationError& e) {
+        bad(where, e.what());
+      }
+      return;
+    }
+  }
+}
+
+bool all_zero(std::span<const std::uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+Json record_to_json(FileKind kind, int recno, std::span<const std::uint8_t> record) {
+  Json j;
+  j["record"] = recno;
+  const auto fields = layout_of(kind, recno);
+  if (all_zero(record)) {
+    j["zero"] = true;
+  } else if (fields.empty()) {
+    j["hex"] = to_hex(record);
+  } else {
+    for (const auto& f : fields) j[std::string(f.name)] = field_to_json(f, record.subspan(f.offset, f.width));
+  }
+  return j;
+}
+
+void record_from_json(FileKind kind, int recno, const Json& j, std::span<std::uint8_t> record, const std::string& where) {
+  const auto fields = layout_of(kind, recno);
+  if (j.contains("zero")) {
+    if (j.size() != 2 || j["zero"] != true) bad(where, "\"zero\": true stands alone");
+    return;
+  }
+  if (j.contains("hex")) {
+    if (j.size() != 2) bad(where, "\"hex\" stands alone");
+    if (!j["hex"].is_string()) bad(where, "hex must be a string");
+    std::vector<std::uint8_t> bytes;
+    try {
+      bytes = from_hex(j["hex"].get<std::string>());
+    } catch (const std::invalid_argument& e) {
+      bad(where, e.what());
+    }
+    if (bytes.size() != record.size()) {
+      bad(where, "hex of " + std::to_string(bytes.size()) + " bytes for a record of " + std::to_string(record.size()));
+    }
+    std::copy(bytes.begin(), bytes.end(), record.begin());
+    return;
+  }
+  for (const auto& [key, value] : j.items()) {
+    if (key == "record") continue;
+    const auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == key; });
+    if (it == fields.end()) bad(where, "unknown field \"" + key + "\"");
+    field_from_json(*it, value, record.subspan(it->offset, it->width), where + " " + key);
+  }
+}
+
+// ---- files ------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> read_whole(platform::FileSystem& files, const std::string& path, std::size_t length) {
+  auto file = files.open(path, length, platform::OpenMode::shared_read);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);  // stable: we hold a shared lock
+  if (ec) throw OperationError(ErrorCode::device_io, "size of " + path + ": " + ec.message());
+  std::vector<std::uint8_t> bytes(size);
+  std::vector<std::uint8_t> record(length);
+  const std::size_t count = size / length;
+  for (std::size_t r = 0; r < count; ++r) {
+    file->read(static_cast<int>(r + 1), record);
+    std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(r * length));
+  }
+  if (const std::size_t rest = size % length; rest != 0) {
+    file->read(static_cast<int>(count + 1), record);
+    std::copy_n(record.begin(), rest, bytes.begin() + static_cast<std::ptrdiff_t>(count * length));
+  }
+  file->close();
+  return bytes;
+}
+
+// Reads the file into images when it exists.
+bool read_if_exists(platform::FileSystem& files, const std::string& prefix, const std::string& name,
+                    std::vector<FileImage>& images) {
+  const auto kind = kind_of(name);
+  try {
+    images.push_back({name, read_whole(files, prefix + name, record_length_of(*kind))});
+    return true;
+  } catch (const OperationError& e) {
+    if (e.code() == ErrorCode::file_not_found) return false;
+    throw;
+  }
+}
+
+[[noreturn]] void os_error(ErrorCode code, const std::string& what, const std::string& path, int err) {
+  throw OperationError(code, what + " " + path + ": " + std::strerror(err));
+}
+
+}  // namespace
+
+std::optional<FileKind> kind_of(std::string_view name) {
+  if (name == "A-APT.TAB") return FileKind::building_table;
+  if (name == "B-APT.LS2" || name == "B-APT.LSE") return FileKind::letter_text;
+  if (name.size() > 6 && name.substr(1, 5) == "-APT." && all_digits_no_leading_zero(name.substr(6))) {
+    if (name[0] == 'A') return FileKind::tenant_file;
+    if (name[0] == 'B') return FileKind::second_file;
+  }
+  return std::nullopt;
+}
+
+std::size_t record_length_of(FileKind kind) {
+  switch (kind) {
+    case FileKind::building_table: return layouts::building_table::record_length;
+    case FileKind::letter_text: return layouts::letter_text::record_length;
+    case FileKind::tenant_file:
+    case FileKind::second_file: return layouts::tenant_record_length;
+  }
+  return 0;
+}
+
+std::span<const FieldInfo> layout_of(FileKind kind, int recno) {
+  switch (kind) {
+    case FileKind::building_table:
+      if (recno == 1) return layouts::building_table::fields;
+      if (recno >= layouts::charge_codes::first_record && recno <= layouts::charge_codes::last_record) {
+        return layouts::charge_codes::fields;
+      }
+      return {};
+    case FileKind::tenant_file:
+      if (recno == layouts::header::building_record || recno == layouts::header::second_record) {
+        return layouts::header::fields;
+      }
+      if (recno >= layouts::first_account) return layouts::tenant::fields;
+      return {};
+    case FileKind::second_file: return layouts::second::fields;
+    case FileKind::letter_text: return layouts::letter_text::fields;
+  }
+  return {};
+}
+
+std::string to_hex(std::span<const std::uint8_t> bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (auto b : bytes) {
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> from_hex(std::string_view text) {
+  if (text.size() % 2 != 0) throw std::invalid_argument("odd number of hex digits");
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    throw std::invalid_argument(std::string("not a hex digit: '") + c + "'");
+  };
+  std::vector<std::uint8_t> out(text.size() / 2);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<std::uint8_t>(digit(text[2 * i]) * 16 + digit(text[2 * i + 1]));
+  }
+  return out;
+}
+
+Json file_to_json(const FileImage& file) {
+  const auto kind = kind_of(file.name);
+  if (!kind) throw std::invalid_argument("not a file of the office: " + file.name);
+  const std::size_t length = record_length_of(*kind);
+  const std::size_t count = file.bytes.size() / length;
+  Json j;
+  j["name"] = file.name;
+  j["record_length"] = length;
+  j["record_count"] = count;
+  const std::span<const std::uint8_t> all(file.bytes);
+  j["trailing"] = to_hex(all.subspan(count * length));
+  Json records = Json::array();
+  for (std::size_t r = 0; r < count; ++r) {
+    records.push_back(record_to_json(*kind, static_cast<int>(r + 1), all.subspan(r * length, length)));
+  }
+  j["records"] = std::move(records);
+  return j;
+}
+
+FileImage file_from_json(const Json& j) {
+  if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) bad("file", "an object with a \"name\" is needed");
+  FileImage image;
+  image.name = j["name"].get<std::string>();
+  const std::string& where = image.name;
+  const auto kind = kind_of(image.name);
+  if (!kind) bad(where, "not a file of the office");
+  const std::size_t length = record_length_of(*kind);
+  for (const auto& [key, value] : j.items()) {
+    if (key != "name" && key != "record_length" && key != "record_count" && key != "trailing" && key != "records") {
+      bad(where, "unknown key \"" + key + "\"");
+    }
+  }
+  if (j.contains("record_length") && j["record_length"] != length) {
+    bad(where, "record_length must be " + std::to_string(length));
+  }
+  if (!j.contains("record_count") || !j["record_count"].is_number_unsigned()) bad(where, "record_count is needed");
+  const auto count = j["record_count"].get<std::size_t>();
+  if (count > 100000) bad(where, "record_count too large");
+  std::vector<std::uint8_t> trailing;
+  if (j.contains("trailing")) {
+    if (!j["trailing"].is_string()) bad(where, "trailing must be a hex string");
+    try {
+      trailing = from_hex(j["trailing"].get<std::string>());
+    } catch (const std::invalid_argument& e) {
+      bad(where + " trailing", e.what());
+    }
+    if (trailing.size() >= length) bad(where, "trailing bytes must be fewer than a record");
+  }
+  image.bytes.assign(count * length, 0);
+  std::vector<bool> seen(count + 1, false);
+  if (j.contains("records")) {
+    if (!j["records"].is_array()) bad(where, "records must be an array");
+    for (const auto& rec : j["records"]) {
+      if (!rec.is_object() || !rec.contains("record") || !rec["record"].is_number_unsigned()) {
+        bad(where, "each record needs its \"record\" number");
+      }
+      const auto recno = rec["record"].get<std::size_t>();
+      const std::string at = where + " record " + std::to_string(recno);
+      if (recno < 1 || recno > count) bad(at, "record number outside 1.." + std::to_string(count));
+      if (seen[recno]) bad(at, "given twice");
+      seen[recno] = true;
+      record_from_json(*kind, static_cast<int>(recno),
+                       rec, std::span<std::uint8_t>(image.bytes).subspan((recno - 1) * length, length), at);
+    }
+  }
+  image.bytes.insert(image.bytes.end(), trailing.begin(), trailing.end());
+  return image;
+}
+
+Json office_to_json(const std::vector<FileImage>& files) {
+  Json j;
+  j["format"] = format_name;
+  j["version"] = format_version;
+  Json list = Json::array();
+  for (const auto& f : files) list.push_back(file_to_json(f));
+  j["files"] = std::move(list);
+  return j;
+}
+
+std::vector<FileImage> office_from_json(const Json& j) {
+  if (!j.is_object() || j.value("format", "") != format_name) bad("input", "not a renewals-data dump (\"format\")");
+  if (j.value("version", 0) != format_version) bad("input", "unknown version");
+  if (!j.contains("files") || !j["files"].is_array()) bad("input", "\"files\" must be an array");
+  std::vector<FileImage> out;
+  for (const auto& f : j["files"]) {
+    out.push_back(file_from_json(f));
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+      if (out[i].name == out.back().name) bad(out.back().name, "given twice");
+    }
+  }
+  return out;
+}
+
+std::vector<FileImage> read_office(platform::FileSystem& files, const std::string& prefix, std::optional<int> building) {
+  std::vector<FileImage> images;
+  const bool have_table = read_if_exists(files, prefix, "A-APT.TAB", images);
+  if (!have_table && !building) {
+    throw OperationError(ErrorCode::file_not_found, data::building_table_name(prefix) + " not found");
+  }
+  int first = 1, last = 0;
+  if (building) {
+    first = last = *building;
+  } else {
+    const auto& table = images.front().bytes;
+    if (table.size() >= 2) last = data::decode_int16(std::span<const std::uint8_t, 2>(table.data(), 2));
+  }
+  for (int b = first; b <= last; ++b) {
+    read_if_exists(files, prefix, "A-APT." + std::to_string(b), images);
+    read_if_exists(files, prefix, "B-APT." + std::to_string(b), images);
+  }
+  read_if_exists(files, prefix, "B-APT.LS2", images);
+  read_if_exists(files, prefix, "B-APT.LSE", images);
+  return images;
+}
+
+void write_files(const std::string& prefix, const std::vector<FileImage>& files) {
+  struct Open {
+    std::string path;
+    int fd;
+    bool created;
+  };
+  std::vector<Open> open;
+  auto abandon = [&] {
+    for (const auto& o : open) {
+      ::close(o.fd);
+      if (o.created) ::unlink(o.path.c_str());
+    }
+  };
+  for (const auto& f : files) {
+    const std::string path = prefix + f.name;
+    bool created = true;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      created = false;
+      fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+      const int err = errno;
+      abandon();
+      os_error(err == ENOENT || err == ENOTDIR ? ErrorCode::file_not_found
+               : err == EACCES || err == EPERM || err == EROFS ? ErrorCode::permission_denied
+                                                             : ErrorCode::device_io,
+               "create", path, err);
+    }
+    open.push_back({path, fd, created});
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+      const int err = errno;
+      abandon();
+      os_error(err == EAGAIN || err == EACCES ? ErrorCode::permission_denied : ErrorCode::device_io, "lock", path, err);
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& o = open[i];
+    const auto& bytes = files[i].bytes;
+    try {
+      if (::ftruncate(o.fd, 0) != 0) os_error(ErrorCode::device_io, "truncate", o.path, errno);
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(o.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          const int err = n < 0 ? errno : ENOSPC;
+          os_error(err == ENOSPC || err == EDQUOT ? ErrorCode::disk_full : ErrorCode::device_io, "write", o.path, err);
+        }
+        done += static_cast<std::size_t>(n);
+      }
+      if (::fdatasync(o.fd) != 0) os_error(ErrorCode::device_io, "flush", o.path, errno);
+    } catch (...) {
+      for (std::size_t k = i; k < open.size(); ++k) ::close(open[k].fd);
+      throw;
+    }
+    ::close(o.fd);
+  }
+}
+
+}  // namespace renewals::datatool
