@@ -82,9 +82,9 @@ struct RecurringCase {
   double new_recur;
 };
 
-class RecurringTable : public ::testing::TestWithParam<RecurringCase> {};
+class RecurringAmountTable : public ::testing::TestWithParam<RecurringCase> {};
 
-TEST_P(RecurringTable, Completed) {
+TEST_P(RecurringAmountTable, Completed) {
   const RecurringCase& c = GetParam();
   Mode3Parameters parameters;
   parameters.recur_setup = "Y";
@@ -100,7 +100,7 @@ TEST_P(RecurringTable, Completed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Amounts, RecurringTable,
+    Amounts, RecurringAmountTable,
     ::testing::Values(RecurringCase{"10 % of 25.00", 10, 25.0f, 0, 27.50},
                       RecurringCase{"the increase is rounded to cents: 7 % of 12.34 is 0.8638", 7, 12.34f, 0, static_cast<double>(12.34f) + 0.86},
                       RecurringCase{"a tenant without the charge gets none", 10, 0, 0, 0},
