@@ -174,7 +174,10 @@ struct LetterFixture : ::testing::Test {
   newyork::RenewalOptions options;
   test::BuildingSpec building;
 
-  LetterFixture() { building.bldg = 5; }
+  LetterFixture() {
+    building.bldg = 5;
+    building.tenants.reserve(16);  // add() hands out references that must stay valid
+  }
 
   /// Accounts 10 and 11 whose leases expire in another month, so that the building's first
   /// selected tenant is account 12.

@@ -1,6 +1,11 @@
 #include "nonauto/office.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 #include "data/field.h"
 #include "data/file_names.h"
@@ -129,6 +134,32 @@ std::map<std::string, Bytes> office_files(const std::string& prefix, std::int16_
     files[data::second_file_name(prefix, building.bldg)] = second_file(building);
   }
   return files;
+}
+
+std::map<std::string, Bytes> office_files_by_name(std::int16_t bldg_count, const std::vector<BuildingSpec>& buildings,
+                                                  const std::map<char, std::string>& charge_descriptions) {
+  return office_files("", bldg_count, buildings, charge_descriptions);
+}
+
+TempOffice::TempOffice(const std::map<std::string, Bytes>& files_by_name) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "renewals-nonauto-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+  prefix_ = pattern + "/";
+  for (const auto& [name, bytes] : files_by_name) {
+    std::ofstream out(prefix_ + name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + prefix_ + name);
+  }
+}
+
+TempOffice::~TempOffice() {
+  std::error_code ignored;
+  std::filesystem::remove_all(prefix_, ignored);
+}
+
+Bytes TempOffice::read(const std::string& name) const {
+  std::ifstream in(prefix_ + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace renewals::nonauto::test

@@ -84,4 +84,25 @@ std::map<std::string, Bytes> office_files(const std::string& prefix, std::int16_
                                           const std::vector<BuildingSpec>& buildings,
                                           const std::map<char, std::string>& charge_descriptions = {{'B', "STORAGE ROOM"}});
 
+/// A temporary folder holding an office's files on the disk, removed with the object.
+/// prefix() ends with "/".
+class TempOffice {
+ public:
+  explicit TempOffice(const std::map<std::string, Bytes>& files_by_name);
+  ~TempOffice();
+  TempOffice(const TempOffice&) = delete;
+  TempOffice& operator=(const TempOffice&) = delete;
+
+  const std::string& prefix() const { return prefix_; }
+  /// The whole content of the file of that name (after the prefix).
+  Bytes read(const std::string& name) const;
+
+ private:
+  std::string prefix_;
+};
+
+/// The files of office_files() by name without a prefix, for TempOffice.
+std::map<std::string, Bytes> office_files_by_name(std::int16_t bldg_count, const std::vector<BuildingSpec>& buildings,
+                                                  const std::map<char, std::string>& charge_descriptions = {{'B', "STORAGE ROOM"}});
+
 }  // namespace renewals::nonauto::test
