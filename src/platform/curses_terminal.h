@@ -51,6 +51,7 @@ class CursesTerminal final : public Terminal {
   void beep() override;
   std::optional<std::string> read_line(bool in_place) override;
   void flush() override { show(); }
+  bool interactive() const override { return true; }
 
   const ScreenBuffer& screen() const { return screen_; }
 

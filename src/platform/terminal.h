@@ -55,6 +55,10 @@ class Terminal {
 
   /// Writes everything shown so far to the real device (a no-op where nothing is buffered).
   virtual void flush() {}
+
+  /// A real screen that the operator watches: progress lines are shown on row 25. Scripted
+  /// and test terminals are not, so that transcripts stay as the answers make them.
+  virtual bool interactive() const { return false; }
 };
 
 }  // namespace renewals::platform

@@ -45,7 +45,10 @@ class Printer {
   /// Throws away what was printed but not sent (a run abandoned in the middle of a page).
   void discard() { pending_.bytes_.clear(); }
 
-  /// Bytes, pages (form feeds) and sends that reached the device so far.
+  /// Every byte printed so far, sent or not yet sent.
+  std::size_t bytes_printed() const { return bytes_sent_ + pending_.bytes_.size(); }
+
+  /// Bytes and form feeds that reached the device so far.
   std::size_t bytes_sent() const { return bytes_sent_; }
   std::size_t form_feeds() const { return form_feeds_; }
 

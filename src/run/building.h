@@ -46,6 +46,8 @@ struct OpenFiles {
   std::unique_ptr<platform::RecordFile> tenant_file;
   std::unique_ptr<platform::RecordFile> second_file;
   std::unique_ptr<platform::RecordFile> letter_text;
+  /// Tenant records written into the run's tenant files (a mode-3 update run).
+  int tenant_records_written = 0;
 
   /// Closes every open file; the flush of a written tenant file goes through the recovery.
   void close_all(Recovery& recovery);

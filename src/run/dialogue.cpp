@@ -109,16 +109,41 @@ void common_dialogue(RunContext& context) {
 }
 
 /// One run, from the run dialogue to the end of the scan. Its files are closed when it ends,
-/// however it ends.
-void one_run(RunContext& menu_context, const ModeSteps& steps) {
+/// however it ends. Returns the line that sums up a run that reached its scan.
+std::string one_run(RunContext& menu_context, const ModeSteps& steps) {
   OpenFiles open;
   RunContext context{menu_context.screen, menu_context.answers, menu_context.recovery,
                      menu_context.printer,  menu_context.files,   menu_context.prefix,
                      menu_context.run,      menu_context.building, menu_context.tenant, open};
   common_dialogue(context);
-  if (!steps.questions(context)) return;
-  scan(context, steps);
+  if (!steps.questions(context)) return {};
+  const ScanTally tally = scan(context, steps);
   open.close_all(context.recovery);
+  std::string summary = "LAST RUN: " + std::to_string(tally.tenants_printed) + " TENANTS PRINTED, " +
+                        std::to_string(tally.pages) + " PAGES";
+  if (steps.tenant_file_mode && steps.tenant_file_mode() == platform::OpenMode::read_write) {
+    summary += ", " + std::to_string(open.tenant_records_written) + " TENANT RECORDS REWRITTEN";
+  }
+  return summary;
+}
+
+/// The summary of the last run on row 25 of an interactive screen, the cursor left where it
+/// was.
+void show_summary(Screen& screen, const std::string& summary) {
+  if (summary.empty() || !screen.terminal().interactive()) return;
+  const platform::Position saved = screen.cursor();
+  screen.move_to({platform::screen_rows, 1});
+  screen.colours(prompt_colours);
+  screen.show(summary.substr(0, platform::screen_columns - 1));
+  screen.move_to(saved);
+}
+
+void clear_summary(Screen& screen, const std::string& summary) {
+  if (summary.empty() || !screen.terminal().interactive()) return;
+  const platform::Position saved = screen.cursor();
+  screen.move_to({platform::screen_rows, 1});
+  screen.show(std::string(platform::screen_columns - 1, ' '));
+  screen.move_to(saved);
 }
 
 }  // namespace
@@ -172,6 +197,7 @@ void read_building_table(RunContext& context) {
 MenuExit mode_menu(RunContext& context, const ModeTable& table) {
   Screen& screen = context.screen;
   RunParameters& run = context.run;
+  std::string summary;
   for (;;) {
     // Step 1: every file of the last run is closed by now; the laser printer is reset after
     // a run that used it, and the run's print job ends.
@@ -188,7 +214,10 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
     for (;;) {
       screen.colours(heading_colours);
       screen.show("MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):");
+      show_summary(screen, summary);
       const auto typed = screen.read_line(false);
+      clear_summary(screen, summary);
+      summary.clear();
       if (!typed) return MenuExit::end_of_input;
       answer = *typed;
       screen.colours(prompt_colours);
@@ -213,7 +242,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
         screen.end_line();
         continue;
       }
-      one_run(context, steps);
+      summary = one_run(context, steps);
     } catch (const RunAbandoned&) {
       context.printer.discard();
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "run/scan.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "data/field.h"
@@ -75,6 +77,36 @@ void load_current_amounts(SelectedTenant& selected) {
   selected.cur_sec_amt = get(record, tenant::cur_sec);
 }
 
+/// The progress line on row 25 of an interactive screen: the building being scanned and the
+/// letters printed so far, written in place at most four times a second.
+class ProgressLine {
+ public:
+  explicit ProgressLine(Screen& screen) : screen_(screen), shown_(screen.terminal().interactive()) {}
+
+  void update(int bldg, int thru_bldg, int letters, bool building_changed) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!building_changed && now - last_ < std::chrono::milliseconds(250)) return;
+    last_ = now;
+    std::string text = "BUILDING " + std::to_string(bldg) + " OF " + std::to_string(thru_bldg) +
+                       "   LETTERS " + std::to_string(letters);
+    text.resize(platform::screen_columns - 1, ' ');
+    const platform::Position saved = screen_.cursor();
+    const platform::Colours colours = screen_.colours();
+    screen_.move_to({platform::screen_rows, 1});
+    screen_.colours(prompt_colours);
+    screen_.show(text);
+    screen_.colours(colours);
+    screen_.move_to(saved);
+    screen_.terminal().flush();
+  }
+
+ private:
+  Screen& screen_;
+  bool shown_;
+  std::chrono::steady_clock::time_point last_{};
+};
+
 }  // namespace
 
 bool selected(const RunParameters& run, const data::TenantFileRecord& record) {
@@ -88,13 +120,26 @@ bool selected(const RunParameters& run, const data::TenantFileRecord& record) {
   return park_expires && (run.mode == 2 || status == "G");
 }
 
-void scan(RunContext& context, const ModeSteps& steps) {
+ScanTally scan(RunContext& context, const ModeSteps& steps) {
   RunParameters& run = context.run;
   SelectedTenant& chosen = context.tenant;
+  ScanTally tally;
+  const std::size_t form_feeds_before = context.printer.form_feeds();
+  ProgressLine progress(context.screen);
   int acct = run.start_acct == 0 ? data::first_account : run.start_acct;
   if (steps.scan_start) steps.scan_start(context);
 
-  for (bool open = open_building(context, steps); open;) {
+  // The mode's tenant step; a tenant is counted as printed when the step printed anything.
+  const auto dispatch = [&] {
+    const std::size_t before = context.printer.bytes_printed();
+    steps.tenant_step(context);
+    if (context.printer.bytes_printed() != before) ++tally.tenants_printed;
+    progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
+  };
+
+  bool open = open_building(context, steps);
+  if (open) progress.update(run.bldg, run.thru_bldg, 0, true);
+  while (open) {
     bool accounts_left = acct <= data::last_account;
     if (accounts_left) {
       context.recovery.run(Location::read_tenant_record,
@@ -105,20 +150,24 @@ void scan(RunContext& context, const ModeSteps& steps) {
       ++run.bldg;
       open = open_building(context, steps);
       acct = data::first_account;
+      if (open) progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, true);
       continue;
     }
     chosen.acct = static_cast<std::int16_t>(acct);
     if (selected(run, chosen.record)) {
       if (run.mode == 5) {
-        steps.tenant_step(context);
+        dispatch();
       } else {
         load_current_amounts(chosen);
         const bool garage_without_rent = get(chosen.record, tenant::status_code) == "G" && chosen.cur_park_rent == 0;
-        if (run.mode == 4 || !garage_without_rent) steps.tenant_step(context);
+        if (run.mode == 4 || !garage_without_rent) dispatch();
       }
     }
     ++acct;
   }
+  const std::size_t form_feeds = context.printer.form_feeds() - form_feeds_before;
+  tally.pages = std::max(form_feeds, static_cast<std::size_t>(tally.tenants_printed));
+  return tally;
 }
 
 data::TenantFileRecord read_second_record(RunContext& context) {

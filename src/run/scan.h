@@ -12,8 +12,14 @@ namespace renewals::run {
 /// mode asks and hands each one to the mode's tenant step. Reads and sets BLDG, the building
 /// values, the selected tenant and the open files. A building whose tenant file is missing or
 /// whose header record does not hold its number is skipped; a missing second per-building
-/// file goes to the recovery (file not found).
-void scan(RunContext& context, const ModeSteps& steps);
+/// file goes to the recovery (file not found). On an interactive terminal row 25 shows the
+/// building being scanned and the letters printed so far, a few times a second at most.
+/// Returns what the run printed.
+struct ScanTally {
+  int tenants_printed = 0;  ///< tenants whose step printed anything
+  std::size_t pages = 0;    ///< form feeds sent, or one page a tenant where none is sent
+};
+ScanTally scan(RunContext& context, const ModeSteps& steps);
 
 /// Reads record ACCT of the second per-building file (NAME2, MAIL-ADDR1, MAIL-ADDR2,
 /// RENT-NOTE), through the recovery.

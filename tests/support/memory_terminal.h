@@ -40,6 +40,10 @@ class MemoryTerminal final : public platform::Terminal {
   void put(std::string_view cp437) override { inner_.put(cp437); }
   void new_line() override { inner_.new_line(); }
   void beep() override { ++beeps_; }
+  /// Whether the terminal counts as a real screen that shows progress lines (off by default,
+  /// like the scripted terminal).
+  bool interactive() const override { return interactive_; }
+  void set_interactive(bool on) { interactive_ = on; }
   std::optional<std::string> read_line(bool in_place) override;
 
   /// Everything shown, as the scripted terminal writes it: UTF-8 text, "\n" per new_line,
@@ -65,6 +69,7 @@ class MemoryTerminal final : public platform::Terminal {
   std::vector<LineRead> reads_;
   int queued_ = 0;
   int beeps_ = 0;
+  bool interactive_ = false;
 };
 
 }  // namespace renewals::testing
