@@ -316,5 +316,65 @@ TEST_F(LetterFixture, Mode3GarageTenantNothingNew) {
   EXPECT_EQ(print(3), golden("mode3_garage_tenant_nothing_new"));
 }
 
+/// The line of the printed page that begins with text.
+std::string printed_line(const std::string& page, const std::string& text) {
+  const auto at = page.find("\r\n" + text);
+  if (at == std::string::npos) return "(no line " + text + ")";
+  return page.substr(at + 2, page.find("\r\n", at + 2) - at - 2);
+}
+
+TEST_F(LetterFixture, NewAmountsLineVariants) {
+  struct Case {
+    const char* what;
+    float apt_rent_pct, park_rent_pct, apt_sec_mult, park_sec_mult;
+    const char* recur_setup;
+    float recur_pct, cur_recur;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"apartment and parking, no security left over", 5, 10, 1, 0, "N", 0, 0,
+       "* NEW APT-RENT:1,050.00   PARK-RENT:170.50   "},
+      {"a recurring charge that becomes 0.05 or less shows neither it nor a parking part", 0, 0, 0, 0, "Y", 1, 0.05f,
+       "* NEW APT-RENT:1,000.00   "},
+      {"a recurring charge above 0.05", 0, 0, 0, 0, "Y", 10, 0.50f, "* NEW APT-RENT:1,000.00   STORAGE ROOM:    0.55   "},
+      {"a tenant without the charge", 0, 0, 0, 0, "Y", 10, 0, "* NEW APT-RENT:1,000.00   "},
+      {"security alone", 0, 0, 2, 0, "N", 0, 0, "* NEW APT-RENT:1,000.00    ADDITIONAL SECURITY:500.00"},
+  };
+  for (const Case& c : cases) {
+    building.tenants.clear();
+    test::TenantSpec& spec = add(10, "5E", "EVE ADAMS");
+    spec.apt_rent = 1000;
+    spec.cur_sec = 1500;
+    spec.park_rent1 = 75;
+    spec.park_rent2 = 80;
+    spec.park_lease_exp = 127;
+    spec.recur_code1 = c.cur_recur != 0 ? "B" : "C";
+    spec.recur_amt1 = c.cur_recur != 0 ? c.cur_recur : 9;
+    mode3.parameters = Mode3Parameters{};
+    mode3.parameters.apt_rent_pct = c.apt_rent_pct;
+    mode3.parameters.park_rent_pct = c.park_rent_pct;
+    mode3.parameters.recur_setup = c.recur_setup;
+    mode3.parameters.recur_code = "B";
+    mode3.parameters.recur_name = "STORAGE ROOM";
+    mode3.parameters.recur_pct = c.recur_pct;
+    options.apt_sec_mult = c.apt_sec_mult;
+    options.park_sec_mult = c.park_sec_mult;
+    EXPECT_EQ(printed_line(print(3), "* NEW "), c.line) << c.what;
+  }
+}
+
+TEST_F(LetterFixture, AddressCodesWithoutAStoredLineGetTheBuildingsLines) {
+  for (const char* code : {"6", "7", "8", "X", " "}) {
+    building.tenants.clear();
+    test::TenantSpec& spec = add(10, "6F", "FRED BROWN");
+    spec.addr_code = code;
+    options.apt_sec_mult = 1;
+    const std::string page = print(3);
+    EXPECT_NE(page.find("\r\n  FRED BROWN                6F    "), std::string::npos) << "code " << code << ": the apartment number";
+    EXPECT_NE(page.find("\r\n  100 MAIN STREET       "), std::string::npos) << "code " << code;
+    EXPECT_NE(page.find("\r\n  NEW YORK NY 10001     "), std::string::npos) << "code " << code;
+  }
+}
+
 }  // namespace
 }  // namespace renewals::nonauto
