@@ -107,39 +107,39 @@ INSTANTIATE_TEST_SUITE_P(
                       RecurringCase{"a typed amount stays", 99, 25.0f, 31.0, 31.0}));
 
 TEST(CurrentRecurring, TheSlotWhoseCodeMatches) {
-  test::TenantSpec spec;
-  spec.recur_code1 = "A";
-  spec.recur_amt1 = 10.0f;
-  spec.recur_code2 = "B";
-  spec.recur_amt2 = 25.0f;
+  test::TenantEntry entry;
+  entry.recur_code1 = "A";
+  entry.recur_amt1 = 10.0f;
+  entry.recur_code2 = "B";
+  entry.recur_amt2 = 25.0f;
   Mode3Parameters parameters;
   parameters.recur_code = "B";
-  EXPECT_EQ(current_recurring(test::tenant_record(spec), parameters), 25.0f);
+  EXPECT_EQ(current_recurring(test::tenant_record(entry), parameters), 25.0f);
   parameters.recur_code = "A";
-  EXPECT_EQ(current_recurring(test::tenant_record(spec), parameters), 10.0f);
+  EXPECT_EQ(current_recurring(test::tenant_record(entry), parameters), 10.0f);
   parameters.recur_code = "C";
-  EXPECT_EQ(current_recurring(test::tenant_record(spec), parameters), 0.0f);
-  spec.recur_code2 = "A";
+  EXPECT_EQ(current_recurring(test::tenant_record(entry), parameters), 0.0f);
+  entry.recur_code2 = "A";
   parameters.recur_code = "A";
-  EXPECT_EQ(current_recurring(test::tenant_record(spec), parameters), 10.0f) << "the first slot wins";
+  EXPECT_EQ(current_recurring(test::tenant_record(entry), parameters), 10.0f) << "the first slot wins";
 }
 
 // ---------------------------------------------------------------------------------------
 // The updated record.
 
 struct UpdateFixture : ::testing::Test {
-  test::TenantSpec spec;
+  test::TenantEntry entry;
   Mode3Parameters parameters;
   const RenewalCodes codes{227, 128};  // the month after 01/27 and 01/28
 
   void SetUp() override {
-    spec.recur_code1 = "A";
-    spec.recur_amt1 = 10.0f;
-    spec.recur_code2 = "B";
-    spec.recur_amt2 = 25.0f;
-    spec.park_rent1 = 75.0f;
-    spec.park_rent2 = 80.0f;
-    spec.park_lease_exp = 127;
+    entry.recur_code1 = "A";
+    entry.recur_amt1 = 10.0f;
+    entry.recur_code2 = "B";
+    entry.recur_amt2 = 25.0f;
+    entry.park_rent1 = 75.0f;
+    entry.park_rent2 = 80.0f;
+    entry.park_lease_exp = 127;
     parameters.recur_setup = "Y";
     parameters.recur_code = "B";
   }
@@ -164,7 +164,7 @@ struct UpdateFixture : ::testing::Test {
 };
 
 TEST_F(UpdateFixture, EveryRenewalFieldWritten) {
-  const data::TenantFileRecord before = test::tenant_record(spec);
+  const data::TenantFileRecord before = test::tenant_record(entry);
   TenantAmounts amounts;
   amounts.new_apt = 1050.0;
   amounts.new_park1 = 82.5f;
@@ -200,12 +200,12 @@ TEST_F(UpdateFixture, EveryRenewalFieldWritten) {
 }
 
 TEST_F(UpdateFixture, NoNewAmountRewritesTheRecordUnchanged) {
-  const data::TenantFileRecord before = test::tenant_record(spec);
+  const data::TenantFileRecord before = test::tenant_record(entry);
   EXPECT_EQ(updated_tenant_record(before, TenantAmounts{}, parameters, codes), before);
 }
 
 TEST_F(UpdateFixture, FieldsWhoseConditionIsFalseKeepPendingValues) {
-  data::TenantFileRecord before = test::tenant_record(spec);
+  data::TenantFileRecord before = test::tenant_record(entry);
   data::set(before, tenant::new_apt_rent, 999.0);  // pending from an earlier run
   data::set(before, tenant::new_park_rent2, 77.0f);
   TenantAmounts amounts;
@@ -223,23 +223,23 @@ TEST_F(UpdateFixture, RecurringAmountGoesIntoTheSlotWhoseCodeMatches) {
   TenantAmounts amounts;
   amounts.new_recur = 27.5;
   parameters.recur_code = "A";
-  const data::TenantFileRecord before = test::tenant_record(spec);
+  const data::TenantFileRecord before = test::tenant_record(entry);
   data::TenantFileRecord after = updated_tenant_record(before, amounts, parameters, codes);
   EXPECT_EQ(data::get(after, tenant::recur_amt1), 27.5f);
   expect_kept(before, after, written({{175, 4}}));
 
-  spec.recur_code1 = "B";  // both slots carry the code: the first wins
+  entry.recur_code1 = "B";  // both slots carry the code: the first wins
   parameters.recur_code = "B";
-  after = updated_tenant_record(test::tenant_record(spec), amounts, parameters, codes);
+  after = updated_tenant_record(test::tenant_record(entry), amounts, parameters, codes);
   EXPECT_EQ(data::get(after, tenant::recur_amt1), 27.5f);
   EXPECT_EQ(data::get(after, tenant::recur_amt2), 25.0f);
 
   parameters.recur_code = "C";  // neither slot: nothing changes
-  EXPECT_EQ(updated_tenant_record(test::tenant_record(spec), amounts, parameters, codes), test::tenant_record(spec));
+  EXPECT_EQ(updated_tenant_record(test::tenant_record(entry), amounts, parameters, codes), test::tenant_record(entry));
 }
 
 TEST_F(UpdateFixture, AmountTooLargeToStoreIsRefused) {
-  const data::TenantFileRecord before = test::tenant_record(spec);
+  const data::TenantFileRecord before = test::tenant_record(entry);
   TenantAmounts amounts;
   amounts.new_apt = 1e300;
   try {

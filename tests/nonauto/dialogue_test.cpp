@@ -189,15 +189,15 @@ TEST_F(Mode3Fixture, ANewRunForgetsTheRecurringSetUp) {
 // The tenant dialogue.
 
 struct TenantFixture : Mode3Fixture {
-  test::TenantSpec spec;
+  test::TenantEntry entry;
 
   void select() {
     run::SelectedTenant& selected = harness->tenant;
-    selected.acct = spec.acct;
-    selected.record = test::tenant_record(spec);
-    selected.cur_apt_rent = spec.apt_rent;
-    selected.cur_park_rent = static_cast<double>(spec.park_rent1 + spec.park_rent2);
-    selected.cur_sec_amt = spec.cur_sec;
+    selected.acct = entry.acct;
+    selected.record = test::tenant_record(entry);
+    selected.cur_apt_rent = entry.apt_rent;
+    selected.cur_park_rent = static_cast<double>(entry.park_rent1 + entry.park_rent2);
+    selected.cur_sec_amt = entry.cur_sec;
   }
 
   /// Holds the tenant dialogue over the answers; returns whether the letter follows.
@@ -254,8 +254,8 @@ TEST_F(TenantFixture, GarageTenantIsNotAskedForAnApartmentRent) {
   parameters.park_rent_pct = 99;
   options.apt_sec_mult = 0;
   options.park_sec_mult = 0;
-  spec.status_code = "G";
-  spec.park_rent1 = 75;
+  entry.status_code = "G";
+  entry.park_rent1 = 75;
   TenantAmounts amounts;
   EXPECT_TRUE(enter({"80", "Y"}, amounts));
   EXPECT_EQ(amounts.new_apt, 0);
@@ -278,8 +278,8 @@ TEST_F(TenantFixture, ParkingTotalBelowTheCurrentOneAsksAgainFromSpaceOne) {
   parameters.park_rent_pct = 99;
   options.park_sec_mult = 0;
   options.apt_sec_mult = 0;
-  spec.park_rent1 = 60;
-  spec.park_rent2 = 40;
+  entry.park_rent1 = 60;
+  entry.park_rent2 = 40;
   TenantAmounts amounts;
   EXPECT_TRUE(enter({"50", "10", "0", "Y"}, amounts));
   EXPECT_EQ(amounts.new_park1, 0.0f);
@@ -304,8 +304,8 @@ TEST_F(TenantFixture, RecurringAmountAndSecurityTyped) {
   parameters.recur_pct = 99;
   options.apt_sec_mult = 99;
   options.park_sec_mult = 0;
-  spec.recur_code2 = "B";
-  spec.recur_amt2 = 25;
+  entry.recur_code2 = "B";
+  entry.recur_amt2 = 25;
   TenantAmounts amounts;
   EXPECT_TRUE(enter({"1100", "30", "150", "Y"}, amounts));
   EXPECT_EQ(amounts.cur_recur, 25.0f);

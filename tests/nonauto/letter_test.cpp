@@ -143,10 +143,10 @@ TEST(GarageLeaseExpires, ItsOwnDateOrTheApartmentsWhenNoneIsRecorded) {
       {"two blanks with the apartment lease of another month", 0, true, 1226, false},
   };
   for (const Case& c : cases) {
-    test::TenantSpec spec;
-    spec.park_lease_exp = c.park_lease_exp;
-    spec.apt_lease_exp = c.apt_lease_exp;
-    data::TenantFileRecord record = test::tenant_record(spec);
+    test::TenantEntry entry;
+    entry.park_lease_exp = c.park_lease_exp;
+    entry.apt_lease_exp = c.apt_lease_exp;
+    data::TenantFileRecord record = test::tenant_record(entry);
     if (c.blanks) data::set(record, data::TextField{230, 2}, "  ");
     EXPECT_EQ(garage_lease_expires(record, 127), c.expires) << c.what;
   }
@@ -172,7 +172,7 @@ struct LetterFixture : ::testing::Test {
   Mode2State mode2;
   Mode3State mode3;
   newyork::RenewalOptions options;
-  test::BuildingSpec building;
+  test::BuildingEntry building;
 
   LetterFixture() {
     building.bldg = 5;
@@ -183,7 +183,7 @@ struct LetterFixture : ::testing::Test {
   /// selected tenant is account 12.
   void two_tenants_of_another_month() {
     for (std::int16_t acct : {10, 11}) {
-      test::TenantSpec other;
+      test::TenantEntry other;
       other.acct = acct;
       other.apt_lease_exp = 1226;
       building.tenants.push_back(other);
@@ -219,23 +219,23 @@ struct LetterFixture : ::testing::Test {
     return harness->device.bytes();
   }
 
-  test::TenantSpec& add(std::int16_t acct, const char* apt_no, const char* name) {
-    test::TenantSpec spec;
-    spec.acct = acct;
-    spec.apt_no = apt_no;
-    spec.tenant_name = name;
-    building.tenants.push_back(spec);
+  test::TenantEntry& add(std::int16_t acct, const char* apt_no, const char* name) {
+    test::TenantEntry entry;
+    entry.acct = acct;
+    entry.apt_no = apt_no;
+    entry.tenant_name = name;
+    building.tenants.push_back(entry);
     return building.tenants.back();
   }
 };
 
 TEST_F(LetterFixture, Mode2BuildingAddressTwoOptions) {
   two_tenants_of_another_month();
-  test::TenantSpec& spec = add(12, "1A", "JOHN SMITH");
-  spec.apt_rent = 1000;
-  spec.cur_sec = 900;
-  spec.park_rent1 = 75;
-  spec.park_lease_exp = 127;
+  test::TenantEntry& entry = add(12, "1A", "JOHN SMITH");
+  entry.apt_rent = 1000;
+  entry.cur_sec = 900;
+  entry.park_rent1 = 75;
+  entry.park_lease_exp = 127;
   options.include_garage = "Y";
   options.apt_sec_mult = 1.5f;
   options.park_sec_mult = 1;
@@ -243,16 +243,16 @@ TEST_F(LetterFixture, Mode2BuildingAddressTwoOptions) {
 }
 
 TEST_F(LetterFixture, Mode2MailingAddressSecondNameOneOption) {
-  test::TenantSpec& spec = add(10, "2B", "MARY JONES");
-  spec.addr_code = "9";
-  spec.name2_flag = "Y";
-  spec.name2 = "ROBERT JONES";
-  spec.mail_addr1 = "PO BOX 77";
-  spec.mail_addr2 = "BROOKLYN NY 11201";
-  spec.apt_rent = 850.50;
-  spec.cur_sec = 850.50;
-  spec.park_rent1 = 60;
-  spec.park_lease_exp = 0;  // no garage date: the garage lease goes with the apartment's
+  test::TenantEntry& entry = add(10, "2B", "MARY JONES");
+  entry.addr_code = "9";
+  entry.name2_flag = "Y";
+  entry.name2 = "ROBERT JONES";
+  entry.mail_addr1 = "PO BOX 77";
+  entry.mail_addr2 = "BROOKLYN NY 11201";
+  entry.apt_rent = 850.50;
+  entry.cur_sec = 850.50;
+  entry.park_rent1 = 60;
+  entry.park_lease_exp = 0;  // no garage date: the garage lease goes with the apartment's
   options.include_garage = "N";
   options.apt_sec_mult = 2;
   options.park_sec_mult = 0;
@@ -260,12 +260,12 @@ TEST_F(LetterFixture, Mode2MailingAddressSecondNameOneOption) {
 }
 
 TEST_F(LetterFixture, Mode3ApartmentAndParkingWithSecurity) {
-  test::TenantSpec& spec = add(10, "3C", "ANN LEE");
-  spec.apt_rent = 1000;
-  spec.cur_sec = 1000;
-  spec.park_rent1 = 75;
-  spec.park_rent2 = 80;
-  spec.park_lease_exp = 127;
+  test::TenantEntry& entry = add(10, "3C", "ANN LEE");
+  entry.apt_rent = 1000;
+  entry.cur_sec = 1000;
+  entry.park_rent1 = 75;
+  entry.park_rent2 = 80;
+  entry.park_lease_exp = 127;
   mode3.parameters.update_flag = "N";
   mode3.parameters.apt_rent_pct = 5;
   mode3.parameters.park_rent_pct = 10;
@@ -275,16 +275,16 @@ TEST_F(LetterFixture, Mode3ApartmentAndParkingWithSecurity) {
 }
 
 TEST_F(LetterFixture, Mode3RecurringChargeAlternateAddress) {
-  test::TenantSpec& spec = add(10, "4D", "PAUL KING");
-  spec.addr_code = "3";
-  spec.name2_flag = "Y";
-  spec.name2 = "SUSAN KING";
-  spec.apt_rent = 1000;
-  spec.cur_sec = 1000;
-  spec.recur_code1 = "A";
-  spec.recur_amt1 = 10;
-  spec.recur_code2 = "B";
-  spec.recur_amt2 = 25;
+  test::TenantEntry& entry = add(10, "4D", "PAUL KING");
+  entry.addr_code = "3";
+  entry.name2_flag = "Y";
+  entry.name2 = "SUSAN KING";
+  entry.apt_rent = 1000;
+  entry.cur_sec = 1000;
+  entry.recur_code1 = "A";
+  entry.recur_amt1 = 10;
+  entry.recur_code2 = "B";
+  entry.recur_amt2 = 25;
   mode3.parameters.update_flag = "N";
   mode3.parameters.apt_rent_pct = 0;
   mode3.parameters.park_rent_pct = 0;
@@ -298,16 +298,16 @@ TEST_F(LetterFixture, Mode3RecurringChargeAlternateAddress) {
 }
 
 TEST_F(LetterFixture, Mode3GarageTenantNothingNew) {
-  test::TenantSpec& spec = add(10, "G1", "CAR OWNER");
-  spec.status_code = "G";
-  spec.addr_code = "9";
-  spec.mail_addr1 = "12 GARAGE LANE";
-  spec.mail_addr2 = "QUEENS NY 11101";
-  spec.apt_rent = 0;
-  spec.apt_lease_exp = 0;
-  spec.cur_sec = 100;
-  spec.park_rent1 = 80;
-  spec.park_lease_exp = 127;
+  test::TenantEntry& entry = add(10, "G1", "CAR OWNER");
+  entry.status_code = "G";
+  entry.addr_code = "9";
+  entry.mail_addr1 = "12 GARAGE LANE";
+  entry.mail_addr2 = "QUEENS NY 11101";
+  entry.apt_rent = 0;
+  entry.apt_lease_exp = 0;
+  entry.cur_sec = 100;
+  entry.park_rent1 = 80;
+  entry.park_lease_exp = 127;
   mode3.parameters.update_flag = "N";
   mode3.parameters.apt_rent_pct = 5;
   mode3.parameters.park_rent_pct = 0;
@@ -342,14 +342,14 @@ TEST_F(LetterFixture, NewAmountsLineVariants) {
   };
   for (const Case& c : cases) {
     building.tenants.clear();
-    test::TenantSpec& spec = add(10, "5E", "EVE ADAMS");
-    spec.apt_rent = 1000;
-    spec.cur_sec = 1500;
-    spec.park_rent1 = 75;
-    spec.park_rent2 = 80;
-    spec.park_lease_exp = 127;
-    spec.recur_code1 = c.cur_recur != 0 ? "B" : "C";
-    spec.recur_amt1 = c.cur_recur != 0 ? c.cur_recur : 9;
+    test::TenantEntry& entry = add(10, "5E", "EVE ADAMS");
+    entry.apt_rent = 1000;
+    entry.cur_sec = 1500;
+    entry.park_rent1 = 75;
+    entry.park_rent2 = 80;
+    entry.park_lease_exp = 127;
+    entry.recur_code1 = c.cur_recur != 0 ? "B" : "C";
+    entry.recur_amt1 = c.cur_recur != 0 ? c.cur_recur : 9;
     mode3.parameters = Mode3Parameters{};
     mode3.parameters.apt_rent_pct = c.apt_rent_pct;
     mode3.parameters.park_rent_pct = c.park_rent_pct;
@@ -366,8 +366,8 @@ TEST_F(LetterFixture, NewAmountsLineVariants) {
 TEST_F(LetterFixture, AddressCodesWithoutAStoredLineGetTheBuildingsLines) {
   for (const char* code : {"6", "7", "8", "X", " "}) {
     building.tenants.clear();
-    test::TenantSpec& spec = add(10, "6F", "FRED BROWN");
-    spec.addr_code = code;
+    test::TenantEntry& entry = add(10, "6F", "FRED BROWN");
+    entry.addr_code = code;
     options.apt_sec_mult = 1;
     const std::string page = print(3);
     EXPECT_NE(page.find("\r\n  FRED BROWN                6F    "), std::string::npos) << "code " << code << ": the apartment number";

@@ -19,20 +19,20 @@ int main(int argc, char** argv) {
     std::cerr << "nonauto_make_office: COUNT must be 1 to 989\n";
     return 2;
   }
-  BuildingSpec building;
+  BuildingEntry building;
   building.bldg = 1;
   for (int i = 0; i < count; ++i) {
-    TenantSpec spec;
-    spec.acct = static_cast<std::int16_t>(10 + i);
-    spec.apt_no = std::to_string(100 + i);
-    spec.tenant_name = "TENANT " + std::to_string(10 + i);
-    spec.apt_rent = 900.0 + i * 1.25;
-    spec.cur_sec = 900.0;
+    TenantEntry entry;
+    entry.acct = static_cast<std::int16_t>(10 + i);
+    entry.apt_no = std::to_string(100 + i);
+    entry.tenant_name = "TENANT " + std::to_string(10 + i);
+    entry.apt_rent = 900.0 + i * 1.25;
+    entry.cur_sec = 900.0;
     if (i % 3 == 0) {
-      spec.park_rent1 = 75.0f;
-      spec.park_lease_exp = 127;
+      entry.park_rent1 = 75.0f;
+      entry.park_lease_exp = 127;
     }
-    building.tenants.push_back(spec);
+    building.tenants.push_back(entry);
   }
   for (const auto& [name, bytes] : office_files_by_name(1, {building})) {
     std::ofstream out(prefix + name, std::ios::binary | std::ios::trunc);

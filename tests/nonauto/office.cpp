@@ -17,28 +17,28 @@ namespace header = data::header;
 
 std::uint8_t filler_byte(std::size_t offset) { return static_cast<std::uint8_t>(0x80 + (offset * 7) % 97); }
 
-data::TenantFileRecord tenant_record(const TenantSpec& spec) {
+data::TenantFileRecord tenant_record(const TenantEntry& entry) {
   data::TenantFileRecord record{};
   for (std::size_t i = 0; i < record.size(); ++i) record[i] = filler_byte(i);
-  data::set(record, tenant::acct_no, spec.acct);
-  data::set(record, tenant::apt_no, spec.apt_no);
-  data::set(record, tenant::tenant_name, spec.tenant_name);
-  data::set(record, tenant::status_code, spec.status_code);
-  data::set(record, tenant::addr_code, spec.addr_code);
-  data::set(record, tenant::action_code, spec.action_code);
-  data::set(record, tenant::apt_rent, spec.apt_rent);
-  data::set(record, tenant::apt_lease_start, spec.apt_lease_start);
-  data::set(record, tenant::apt_lease_exp, spec.apt_lease_exp);
-  data::set(record, tenant::cur_sec, spec.cur_sec);
-  data::set(record, tenant::add_sec, spec.add_sec);
-  data::set(record, tenant::name2_flag, spec.name2_flag);
-  data::set(record, tenant::recur_code1, spec.recur_code1);
-  data::set(record, tenant::recur_code2, spec.recur_code2);
-  data::set(record, tenant::recur_amt1, spec.recur_amt1);
-  data::set(record, tenant::recur_amt2, spec.recur_amt2);
-  data::set(record, tenant::park_lease_exp, spec.park_lease_exp);
-  data::set(record, tenant::park_rent1, spec.park_rent1);
-  data::set(record, tenant::park_rent2, spec.park_rent2);
+  data::set(record, tenant::acct_no, entry.acct);
+  data::set(record, tenant::apt_no, entry.apt_no);
+  data::set(record, tenant::tenant_name, entry.tenant_name);
+  data::set(record, tenant::status_code, entry.status_code);
+  data::set(record, tenant::addr_code, entry.addr_code);
+  data::set(record, tenant::action_code, entry.action_code);
+  data::set(record, tenant::apt_rent, entry.apt_rent);
+  data::set(record, tenant::apt_lease_start, entry.apt_lease_start);
+  data::set(record, tenant::apt_lease_exp, entry.apt_lease_exp);
+  data::set(record, tenant::cur_sec, entry.cur_sec);
+  data::set(record, tenant::add_sec, entry.add_sec);
+  data::set(record, tenant::name2_flag, entry.name2_flag);
+  data::set(record, tenant::recur_code1, entry.recur_code1);
+  data::set(record, tenant::recur_code2, entry.recur_code2);
+  data::set(record, tenant::recur_amt1, entry.recur_amt1);
+  data::set(record, tenant::recur_amt2, entry.recur_amt2);
+  data::set(record, tenant::park_lease_exp, entry.park_lease_exp);
+  data::set(record, tenant::park_rent1, entry.park_rent1);
+  data::set(record, tenant::park_rent2, entry.park_rent2);
   return record;
 }
 
@@ -52,7 +52,7 @@ void put(Bytes& bytes, int recno, std::span<const std::uint8_t> record) {
 
 }  // namespace
 
-Bytes tenant_file(const BuildingSpec& building) {
+Bytes tenant_file(const BuildingEntry& building) {
   Bytes bytes(9 * data::tenant_record_length, 0);
   data::TenantFileRecord record{};
   data::set(record, header::bldg_no, building.bldg);
@@ -67,19 +67,19 @@ Bytes tenant_file(const BuildingSpec& building) {
   for (int n = 1; n <= 5; ++n) data::set(second, header::alt_addr(n), building.alt_addr[static_cast<std::size_t>(n - 1)]);
   data::set(second, header::owner_name, "OWNER CORP");
   put(bytes, header::second_record, second);
-  for (const TenantSpec& spec : building.tenants) put(bytes, spec.acct, tenant_record(spec));
+  for (const TenantEntry& entry : building.tenants) put(bytes, entry.acct, tenant_record(entry));
   return bytes;
 }
 
-Bytes second_file(const BuildingSpec& building) {
+Bytes second_file(const BuildingEntry& building) {
   Bytes bytes;
-  for (const TenantSpec& spec : building.tenants) {
+  for (const TenantEntry& entry : building.tenants) {
     data::TenantFileRecord record{};
-    data::set(record, data::second::name2, spec.name2);
-    data::set(record, data::second::mail_addr1, spec.mail_addr1);
-    data::set(record, data::second::mail_addr2, spec.mail_addr2);
+    data::set(record, data::second::name2, entry.name2);
+    data::set(record, data::second::mail_addr1, entry.mail_addr1);
+    data::set(record, data::second::mail_addr2, entry.mail_addr2);
     data::set(record, data::second::rent_note, "");
-    put(bytes, spec.acct, record);
+    put(bytes, entry.acct, record);
   }
   return bytes;
 }
@@ -123,20 +123,20 @@ Bytes letter_text_file(const std::string& style) {
 }
 
 std::map<std::string, Bytes> office_files(const std::string& prefix, std::int16_t bldg_count,
-                                          const std::vector<BuildingSpec>& buildings,
+                                          const std::vector<BuildingEntry>& buildings,
                                           const std::map<char, std::string>& charge_descriptions) {
   std::map<std::string, Bytes> files;
   files[data::building_table_name(prefix)] = building_table(bldg_count, "11/15/26", charge_descriptions);
   files[data::letter_text_name(prefix, 2)] = letter_text_file("LS2");
   files[data::letter_text_name(prefix, 3)] = letter_text_file("LSE");
-  for (const BuildingSpec& building : buildings) {
+  for (const BuildingEntry& building : buildings) {
     files[data::tenant_file_name(prefix, building.bldg)] = tenant_file(building);
     files[data::second_file_name(prefix, building.bldg)] = second_file(building);
   }
   return files;
 }
 
-std::map<std::string, Bytes> office_files_by_name(std::int16_t bldg_count, const std::vector<BuildingSpec>& buildings,
+std::map<std::string, Bytes> office_files_by_name(std::int16_t bldg_count, const std::vector<BuildingEntry>& buildings,
                                                   const std::map<char, std::string>& charge_descriptions) {
   return office_files("", bldg_count, buildings, charge_descriptions);
 }

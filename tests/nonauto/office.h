@@ -17,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 /// One tenant record. The fields this system does not interpret are filled with bytes that
 /// differ from each other (offset-dependent), so that a record rewritten shows whether each
 /// byte was kept.
-struct TenantSpec {
+struct TenantEntry {
   std::int16_t acct = 10;
   std::string apt_no = "1A";
   std::string tenant_name = "JOHN SMITH";
@@ -44,12 +44,12 @@ struct TenantSpec {
 };
 
 /// The record bytes of a tenant: its fields over the distinct filler bytes.
-data::TenantFileRecord tenant_record(const TenantSpec& spec);
+data::TenantFileRecord tenant_record(const TenantEntry& entry);
 
 /// The byte the filler puts at an offset of a tenant record.
 std::uint8_t filler_byte(std::size_t offset);
 
-struct BuildingSpec {
+struct BuildingEntry {
   std::int16_t bldg = 1;
   std::string bldg_addr1 = "100 MAIN STREET";
   std::string bldg_addr2 = "NEW YORK NY 10001";
@@ -58,14 +58,14 @@ struct BuildingSpec {
   std::string landlord_line3 = "NEW YORK NY 10001";
   std::string landlord_line4 = "212-555-0100  XXXXX";
   std::vector<std::string> alt_addr = {"1 ALT ONE", "2 ALT TWO", "3 ALT THREE", "4 ALT FOUR", "5 ALT FIVE"};
-  std::vector<TenantSpec> tenants;
+  std::vector<TenantEntry> tenants;
 };
 
 /// The tenant file "A-APT.n": header records 1 and 2, records 3 to 9 zero, the tenants from
 /// record 10 on (in the order given, each at its ACCT).
-Bytes tenant_file(const BuildingSpec& building);
+Bytes tenant_file(const BuildingEntry& building);
 /// The second per-building file "B-APT.n".
-Bytes second_file(const BuildingSpec& building);
+Bytes second_file(const BuildingEntry& building);
 
 /// The building table: BLDG-COUNT, LETTER-DATE and the charge-code list; entry j of the list
 /// is "  " followed by the description given for letter "A" + j - 1 (blank when none).
@@ -81,7 +81,7 @@ std::string letter_line(const std::string& style, int n);
 
 /// The files of an office under prefix, by path.
 std::map<std::string, Bytes> office_files(const std::string& prefix, std::int16_t bldg_count,
-                                          const std::vector<BuildingSpec>& buildings,
+                                          const std::vector<BuildingEntry>& buildings,
                                           const std::map<char, std::string>& charge_descriptions = {{'B', "STORAGE ROOM"}});
 
 /// A temporary folder holding an office's files on the disk, removed with the object.
@@ -102,7 +102,7 @@ class TempOffice {
 };
 
 /// The files of office_files() by name without a prefix, for TempOffice.
-std::map<std::string, Bytes> office_files_by_name(std::int16_t bldg_count, const std::vector<BuildingSpec>& buildings,
+std::map<std::string, Bytes> office_files_by_name(std::int16_t bldg_count, const std::vector<BuildingEntry>& buildings,
                                                   const std::map<char, std::string>& charge_descriptions = {{'B', "STORAGE ROOM"}});
 
 }  // namespace renewals::nonauto::test

@@ -49,7 +49,7 @@ std::vector<std::string> common_answers(const char* mode) { return {mode, "5", "
 /// An office of five buildings on the disk, of which building 5 has tenants, with modes 2 and 3
 /// and the editor installed as the program installs them.
 struct RunFixture : ::testing::Test {
-  test::BuildingSpec building;
+  test::BuildingEntry building;
   std::unique_ptr<test::TempOffice> office;
   std::unique_ptr<platform::FileSystem> disk = platform::posix_file_system();
   std::unique_ptr<testing::FaultFileSystem> faults;
@@ -64,12 +64,12 @@ struct RunFixture : ::testing::Test {
     building.tenants.reserve(1000);  // add() hands out references that must stay valid
   }
 
-  test::TenantSpec& add(std::int16_t acct) {
-    test::TenantSpec spec;
-    spec.acct = acct;
-    spec.apt_no = std::to_string(acct) + "A";
-    spec.tenant_name = "TENANT " + std::to_string(acct);
-    building.tenants.push_back(spec);
+  test::TenantEntry& add(std::int16_t acct) {
+    test::TenantEntry entry;
+    entry.acct = acct;
+    entry.apt_no = std::to_string(acct) + "A";
+    entry.tenant_name = "TENANT " + std::to_string(acct);
+    building.tenants.push_back(entry);
     return building.tenants.back();
   }
 
@@ -110,12 +110,12 @@ struct RunFixture : ::testing::Test {
 
 TEST_F(RunFixture, Mode2ThroughTheMenuPrintsItsLetter) {
   for (std::int16_t acct : {10, 11}) add(acct).apt_lease_exp = 1226;
-  test::TenantSpec& spec = add(12);
-  spec.apt_no = "1A";
-  spec.tenant_name = "JOHN SMITH";
-  spec.cur_sec = 900;
-  spec.park_rent1 = 75;
-  spec.park_lease_exp = 127;
+  test::TenantEntry& entry = add(12);
+  entry.apt_no = "1A";
+  entry.tenant_name = "JOHN SMITH";
+  entry.cur_sec = 900;
+  entry.park_rent1 = 75;
+  entry.park_lease_exp = 127;
   std::vector<std::string> answers = common_answers("2");
   answers.insert(answers.end(), {"4.5", "7", "Y", "1", "3", "Y"});
   menu(answers);
@@ -124,12 +124,12 @@ TEST_F(RunFixture, Mode2ThroughTheMenuPrintsItsLetter) {
 }
 
 TEST_F(RunFixture, Mode3UpdateWritesOnlyTheRenewalFields) {
-  test::TenantSpec& first = add(10);
+  test::TenantEntry& first = add(10);
   first.park_rent1 = 75;
   first.park_rent2 = 80;
   first.park_lease_exp = 127;
   add(11).apt_lease_exp = 1226;  // not selected: never written
-  test::TenantSpec& third = add(12);
+  test::TenantEntry& third = add(12);
   third.apt_rent = 1234.50;
   third.cur_sec = 1000;
   menu(mode3_run({"Y", "2.5", "10", "1.5", "1", "Y"}));
@@ -180,7 +180,7 @@ TEST_F(RunFixture, Mode3WithoutUpdateLeavesTheTenantFileByteForByte) {
 }
 
 TEST_F(RunFixture, Mode3UpdateWithNothingNewRewritesTheRecordUnchanged) {
-  test::TenantSpec& garage = add(10);
+  test::TenantEntry& garage = add(10);
   garage.status_code = "G";
   garage.apt_rent = 0;
   garage.park_rent1 = 80;
@@ -195,7 +195,7 @@ TEST_F(RunFixture, Mode3UpdateWithNothingNewRewritesTheRecordUnchanged) {
 TEST_F(RunFixture, Mode3TypedAmountsAndAPassedTenant) {
   add(10);
   add(11);
-  test::TenantSpec& garage = add(12);
+  test::TenantEntry& garage = add(12);
   garage.recur_code1 = "B";
   garage.recur_amt1 = 20;
   // Apartment rents typed, the recurring charge increased by 10 %: tenant 10 renewed at
