@@ -167,6 +167,9 @@ TEST_F(RunFixture, Mode3UpdateWritesOnlyTheRenewalFields) {
   EXPECT_NE(printed().find("* NEW APT-RENT:1,025.00   PARK-RENT:170.50    ADDITIONAL SECURITY:708.00\r\n"),
             std::string::npos);
   EXPECT_NE(printed().find("* NEW APT-RENT:1,265.36    ADDITIONAL SECURITY:898.04\r\n"), std::string::npos);
+  // Two records written, and the file closed (so flushed to the disk) at the end of the run.
+  EXPECT_EQ(faults->count(testing::FileOperation::write, "A-APT.5"), 2);
+  EXPECT_EQ(faults->count(testing::FileOperation::close, "A-APT.5"), 1);
 }
 
 TEST_F(RunFixture, Mode3WithoutUpdateLeavesTheTenantFileByteForByte) {
