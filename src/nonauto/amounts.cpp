@@ -143,6 +143,7 @@ void update_tenant_record(run::RunContext& context, const TenantAmounts& amounts
       run::Location::encode_tenant_record, [&] { return updated_tenant_record(selected.record, amounts, parameters, codes); });
   context.recovery.run(run::Location::write_tenant_record,
                        [&] { context.open.tenant_file->write(selected.acct, updated); });
+  ++context.open.tenant_records_written;
   selected.record = updated;
 }
 
