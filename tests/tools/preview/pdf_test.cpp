@@ -21,9 +21,10 @@ using testing::read_pdf_text;
 constexpr double unit = 72.0 / 300.0;  // one PCL unit in points
 constexpr double close = 0.01;         // points; pdftotext prints six decimals
 
-const std::string reset = "\x1b" "E";
-const std::string form_setup = "\x1b" "E" "\x1b&l6D" "\x1b&l66P" "\x1b&l66F" "\x1b&l0L" "\x1b&a90M" "\x1b(10U"
-                               "\x1b(s0p10.00h9.00v03b3T" "\r\n";
+std::string reset() { return "\x1b" "E"; }
+std::string form_setup() {
+  return "\x1b" "E" "\x1b&l6D" "\x1b&l66P" "\x1b&l66F" "\x1b&l0L" "\x1b&a90M" "\x1b(10U" "\x1b(s0p10.00h9.00v03b3T" "\r\n";
+}
 
 class PreviewPdf : public ::testing::Test {
  protected:
@@ -45,7 +46,7 @@ class PreviewPdf : public ::testing::Test {
 };
 
 TEST_F(PreviewPdf, LaserWordsWhereThePclUnitsPutThem) {
-  const PdfText pdf = write(form_setup + "\x1b*p0470Y\x1b*p1700X" + "12/01/26\r\n" + std::string(9, ' ') +
+  const PdfText pdf = write(form_setup() + "\x1b*p0470Y\x1b*p1700X" + "12/01/26\r\n" + std::string(9, ' ') +
                             "JOHN SMITH" + std::string(26, ' ') + "LANDLORD\r\n\f");
   ASSERT_EQ(pdf.pages.size(), 1u);
   EXPECT_NEAR(pdf.pages[0].width, 612, close);
@@ -133,7 +134,7 @@ TEST_F(PreviewPdf, SheetsOfThePdf) {
     for (int line = 0; line < 84; ++line) two_forms += "\r\n";
   }
   const std::vector<Case> cases = {
-      {"copies as repeated sheets", reset + "\x1b&l3XONE\fTWO\f", 66, {"ONE", "ONE", "ONE", "TWO", "TWO", "TWO"}, 792},
+      {"copies as repeated sheets", reset() + "\x1b&l3XONE\fTWO\f", 66, {"ONE", "ONE", "ONE", "TWO", "TWO", "TWO"}, 792},
       {"regular form feeds", "ONE\f\fTWO\f\r\n", 66, {"ONE", "", "TWO"}, 792},
       {"84 lines per sheet", two_forms, 84, {"ONE", "TWO"}, 1008},
       // 168 lines on sheets of 66: the second form starts on line 19 of sheet 2, and sheet
@@ -164,7 +165,7 @@ TEST_F(PreviewPdf, SheetsOfThePdf) {
 }
 
 TEST_F(PreviewPdf, CodePage437TextAndItsSubstitutes) {
-  const PdfText pdf = write(reset + "\x1b(10U" + "CAF\x90 \x82t\x82 \xc4\xc4 \xe3r");
+  const PdfText pdf = write(reset() + "\x1b(10U" + "CAF\x90 \x82t\x82 \xc4\xc4 \xe3r");
   ASSERT_EQ(pdf.words.size(), 4u);
   EXPECT_EQ(pdf.words[0].text, "CAF\u00C9");
   EXPECT_EQ(pdf.words[1].text, "\u00E9t\u00E9");
@@ -176,7 +177,7 @@ TEST_F(PreviewPdf, CodePage437TextAndItsSubstitutes) {
 
 TEST_F(PreviewPdf, BackgroundUnderEverySheetStretchedToIt) {
   options.background_png = std::string(PREVIEW_TEST_DATA) + "/blank_form.png";
-  const PdfText pdf = write(reset + "\x1b&l2XONE\fTWO\f");
+  const PdfText pdf = write(reset() + "\x1b&l2XONE\fTWO\f");
   ASSERT_EQ(pdf.pages.size(), 4u);
   const auto images = testing::read_pdf_images(options.pdf_path);
   ASSERT_EQ(images.size(), 4u);
@@ -196,7 +197,7 @@ TEST_F(PreviewPdf, BackgroundUnderEverySheetStretchedToIt) {
 TEST_F(PreviewPdf, PngPagesOnePerSheetAtTheResolutionAsked) {
   options.png_dir = folder + "/png";
   options.dpi = 50;
-  write(reset + "\x1b&l2XONE\f");
+  write(reset() + "\x1b&l2XONE\f");
   for (const char* name : {"sheet-1.png", "sheet-2.png"}) {
     const auto [width, height] = testing::png_size(options.png_dir + "/" + name);
     EXPECT_EQ(width, 425) << name;   // 8.5 inch at 50 dpi
@@ -257,7 +258,7 @@ class PreviewTool : public PreviewPdf {
 };
 
 TEST_F(PreviewTool, UnderstoodStreamExitsZero) {
-  EXPECT_EQ(tool(in() + " -o " + pdf(), form_setup + "\x1b*p0470Y\x1b*p1700X12/01/26\r\n\f"), 0) << err;
+  EXPECT_EQ(tool(in() + " -o " + pdf(), form_setup() + "\x1b*p0470Y\x1b*p1700X12/01/26\r\n\f"), 0) << err;
   EXPECT_NE(out.find("1 sheet from the laser printer"), std::string::npos) << out;
   EXPECT_NE(read_pdf_text(folder + "/out.pdf").find(1, "12/01/26"), nullptr);
   // The set-up's text length command is noted, not counted against the stream.
@@ -265,7 +266,7 @@ TEST_F(PreviewTool, UnderstoodStreamExitsZero) {
 }
 
 TEST_F(PreviewTool, UnknownSequencesAreNamedWithTheirOffsetAndExitOne) {
-  EXPECT_EQ(tool(in() + " -o " + pdf(), reset + "A\x1b&k2GB\x1b*p04\r\f"), 1);
+  EXPECT_EQ(tool(in() + " -o " + pdf(), reset() + "A\x1b&k2GB\x1b*p04\r\f"), 1);
   EXPECT_NE(err.find("byte 3: unknown PCL sequence ESC &k2G"), std::string::npos) << err;
   EXPECT_NE(err.find("byte 9: malformed PCL sequence ESC *p04"), std::string::npos) << err;
   EXPECT_NE(err.find("2 sequences or bytes were not understood"), std::string::npos) << err;

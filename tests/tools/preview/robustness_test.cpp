@@ -3,6 +3,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "preview/interpret.h"
 #include "preview/pcl_interpreter.h"
@@ -13,7 +14,7 @@ namespace {
 // Bytes drawn mostly from the characters escape sequences are made of, so that many
 // sequences are nearly right.
 std::string random_stream(std::mt19937& random, std::size_t length) {
-  static const std::string alphabet = "\x1b\x1b\x1b&(*)%lasdpEXYLMPFDU0123456789.+-@WTHVBSbvx\r\n\f\t A\x80\xff";
+  constexpr std::string_view alphabet = "\x1b\x1b\x1b&(*)%lasdpEXYLMPFDU0123456789.+-@WTHVBSbvx\r\n\f\t A\x80\xff";
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::uniform_int_distribution<int> any(0, 255);
   std::string out;
