@@ -176,7 +176,7 @@ TEST_F(PreviewPdf, CodePage437TextAndItsSubstitutes) {
 }
 
 TEST_F(PreviewPdf, BackgroundUnderEverySheetStretchedToIt) {
-  options.background_png = std::string(PREVIEW_TEST_DATA) + "/blank_form.png";
+  options.background_png = std::string(PREVIEW_TEST_DATA) + "/blank_form.png";  // 40 x 50 pixels
   const PdfText pdf = write(reset() + "\x1b&l2XONE\fTWO\f");
   ASSERT_EQ(pdf.pages.size(), 4u);
   const auto images = testing::read_pdf_images(options.pdf_path);
@@ -185,13 +185,19 @@ TEST_F(PreviewPdf, BackgroundUnderEverySheetStretchedToIt) {
     EXPECT_EQ(images[i].page, static_cast<int>(i) + 1);
     EXPECT_EQ(images[i].width, 40);
     EXPECT_EQ(images[i].height, 50);
+    // Stretched to 8.5 x 11 inch: 40 / 8.5 and 50 / 11 pixels an inch, both about 5.
+    EXPECT_EQ(images[i].x_ppi, 5);
+    EXPECT_EQ(images[i].y_ppi, 5);
   }
   EXPECT_NE(pdf.find(3, "TWO"), nullptr);  // the text is still there, over the form
-  // Stretched to the sheet: pdfimages gives the resolution the image is drawn at, 40 pixels
-  // over 8.5 inches.
-  std::string table;
-  ASSERT_EQ(testing::run("pdfimages -list '" + options.pdf_path + "'", table), 0);
-  EXPECT_NE(table.find(" 5 "), std::string::npos) << table;  // 40 / 8.5 = 4.7, shown as 5 ppi
+
+  // On the regular printer's 14 7/8 x 14 inch sheet: 40 / 14.875 and 50 / 14.
+  options.lines_per_page = 84;
+  write("ONE\r\n");
+  const auto wide = testing::read_pdf_images(options.pdf_path);
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_EQ(wide[0].x_ppi, 3);
+  EXPECT_EQ(wide[0].y_ppi, 4);
 }
 
 TEST_F(PreviewPdf, PngPagesOnePerSheetAtTheResolutionAsked) {

@@ -73,11 +73,15 @@ std::vector<Image> read_pdf_images(const std::string& pdf) {
   if (run("pdfimages -list " + quoted(pdf), table) != 0) return out;
   std::istringstream lines(table);
   std::string line;
-  // page num type width height ...; two heading lines first.
-  const std::regex row(R"(^\s*(\d+)\s+\d+\s+\w+\s+(\d+)\s+(\d+)\s)");
+  // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio,
+  // after two heading lines.
+  const std::regex row(
+      R"(^\s*(\d+)\s+\d+\s+\w+\s+(\d+)\s+(\d+)\s+\w+\s+\d+\s+\d+\s+\w+\s+\w+\s+\d+\s+\d+\s+(\d+)\s+(\d+)\s)");
   std::smatch m;
   while (std::getline(lines, line)) {
-    if (std::regex_search(line, m, row)) out.push_back(Image{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])});
+    if (std::regex_search(line, m, row)) {
+      out.push_back(Image{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])});
+    }
   }
   return out;
 }

@@ -38,6 +38,7 @@ PdfText read_pdf_text(const std::string& pdf);
 struct Image {
   int page = 0;
   int width = 0, height = 0;  // pixels
+  int x_ppi = 0, y_ppi = 0;   // pixels per inch as drawn on the page, rounded
 };
 std::vector<Image> read_pdf_images(const std::string& pdf);
 
