@@ -44,6 +44,7 @@ std::string shown(std::string_view bytes) {
       out += ch;
     }
   }
+  if (!bytes.empty() && bytes.back() == esc) out.pop_back();  // "ESC", not "ESC " at the end
   return out;
 }
 

@@ -96,6 +96,7 @@ TEST(PclParser, SentShowsTheSequenceReadably) {
   const std::string stream = "\x1b(s0p10h12v0s3b3T";
   EXPECT_EQ(read_escape(stream, 0).sent, "ESC (s0p10h12v0s3b3T");
   EXPECT_EQ(read_escape("\x1b*p04\r", 0).sent, "ESC *p04");
+  EXPECT_EQ(read_escape("\x1b", 0).sent, "ESC");
 }
 
 }  // namespace
