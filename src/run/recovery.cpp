@@ -21,6 +21,12 @@ void Recovery::report(Location location, ErrorCode code) {
     ++reports_;
     screen_.move_to({platform::screen_rows, 15});
     screen_.colours(error_colours);
+    if (screen_.terminal().interactive()) {
+      // What the row showed before (an editor prompt, an earlier wrong answer) must not run
+      // on after the message, where the answer is typed.
+      screen_.show(std::string(platform::screen_columns - 15, ' '));
+      screen_.move_to({platform::screen_rows, 15});
+    }
     screen_.beep();
     if (is_printer_error(code)) {
       screen_.show("CHECK PRINTER.");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -36,6 +37,7 @@ class Recovery {
   /// RunAbandoned, anything else shows the error line again. Returns what op returns.
   template <class Op>
   decltype(auto) run(Location location, Op&& op) {
+    if (observer_) observer_(location);
     for (;;) {
       try {
         check_injected(location);
@@ -52,6 +54,10 @@ class Recovery {
 
   void inject(InjectedFault fault) { fault_ = fault; seen_ = 0; }
 
+  /// Calls observer with the location of every operation that run() is given, once per
+  /// operation (a retry is not counted again). For the tests' trace of a run.
+  void observe(std::function<void(Location)> observer) { observer_ = std::move(observer); }
+
   /// How many times the error line was shown (each failure, each repeat of the line).
   int reports() const { return reports_; }
 
@@ -60,6 +66,7 @@ class Recovery {
 
   Screen& screen_;
   std::optional<InjectedFault> fault_;
+  std::function<void(Location)> observer_;
   int seen_ = 0;
   int reports_ = 0;
 };

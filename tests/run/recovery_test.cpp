@@ -114,5 +114,20 @@ TEST_F(RecoveryFixture, PrinterThatFailsThenWorksGetsTheWholePage) {
   EXPECT_EQ(harness.printer.form_feeds(), 1u);
 }
 
+// On a real screen, what row 25 showed before the failure (the letter editor's prompt there,
+// or a wrong answer to an earlier showing of the error line) does not run on after the
+// message, where the operator types the answer.
+TEST_F(RecoveryFixture, NothingOfTheRowRunsOnAfterTheMessageOnARealScreen) {
+  harness.terminal.set_interactive(true);
+  harness.screen.move_to({25, 5});
+  harness.screen.show("LN# TO CHANGE ( 1 - 24 ), (P)AGE CHANGE, (K)ILL, (E)ND: 12345678901234");
+  harness.terminal.push_answers({"WRONG ANSWER", "R"});
+  harness.recovery.run(Location::read_letter_editor, failing(1, ErrorCode::device_io));
+  ASSERT_EQ(harness.terminal.reads().size(), 2u);
+  for (const auto& read : harness.terminal.reads()) {
+    EXPECT_EQ(read.row_text.substr(14), "FILE IN USE ( 57  23 ) TYPE (R)ETRY OR (E)ND" + std::string(22, ' '));
+  }
+}
+
 }  // namespace
 }  // namespace renewals::run
