@@ -199,7 +199,10 @@ void record_from_json(FileKind kind, int recno, const Json& j, std::span<std::ui
     std::copy(bytes.begin(), bytes.end(), record.begin());
     return;
   }
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& item : j.items()) {
+    // Not a structured binding: clang before 16 cannot capture one in the lambda below.
+    const std::string& key = item.key();
+    const auto& value = item.value();
     if (key == "record") continue;
     const auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == key; });
     if (it == fields.end()) bad(where, "unknown field \"" + key + "\"");
