@@ -1,18 +1,23 @@
 #include "platform/printer_device.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "platform/error.h"
+#include "platform/signals.h"
 
 extern char** environ;
 
@@ -78,7 +83,15 @@ class PathPrinter final : public PrinterDevice {
     if (fd_ < 0) open_device();
     struct stat st {};
     const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-    const int error = write_all(fd_, bytes);
+    int error = 0;
+    if (regular) {
+      // A printer file never holds half a page: a signal that ends the program waits for the
+      // rest. (A device may block for as long as the printer is off line: it is not held.)
+      const EndingSignalsHeld whole_page;
+      error = write_all(fd_, bytes);
+    } else {
+      error = write_all(fd_, bytes);
+    }
     if (error == 0) return;
     // The caller sends the same bytes again: take back what part of them reached the file.
     if (regular) {
@@ -129,13 +142,16 @@ class PipePrinter final : public PrinterDevice {
     int error = 0;
     {
       const SigpipeBlocked blocked;
+      const EndingSignalsHeld whole_page;
       error = write_all(fd_, bytes);
     }
-    if (error == 0) return;
-    // The command is gone or broken: the retry starts the job anew.
+    if (error == 0 && taken_by_command()) return;
+    // The command is gone or broken, or went without reading all that it was given (those
+    // bytes never reached the printer): the retry starts the job anew with the same bytes.
     finish();
     throw OperationError(ErrorCode::printer_fault,
-                         "cannot write to printer command " + command_ + ": " + reason(error));
+                         "cannot write to printer command " + command_ + ": " +
+                             (error != 0 ? reason(error) : "it ended before reading everything"));
   }
 
   void end_job() override {
@@ -171,6 +187,27 @@ class PipePrinter final : public PrinterDevice {
     }
     fd_ = fds[1];
     pid_ = pid;
+  }
+
+  // Waits until the command has read every byte written to it, or has ended. Returns false
+  // when it ended with bytes unread. A command that reads nothing more keeps it waiting, as a
+  // full pipe would.
+  bool taken_by_command() {
+    for (int round = 0;; ++round) {
+      int unread = 0;
+      if (::ioctl(fd_, FIONREAD, &unread) != 0) return true;  // cannot tell: as before
+      if (unread == 0) return true;
+      pollfd reader_gone{fd_, 0, 0};  // POLLERR: nobody holds the reading end any more
+      if (round < 16) {
+        sched_yield();  // a command that reads at once is usually done after a few turns
+        if (::poll(&reader_gone, 1, 0) <= 0) continue;
+      } else if (::poll(&reader_gone, 1, std::min(round - 15, 20)) <= 0) {
+        continue;
+      }
+      if ((reader_gone.revents & POLLERR) == 0) continue;
+      if (::ioctl(fd_, FIONREAD, &unread) != 0) return true;
+      return unread == 0;
+    }
   }
 
   // Closes the pipe and waits for the command. Returns its exit status, minus the signal

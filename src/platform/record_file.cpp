@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/signals.h"
 
 namespace renewals::platform {
 
@@ -81,6 +82,7 @@ class PosixRecordFile final : public RecordFile {
     }
     const off_t offset = record_offset(recno);
     update_cache(static_cast<std::uint64_t>(offset), record);
+    const EndingSignalsHeld whole_record;  // a signal that ends the program waits for the rest
     std::size_t done = 0;
     while (done < record.size()) {
       const ssize_t n = ::pwrite(fd_, record.data() + done, record.size() - done,

@@ -110,6 +110,27 @@ TEST_F(PrinterDeviceTest, ACommandThatStopsReadingIsAFault) {
   EXPECT_NO_THROW(printer->end_job());
 }
 
+// A command that ends in the middle of a page that fitted in the pipe (its reader read 500
+// bytes and left): the page never reached the printer, and the write that handed it over
+// says so, every time. After the fault is cleared the retry sends the page whole.
+TEST_F(PrinterDeviceTest, ACommandThatEndsBeforeReadingThePageIsAFaultAtThatPage) {
+  const std::string jammed = path_ + ".jammed";
+  std::ofstream(jammed).put('x');
+  auto printer = open_printer("|if [ -e '" + jammed + "' ]; then head -c 500; else cat; fi >> '" + path_ + "'");
+  std::string page;
+  for (int line = 1; line <= 40; ++line) page += "LINE " + std::to_string(line) + " OF THE LETTER\r\n";
+  page += '\f';
+  ASSERT_LT(page.size(), 4096u);  // the whole page fits in the pipe at once
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    EXPECT_EQ(code_of_write(*printer, page), ErrorCode::printer_fault) << attempt;
+  }
+  std::remove(jammed.c_str());
+  printer->write(page);
+  printer->end_job();
+  const std::string cut = page.substr(0, 500);
+  EXPECT_EQ(contents(), cut + cut + cut + page);
+}
+
 // A write that fails part way takes back the part that reached the file, so that the retry
 // of the same bytes leaves the page once in the file. The file size limit makes the first
 // write() short and the next one fail.
