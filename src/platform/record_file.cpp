@@ -58,20 +58,18 @@ class PosixRecordFile final : public RecordFile {
   PosixRecordFile(const PosixRecordFile&) = delete;
   PosixRecordFile& operator=(const PosixRecordFile&) = delete;
 
-  void read(int recno, std::span<std::uint8_t> buffer) override {
+  std::size_t read(int recno, std::span<std::uint8_t> buffer) override {
     check_open();
     check_size(buffer.size());
     const off_t offset = record_offset(recno);
-    if (record_length_ > block_size) {
-      read_direct(offset, buffer);
-      return;
-    }
+    if (record_length_ > block_size) return read_direct(offset, buffer);
     const auto off = static_cast<std::uint64_t>(offset);
     if (!cached(off)) fill(off);
     const std::size_t from = static_cast<std::size_t>(off - cache_start_);
     const std::size_t have = from < cache_valid_ ? std::min(cache_valid_ - from, buffer.size()) : 0;
     std::memcpy(buffer.data(), cache_.data() + from, have);
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(have), buffer.end(), std::uint8_t{0});
+    return have;
   }
 
   void write(int recno, std::span<const std::uint8_t> record) override {
@@ -145,7 +143,7 @@ class PosixRecordFile final : public RecordFile {
   }
 
   // Reads buffer.size() bytes at offset; bytes beyond the end of the file are zero.
-  void read_direct(off_t offset, std::span<std::uint8_t> buffer) {
+  std::size_t read_direct(off_t offset, std::span<std::uint8_t> buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
       const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
@@ -158,6 +156,7 @@ class PosixRecordFile final : public RecordFile {
       done += static_cast<std::size_t>(n);
     }
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), std::uint8_t{0});
+    return done;
   }
 
   // Whether the record at offset lies wholly inside the cached block.

@@ -24,8 +24,9 @@ class RecordFile {
 
   /// Reads record recno (numbered from 1) into buffer, whose size is the record length.
   /// Bytes beyond the end of the file read as zero: a record wholly beyond it is all zero.
-  /// Throws OperationError.
-  virtual void read(int recno, std::span<std::uint8_t> buffer) = 0;
+  /// Returns how many of the record's bytes were in the file: the record length, fewer for a
+  /// record that the end of the file cuts, 0 for one wholly beyond it. Throws OperationError.
+  virtual std::size_t read(int recno, std::span<std::uint8_t> buffer) = 0;
 
   /// Writes the whole record at its offset (one positioned write; a short write is retried
   /// for the rest and a failure is reported). Only for files opened read_write.

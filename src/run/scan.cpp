@@ -142,8 +142,14 @@ ScanTally scan(RunContext& context, const ModeSteps& steps) {
   while (open) {
     bool accounts_left = acct <= data::last_account;
     if (accounts_left) {
-      context.recovery.run(Location::read_tenant_record,
-                           [&] { context.open.tenant_file->read(acct, chosen.record); });
+      context.recovery.run(Location::read_tenant_record, [&] {
+        const std::size_t present = context.open.tenant_file->read(acct, chosen.record);
+        // A tenant record that the end of the file cuts (another program may be writing it
+        // right now) is never taken with zeros for its missing fields: "R" reads it again.
+        if (present != 0 && present < chosen.record.size() && get(chosen.record, tenant::acct_no) == acct) {
+          throw OperationError(ErrorCode::device_io, "tenant record " + std::to_string(acct) + " is cut by the end of the file");
+        }
+      });
       accounts_left = get(chosen.record, tenant::acct_no) == acct;
     }
     if (!accounts_left) {

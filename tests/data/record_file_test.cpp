@@ -218,8 +218,10 @@ TEST_P(ReadTest, ReadsTheBytesAndZerosBeyondTheEnd) {
     auto f = files_->open(p, len, mode);
     EXPECT_EQ(f->record_length(), len);
     Bytes buf(len, 0xEE);
-    f->read(recno, buf);
+    const std::size_t present = f->read(recno, buf);
     const std::size_t start = static_cast<std::size_t>(recno - 1) * len;
+    // How much of the record the file holds: all of it, the part before the end, or nothing.
+    EXPECT_EQ(present, start >= size ? 0 : std::min(len, size - start));
     for (std::size_t i = 0; i < len; ++i) {
       const std::uint8_t want = start + i < size ? content[start + i] : 0;
       ASSERT_EQ(buf[i], want) << "byte " << i;

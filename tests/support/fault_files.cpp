@@ -24,9 +24,9 @@ class FaultRecordFile final : public platform::RecordFile {
                   std::unique_ptr<platform::RecordFile> inner)
       : owner_(owner), path_(std::move(path)), inner_(std::move(inner)) {}
 
-  void read(int recno, std::span<std::uint8_t> buffer) override {
+  std::size_t read(int recno, std::span<std::uint8_t> buffer) override {
     owner_.check(FileOperation::read, path_);
-    inner_->read(recno, buffer);
+    return inner_->read(recno, buffer);
   }
   void write(int recno, std::span<const std::uint8_t> record) override {
     owner_.check(FileOperation::write, path_);

@@ -24,14 +24,18 @@ class MemoryRecordFile final : public platform::RecordFile {
   }
   ~MemoryRecordFile() override { release(); }
 
-  void read(int recno, std::span<std::uint8_t> buffer) override {
+  std::size_t read(int recno, std::span<std::uint8_t> buffer) override {
     check_open();
     assert(recno >= 1 && buffer.size() == length_ && "a whole record");
     const std::size_t offset = static_cast<std::size_t>(recno - 1) * length_;
     const auto& bytes = entry_->bytes;
+    std::size_t present = 0;
     for (std::size_t i = 0; i < buffer.size(); ++i) {
-      buffer[i] = offset + i < bytes.size() ? bytes[offset + i] : 0;
+      const bool in_file = offset + i < bytes.size();
+      buffer[i] = in_file ? bytes[offset + i] : 0;
+      present += in_file ? 1 : 0;
     }
+    return present;
   }
 
   void write(int recno, std::span<const std::uint8_t> record) override {
