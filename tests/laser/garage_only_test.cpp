@@ -112,7 +112,7 @@ TEST_F(GarageOnlyTest, TheFormPrintsTheRentTheTaxAndTheirSum) {
       // A rent beyond any double still prints, as the mark of a value that does not fit.
       {"1E400", "%inf plus $%inf", "%inf"},
   };
-  testing::TenantFields tenant;
+  testing::TenantEntry tenant = testing::plain_tenant();
   tenant.status_code = "G";
   tenant.park_spot = 14;
   select(tenant);

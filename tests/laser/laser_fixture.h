@@ -14,30 +14,17 @@
 #include "data/layouts.h"
 #include "support/fault_files.h"
 #include "support/memory_files.h"
+#include "support/office_builder.h"
 #include "support/run_harness.h"
 
 namespace renewals::laser::testing {
 
-/// The fields of one tenant record and its second record that the pages print.
-struct TenantFields {
-  std::int16_t acct = 10;
-  std::string apt_no = "4A";
-  std::string tenant_name = "GARCIA, MARIA";
-  std::string status_code = "A";
-  std::string addr_code = "0";
-  std::string name2_flag = "N";
-  double apt_rent = 1234.50;
-  double cur_sec = 1200.00;
-  float park_rent1 = 0;
-  float park_rent2 = 0;
-  float park_base_rent = 0;
-  std::int16_t park_spot = 0;
-  // The second per-building record.
-  std::string name2;
-  std::string mail_addr1;
-  std::string mail_addr2;
-  std::string rent_note;
-};
+using renewals::testing::TenantEntry;
+
+/// The plain tenant of the pages: account 10, apartment 4A, GARCIA, MARIA, rent 1,234.50 and
+/// security 1,200.00, both leases expiring in January 2027; zero bytes in the fields it
+/// leaves.
+TenantEntry plain_tenant();
 
 /// ESC followed by body.
 inline std::string esc(std::string_view body) { return "\x1b" + std::string(body); }
@@ -65,13 +52,14 @@ class LaserFixture : public ::testing::Test {
  protected:
   LaserFixture();
 
-  /// Makes these fields the tenant that the scan selected: writes its records, reads them back as
+  /// Makes the tenant the one that the scan selected: writes its records, reads them back as
   /// the scan does, and loads CUR-APT-RENT, CUR-PARK-RENT and CUR-SEC-AMT.
-  void select(const TenantFields& tenant);
+  void select(const TenantEntry& tenant);
 
   /// What the printer received so far.
   const std::string& printed() { return harness->device.bytes(); }
 
+  renewals::testing::BuildingEntry building;
   renewals::testing::MemoryFileSystem memory;
   renewals::testing::FaultFileSystem files{memory};
   std::unique_ptr<renewals::testing::RunHarness> harness;
