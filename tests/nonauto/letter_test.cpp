@@ -2,8 +2,7 @@
 // line, and whole pages byte for byte against golden files.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -143,7 +142,7 @@ TEST(GarageLeaseExpires, ItsOwnDateOrTheApartmentsWhenNoneIsRecorded) {
       {"two blanks with the apartment lease of another month", 0, true, 1226, false},
   };
   for (const Case& c : cases) {
-    test::TenantEntry entry;
+    test::TenantEntry entry = test::tenant();
     entry.park_lease_exp = c.park_lease_exp;
     entry.apt_lease_exp = c.apt_lease_exp;
     data::TenantFileRecord record = test::tenant_record(entry);
@@ -156,11 +155,9 @@ TEST(GarageLeaseExpires, ItsOwnDateOrTheApartmentsWhenNoneIsRecorded) {
 // Whole letters through the scan.
 
 std::string golden(const std::string& name) {
-  std::ifstream in(std::string(RENEWALS_SOURCE_DIR) + "/tests/nonauto/golden/" + name + ".prn", std::ios::binary);
-  EXPECT_TRUE(in.good()) << "no golden file " << name;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  const std::string path = std::string(RENEWALS_SOURCE_DIR) + "/tests/nonauto/golden/" + name + ".prn";
+  EXPECT_TRUE(std::filesystem::exists(path)) << "no golden file " << name;
+  return testing::read_disk_file(path);
 }
 
 /// An office of building 5 in memory, with modes 2 and 3 installed; a run is set up by hand
@@ -172,7 +169,7 @@ struct LetterFixture : ::testing::Test {
   Mode2State mode2;
   Mode3State mode3;
   newyork::RenewalOptions options;
-  test::BuildingEntry building;
+  test::BuildingEntry building = test::building();
 
   LetterFixture() {
     building.bldg = 5;
@@ -183,7 +180,7 @@ struct LetterFixture : ::testing::Test {
   /// selected tenant is account 12.
   void two_tenants_of_another_month() {
     for (std::int16_t acct : {10, 11}) {
-      test::TenantEntry other;
+      test::TenantEntry other = test::tenant();
       other.acct = acct;
       other.apt_lease_exp = 1226;
       building.tenants.push_back(other);
@@ -220,7 +217,7 @@ struct LetterFixture : ::testing::Test {
   }
 
   test::TenantEntry& add(std::int16_t acct, const char* apt_no, const char* name) {
-    test::TenantEntry entry;
+    test::TenantEntry entry = test::tenant();
     entry.acct = acct;
     entry.apt_no = apt_no;
     entry.tenant_name = name;
