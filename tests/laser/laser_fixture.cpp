@@ -42,6 +42,32 @@ TenantEntry plain_tenant() {
   return tenant;
 }
 
+TenantEntry mailing_tenant() {
+  TenantEntry tenant = plain_tenant();
+  tenant.acct = 12;
+  tenant.apt_no = "5C";
+  tenant.tenant_name = "O'BRIEN, PATRICK";
+  tenant.addr_code = "9";
+  tenant.name2_flag = "Y";
+  tenant.name2 = "O'BRIEN, MARY";
+  tenant.mail_addr1 = "PO BOX 4411";
+  tenant.mail_addr2 = "HOBOKEN, NJ 07030";
+  return tenant;
+}
+
+TenantEntry garage_tenant() {
+  TenantEntry tenant = plain_tenant();
+  tenant.acct = 18;
+  tenant.apt_no = "G-14";
+  tenant.tenant_name = "MARTINEZ, LUIS";
+  tenant.status_code = "G";
+  tenant.apt_rent = 0;
+  tenant.cur_sec = 0;
+  tenant.park_rent1 = 185.00f;
+  tenant.park_spot = 14;
+  return tenant;
+}
+
 std::vector<std::string> printed_lines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -26,8 +26,22 @@ using renewals::testing::TenantEntry;
 /// leaves.
 TenantEntry plain_tenant();
 
+/// The tenant with a second name written to at its mailing address: account 12, apartment
+/// 5C, O'BRIEN, PATRICK and O'BRIEN, MARY, address code 9.
+TenantEntry mailing_tenant();
+
+/// The garage tenant: account 18, space G-14 (spot 14), MARTINEZ, LUIS, status G, parking
+/// rent 185.00, no apartment rent and no security.
+TenantEntry garage_tenant();
+
 /// ESC followed by body.
 inline std::string esc(std::string_view body) { return "\x1b" + std::string(body); }
+
+/// The set-up the laser letters of modes 4 and 5 send first.
+inline const std::string letter_setup = esc("E") + esc("&a10L") + esc("&l66F") + esc("&l0L");
+/// The set-up the New York State form of mode 6 sends first.
+inline const std::string form_setup = esc("E") + esc("&l6D") + esc("&l66P") + esc("&l66F") + esc("&l0L") + esc("&a90M") +
+                                      esc("(10U") + esc("(s0p10.00h9.00v03b3T") + "\r\n";
 
 /// n blanks.
 inline std::string blanks(std::size_t n) { return std::string(n, ' '); }
@@ -58,6 +72,8 @@ class LaserFixture : public ::testing::Test {
 
   /// What the printer received so far.
   const std::string& printed() { return harness->device.bytes(); }
+  /// What the screen showed and the operator typed so far.
+  std::string transcript() const { return harness->terminal.transcript(); }
 
   renewals::testing::BuildingEntry building;
   renewals::testing::MemoryFileSystem memory;

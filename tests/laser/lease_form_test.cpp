@@ -61,15 +61,7 @@ TEST_F(LeaseFormTest, TwoYearOfferWithASecondNameAndTheMailingAddress) {
   market.renew_years = 2;
   market.mkt_pct_1yr = 3;
   market.mkt_pct_2yr = 4.5f;
-  TenantEntry tenant = plain_tenant();
-  tenant.acct = 12;
-  tenant.apt_no = "5C";
-  tenant.tenant_name = "O'BRIEN, PATRICK";
-  tenant.addr_code = "9";
-  tenant.name2_flag = "Y";
-  tenant.name2 = "O'BRIEN, MARY";
-  tenant.mail_addr1 = "PO BOX 4411";
-  tenant.mail_addr2 = "HOBOKEN, NJ 07030";
+  TenantEntry tenant = testing::mailing_tenant();
   tenant.cur_sec = 1280.00;
   apartment(tenant);
   testing::expect_golden("lease-apartment-two-years-mailing", printed());
@@ -77,18 +69,10 @@ TEST_F(LeaseFormTest, TwoYearOfferWithASecondNameAndTheMailingAddress) {
 
 TEST_F(LeaseFormTest, GarageVariantWithTheTaxAndTheOfficeTelephone) {
   harness->run.mode = 5;
-  TenantEntry tenant = plain_tenant();
-  tenant.acct = 18;
-  tenant.apt_no = "G-14";
-  tenant.tenant_name = "MARTINEZ, LUIS";
-  tenant.status_code = "G";
+  TenantEntry tenant = testing::garage_tenant();
   tenant.addr_code = "3";
   tenant.name2_flag = "Y";
   tenant.name2 = "MARTINEZ, ROSA";
-  tenant.apt_rent = 0;
-  tenant.cur_sec = 0;
-  tenant.park_spot = 14;
-  tenant.park_rent1 = 185.00f;
   select(tenant);
   garage.garage_rent = 150;
   garage.garage_tax = garage_tax(150);

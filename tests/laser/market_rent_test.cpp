@@ -12,11 +12,9 @@
 namespace renewals::laser {
 namespace {
 
-using testing::esc;
+using testing::letter_setup;
 using testing::plain_tenant;
 using testing::TenantEntry;
-
-const std::string letter_setup = esc("E") + esc("&a10L") + esc("&l66F") + esc("&l0L");
 
 struct MarketRentTest : testing::LaserFixture {
   Mode4State state;
@@ -24,7 +22,6 @@ struct MarketRentTest : testing::LaserFixture {
   MarketRentTest() { harness->run.mode = 4; }
 
   void type(std::initializer_list<std::string_view> answers) { harness->terminal.push_answers(answers); }
-  std::string transcript() const { return harness->terminal.transcript(); }
   int pages() const { return static_cast<int>(std::count(harness->device.bytes().begin(), harness->device.bytes().end(), '\f')); }
 };
 

@@ -45,36 +45,16 @@ struct LaserLetterTest : testing::LaserFixture {
     return printed_lines(printed());
   }
 
+  /// The mailing tenant with parking: the SM rule's note and a parking base rent.
   static TenantEntry mailing_tenant() {
-    TenantEntry tenant = plain_tenant();
-    tenant.acct = 12;
-    tenant.apt_no = "5C";
-    tenant.tenant_name = "O'BRIEN, PATRICK";
+    TenantEntry tenant = testing::mailing_tenant();
     tenant.status_code = "B";
-    tenant.addr_code = "9";
-    tenant.name2_flag = "Y";
-    tenant.name2 = "O'BRIEN, MARY";
     tenant.apt_rent = 980.50;
     tenant.cur_sec = 900.00;
     tenant.park_rent1 = 150.00f;
     tenant.park_base_rent = 40.00f;
     tenant.park_spot = 12;
-    tenant.mail_addr1 = "PO BOX 4411";
-    tenant.mail_addr2 = "HOBOKEN, NJ 07030";
     tenant.rent_note = "SM    12.50";
-    return tenant;
-  }
-
-  static TenantEntry garage_tenant() {
-    TenantEntry tenant = plain_tenant();
-    tenant.acct = 18;
-    tenant.apt_no = "G-14";
-    tenant.tenant_name = "MARTINEZ, LUIS";
-    tenant.status_code = "G";
-    tenant.apt_rent = 0;
-    tenant.cur_sec = 0;
-    tenant.park_rent1 = 185.00f;
-    tenant.park_spot = 14;
     return tenant;
   }
 };
@@ -91,7 +71,7 @@ TEST_F(LaserLetterTest, PageOfATenantWithASecondNameWrittenToAtItsMailingAddress
 
 TEST_F(LaserLetterTest, PageOfAGarageTenantWithOneTermAndNoSecurity) {
   harness->run.pct_2yr = 0;
-  letter(garage_tenant());
+  letter(testing::garage_tenant());
   testing::expect_golden("ny-laser-garage-one-year", printed());
 }
 

@@ -291,8 +291,7 @@ TEST_F(StateFormTest, TheDialogueAsksTheCopiesAndTheAddressAfterTheConfirmation)
   EXPECT_EQ(state.dates.lease_start_date, " 2/01/27");
   EXPECT_EQ(state.dates.end_date_1yr, "01/31/28");
   EXPECT_EQ(state.dates.end_date_2yr, "01/31/29");
-  EXPECT_EQ(printed(), esc("E") + esc("&l6D") + esc("&l66P") + esc("&l66F") + esc("&l0L") + esc("&a90M") +
-                           esc("(10U") + esc("(s0p10.00h9.00v03b3T") + "\r\n");
+  EXPECT_EQ(printed(), testing::form_setup);
 }
 
 }  // namespace
