@@ -136,6 +136,8 @@ class PipePrinter final : public PrinterDevice {
   explicit PipePrinter(std::string command) : command_(std::move(command)) {}
   ~PipePrinter() override { finish(); }
 
+  bool failure_ends_job() const override { return true; }
+
   void write(std::string_view bytes) override {
     if (bytes.empty()) return;
     if (fd_ < 0) start();

@@ -28,6 +28,7 @@ menu_prompt="MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):"
 mode1=(1 1 1 N ABG "" 01/31/27 3 5 0 Y 1 0 Y R Y)
 mode2=(2 1 1 N ABG "" 01/31/27 3 5 Y 1 1 Y)
 mode3=(3 1 1 N ABG "" 01/31/27 Y 5 10 1.5 1 Y)
+mode4=(4 1 1 N ABG "" 01/31/27 2 5 3 Y)
 
 office() {  # office NAME: a fresh demo office in $work/NAME/
   rm -rf "${work:?}/$1"
@@ -97,6 +98,7 @@ lock_free() {  # lock_free FILE: another program can take the write lock now
 clean ref1 "$work/ref1.prn" "${mode1[@]}"
 clean ref2 "$work/ref2.prn" "${mode2[@]}"
 clean ref3 "$work/ref3.prn" "${mode3[@]}"
+clean ref4 "$work/ref4.prn" "${mode4[@]}"
 [ -s "$work/ref1.prn" ] && [ -s "$work/ref2.prn" ] && [ -s "$work/ref3.prn" ] || fail "a clean run printed nothing"
 
 # ---- the printer -----------------------------------------------------------------------
@@ -121,6 +123,17 @@ wait_for "CHECK PRINTER. TYPE (R)ETRY OR (E)ND" && rm "$work/jammed" && say R
 wait_for "$menu_prompt" 2 && say E
 finish
 same "jammed pipe, then R" "$work/p2.prn" "$work/ref1.prn"
+
+# A laser run on that pipe: the command's new job after "R" begins with the laser set-up
+# again, so that it holds exactly what the clean run prints (its laser reset included).
+office p5
+touch "$work/jammed"
+start p5 "|if [ -e '$work/jammed' ]; then head -c 500 > '$work/p5-cut.prn'; else cat >> '$work/p5.prn'; fi"
+say "${mode4[@]}"
+wait_for "CHECK PRINTER. TYPE (R)ETRY OR (E)ND" && rm "$work/jammed" && say R
+wait_for "$menu_prompt" 2 && say E
+finish
+same "jammed pipe in a laser run, then R" "$work/p5.prn" "$work/ref4.prn"
 
 # A full device: told, and "E" goes back to the menu with nothing lost in the office.
 office p3
