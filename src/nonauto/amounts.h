@@ -56,11 +56,15 @@ struct RenewalCodes {
 data::TenantFileRecord updated_tenant_record(const data::TenantFileRecord& record, const TenantAmounts& amounts,
                                              const Mode3Parameters& parameters, RenewalCodes codes);
 
-/// Update tenant record: builds the updated record through the recovery at
-/// encode_tenant_record (an amount too large to store shows code 6; the record on disk stays
-/// as it was), then writes the whole record as record ACCT of the open tenant file through the
+/// Update tenant record, in two steps. First the updated record is built through the
+/// recovery at encode_tenant_record (an amount too large to store shows code 6; nothing is
+/// written); reads RENEW-START-CODE and RENEW-EXP-CODE.
+data::TenantFileRecord encode_tenant_update(run::RunContext& context, const TenantAmounts& amounts,
+                                            const Mode3Parameters& parameters);
+
+/// Then the whole record is written as record ACCT of the open tenant file through the
 /// recovery at write_tenant_record ("R" writes the same record again). The tenant's record
-/// buffer then holds what was written. Reads RENEW-START-CODE and RENEW-EXP-CODE.
-void update_tenant_record(run::RunContext& context, const TenantAmounts& amounts, const Mode3Parameters& parameters);
+/// buffer then holds what was written.
+void write_tenant_update(run::RunContext& context, const data::TenantFileRecord& updated);
 
 }  // namespace renewals::nonauto

@@ -1,5 +1,7 @@
 #include "nonauto/letter.h"
 
+#include <optional>
+
 #include "data/field.h"
 #include "format/picture.h"
 #include "format/plain.h"
@@ -255,8 +257,13 @@ void print_mode3_letter(run::RunContext& context, const LetterText& text, const 
                            tenant_basis(context.tenant));
   print_new_amounts_line(out, parameters, amounts);
   print_text_lines(out, text, 13, 46, 1);
-  if (parameters.update_flag == "Y") update_tenant_record(context, amounts, parameters);
+  // The update is built before the page goes out (no letter is printed with an amount that
+  // cannot be stored) and written once the letter has reached the printer: a run ended at a
+  // printer failure leaves no tenant renewed in the file without a letter.
+  std::optional<data::TenantFileRecord> updated;
+  if (parameters.update_flag == "Y") updated = encode_tenant_update(context, amounts, parameters);
   end_page(context);
+  if (updated) write_tenant_update(context, *updated);
 }
 
 }  // namespace renewals::nonauto

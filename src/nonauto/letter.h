@@ -51,8 +51,12 @@ void print_mode2_letter(run::RunContext& context, const LetterText& text, const 
 /// Mode 3: heading, address block, letter text lines 1 to 12 from column 1, the renewal
 /// amounts completed, the new-amounts line ("* NEW " and the new apartment rent, the new
 /// recurring amount when above the single 0.05 or else the new parking rent, the additional
-/// security), lines 13 to 46, with UPDATE-FLAG "Y" the tenant update, a form feed and a line
-/// end; the page is sent at print_regular_letter. Completes amounts as the letter prints.
+/// security), lines 13 to 46, a form feed and a line end; the page is sent at
+/// print_regular_letter. With UPDATE-FLAG "Y" the updated record is built before the page is
+/// sent and written after it: a tenant is never renewed in the file without the letter on the
+/// printer (a run ended at a printer failure leaves that tenant as it was, to be printed by a
+/// run restarted there), nor a letter printed with an amount that cannot be stored.
+/// Completes amounts as the letter prints.
 void print_mode3_letter(run::RunContext& context, const LetterText& text, const newyork::RenewalOptions& options,
                         const Mode3Parameters& parameters, TenantAmounts& amounts);
 

@@ -251,7 +251,9 @@ TEST_P(WriteFailure, RetriedOrEnded) {
 
 INSTANTIATE_TEST_SUITE_P(Update, WriteFailure,
                          ::testing::Values(WriteFailureCase{"R writes the same record again", "R", true, 2},
-                                           WriteFailureCase{"E leaves the record as it was", "E", false, 1}));
+                                           // The letter went out before the write: a run
+                                           // restarted at account 11 prints it again.
+                                           WriteFailureCase{"E leaves the record as it was", "E", false, 2}));
 
 TEST_F(RunFixture, AmountTooLargeToStoreShowsTheErrorAndLeavesTheRecord) {
   add(10);

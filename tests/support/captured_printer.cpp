@@ -1,11 +1,13 @@
 #include "support/captured_printer.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace renewals::testing {
 
 void CapturedPrinter::write(std::string_view bytes) {
   ++writes_;
+  if (writes_before_failure_ >= 0 && writes_before_failure_-- == 0) failures_left_ = std::max(failures_left_, 1);
   if (failures_left_ > 0) {
     --failures_left_;
     ++failed_writes_;
@@ -30,6 +32,12 @@ void CapturedPrinter::end_job() {
 void CapturedPrinter::fail_next(int n, ErrorCode code) {
   assert(n >= 0 && "a count of writes");
   failures_left_ = n;
+  failure_code_ = code;
+}
+
+void CapturedPrinter::fail_after(int writes, ErrorCode code) {
+  assert(writes >= 0 && "a count of writes");
+  writes_before_failure_ = writes;
   failure_code_ = code;
 }
 

@@ -20,6 +20,8 @@ class CapturedPrinter final : public platform::PrinterDevice {
 
   /// The next n writes fail with code.
   void fail_next(int n, ErrorCode code);
+  /// The write after the next `writes` writes fails once with code (0: the next one).
+  void fail_after(int writes, ErrorCode code);
   /// The next end_job fails with code.
   void fail_next_end_job(ErrorCode code);
 
@@ -49,6 +51,7 @@ class CapturedPrinter final : public platform::PrinterDevice {
   int failed_writes_ = 0;
   int end_jobs_ = 0;
   int failures_left_ = 0;
+  int writes_before_failure_ = -1;  ///< fail_after: writes still to pass, -1 when none asked
   ErrorCode failure_code_ = ErrorCode::printer_timeout;
   bool fail_end_job_ = false;
   ErrorCode end_job_code_ = ErrorCode::printer_fault;
