@@ -1,0 +1,6 @@
+# The program as an office uses it: the real terminal in tmux, the print spooler, the manual.
+# Included from tests/app/CMakeLists.txt.
+add_test(NAME manual_page
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/manual_test.sh ${PROJECT_SOURCE_DIR}/docs/renewals.1
+                 $<TARGET_FILE:renewals> ${PROJECT_BINARY_DIR})
+set_tests_properties(manual_page PROPERTIES TIMEOUT 60)
