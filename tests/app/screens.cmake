@@ -4,3 +4,9 @@ add_test(NAME manual_page
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/manual_test.sh ${PROJECT_SOURCE_DIR}/docs/renewals.1
                  $<TARGET_FILE:renewals> ${PROJECT_BINARY_DIR})
 set_tests_properties(manual_page PROPERTIES TIMEOUT 60)
+if(TARGET renewals-data)
+  # Installs Debian's CUPS packages when they are missing: the time allows for the download.
+  add_test(NAME print_spooler
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/cups_test.sh $<TARGET_FILE:renewals> $<TARGET_FILE:renewals-data>)
+  set_tests_properties(print_spooler PROPERTIES TIMEOUT 900)
+endif()
