@@ -10,3 +10,12 @@ if(TARGET renewals-data)
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/cups_test.sh $<TARGET_FILE:renewals> $<TARGET_FILE:renewals-data>)
   set_tests_properties(print_spooler PROPERTIES TIMEOUT 900)
 endif()
+if(TARGET renewals-data)
+  # The real terminal in tmux, one test per group of screens.
+  foreach(group colours errors)
+    add_test(NAME tmux_screens_${group}
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/tmux_screens_test.sh $<TARGET_FILE:renewals>
+                     $<TARGET_FILE:renewals-data> ${group})
+    set_tests_properties(tmux_screens_${group} PROPERTIES TIMEOUT 180)
+  endforeach()
+endif()

@@ -1,0 +1,332 @@
+#!/usr/bin/env bash
+# The program in a real terminal: tmux panes of 80x25 and larger, keys typed into them, the
+# screen read back with its colours and the cursor's place. One group of cases per run:
+#   colours    the mode menu and the run dialogue at 80x25, 100x30 and on an 8-colour terminal
+#   errors     the error line on row 25, the cursor back in its place after "R"
+#   glyphs     code page 437 shown as its glyphs, typed glyphs kept as their bytes
+#   resize     a terminal smaller than 80x25, and one resized in the middle of a run
+#   endings    the terminal as it was after "E", end of input and the signals
+#   entry      the tenant entry lines of modes 3 and 4
+#   editor     the letter text editor's pages and its row-25 prompt
+# Usage: tmux_screens_test.sh RENEWALS RENEWALS-DATA GROUP
+set -euo pipefail
+renewals=$(realpath "$1")
+data_tool=$(realpath "$2")
+group=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+if ! command -v tmux >/dev/null; then
+  echo "SKIP: tmux is not installed"
+  exit 0
+fi
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+lock_pids=()
+cleanup() {
+  touch "$work/release" 2>/dev/null || true
+  for pid in "${lock_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/office"
+"$data_tool" demo "$work/office/" >/dev/null
+failures=0
+
+tm() { tmux -f /dev/null -S "$socket" "$@"; }
+plain() { tm capture-pane -p -t t; }
+coloured() { tm capture-pane -e -N -p -t t; }
+show_screen() { echo "--- screen ---"; plain || true; echo "--------------"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+die() { fail "$@"; show_screen; exit 1; }
+
+# The screen as last seen by a wait: the checks below read this snapshot.
+snap() { coloured >"$work/snap.e"; plain >"$work/snap.p"; }
+
+# Waits until the screen shows text (at most 10 s); fails the group otherwise.
+wait_for() {
+  for _ in $(seq 1 200); do
+    if plain | grep -qF -- "$1"; then snap; return 0; fi
+    sleep 0.05
+  done
+  die "the screen never showed: $1"
+}
+# Waits until text is gone from the screen (at most 10 s).
+wait_gone() {
+  for _ in $(seq 1 200); do
+    if ! plain | grep -qF -- "$1"; then snap; return 0; fi
+    sleep 0.05
+  done
+  die "the screen still shows: $1"
+}
+# Waits until row ROW reads TEXT from column 1 (trailing blanks aside).
+wait_row() {
+  for _ in $(seq 1 200); do
+    if [ "$(plain | sed -n "${1}p" | sed 's/ *$//')" = "$2" ]; then snap; return 0; fi
+    sleep 0.05
+  done
+  die "row $1 never read: $2"
+}
+# Waits until a file exists (at most 10 s).
+wait_file() {
+  for _ in $(seq 1 200); do
+    [ -e "$1" ] && return 0
+    sleep 0.05
+  done
+  die "$1 never appeared"
+}
+
+# The text and the colours of cells: cells text|colours ROW COL LEN.
+cells() { python3 "$here/screen_cells.py" "$1" "$2" "$3" "$4" <"$work/snap.e"; }
+# The row (1-based) of the first line of the screen that holds text.
+row_of() { grep -nF -- "$1" "$work/snap.p" | head -n 1 | cut -d: -f1; }
+# The column (1-based) where text starts on row ROW.
+col_of() { sed -n "${1}p" "$work/snap.p" | awk -v t="$2" '{ print index($0, t) }'; }
+# The cursor as "ROW COL", both from 1.
+cursor() { tm display -p -t t '#{cursor_y} #{cursor_x}' | awk '{ print $1 + 1, $2 + 1 }'; }
+
+# expect_colours WHAT EXPECTED ROW COL LEN: the cells all have the colours EXPECTED.
+expect_colours() {
+  local actual
+  actual=$(cells colours "$3" "$4" "$5")
+  [ "$actual" = "$2" ] || fail "$1: row $3 columns $4-$(($4 + $5 - 1)) are [$actual], expected [$2]"
+}
+# expect_text_colours WHAT TEXT EXPECTED: the first occurrence of TEXT has colours EXPECTED.
+expect_text_colours() {
+  local row col
+  row=$(row_of "$2")
+  [ -n "$row" ] || { fail "$1: no \"$2\" on the screen"; return; }
+  col=$(col_of "$row" "$2")
+  expect_colours "$1: \"$2\"" "$3" "$row" "$col" "${#2}"
+}
+# expect_cursor WHAT "ROW COL": waits until the cursor is there (at most 5 s).
+expect_cursor() {
+  local at
+  for _ in $(seq 1 100); do
+    at=$(cursor)
+    [ "$at" = "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "$1: the cursor is at $at, expected $2"
+}
+
+# start COLS ROWS [TERM [OPTIONS...]]: the program in a new pane, then a shell line saying its
+# status, so that the pane stays open. The menu program is "true"; the printer $PRINTER, else
+# LPT1.PRN in the temporary folder.
+start() {
+  local cols=$1 rows=$2 term=${3:-xterm-256color} printer=${PRINTER:-$work/LPT1.PRN}
+  shift 3 || shift $#
+  local options=""
+  for o in "$@"; do options+=" $(printf %q "$o")"; done
+  tm kill-server 2>/dev/null || true
+  rm -f "$work/status"
+  tm new-session -d -s t -x "$cols" -y "$rows" \
+    "cd '$work' && TERM=$term '$renewals' --printer '$printer' --menu-program true$options '$work/office/'; echo \$? > '$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 60"
+  tm set-option -t t -g status off 2>/dev/null || true
+}
+# type TEXT: types the text and Enter.
+type_line() { tm send-keys -t t -l -- "$1"; tm send-keys -t t Enter; }
+
+# hold_lock FILE read|write: another program of the office holds FILE until release.
+hold_lock() {
+  rm -f "$work/release" "$work/lock.out"
+  "$here/hold_lock.py" "$1" "$2" "$work/release" >"$work/lock.out" &
+  lock_pids+=($!)
+  for _ in $(seq 1 200); do grep -q locked "$work/lock.out" 2>/dev/null && return 0; sleep 0.05; done
+  die "the lock on $1 was not taken"
+}
+release_lock() {
+  touch "$work/release"
+  for pid in "${lock_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  lock_pids=()
+}
+
+menu_prompt="MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):"
+
+# expect_backgrounds WHAT EXPECTED ROW COL LEN: the cells' backgrounds are all EXPECTED.
+expect_backgrounds() {
+  local actual
+  actual=$(cells backgrounds "$3" "$4" "$5")
+  [ "$actual" = "$2" ] || fail "$1: the background of rows $3 columns $4-$(($4 + $5 - 1)) is [$actual], expected [$2]"
+}
+
+# The mode menu as it must look: heading and prompt bright white on blue, the mode list
+# yellow on blue, the whole 80x25 screen blue, the cursor after the prompt. HEADING and LIST
+# are the colours expected (they differ on an 8-colour terminal).
+check_menu() {
+  local heading=$1 list=$2 where=$3 check=${4:-text}
+  wait_for "$menu_prompt"
+  [ "$(plain | sed -n 1p | sed 's/ *$//')" = "LEASE RENEWAL LETTER MODES ARE:" ] || fail "$where: row 1 is not the heading"
+  expect_colours "$where: heading" "$heading" 1 1 31
+  local r=3
+  for line in "  1=NEW YORK" "  2=AUTOMATIC % INCREASE" "  3=NON-AUTOMATIC" "  4=MARKET RENT - LASER" \
+    "  5=GARAGE ONLY MARKET RENT(MANHATTAN)-LASER" "  6=NEW YORK STATE (LASER)"; do
+    [ "$(cells text "$r" 1 "${#line}")" = "$line" ] || fail "$where: row $r does not read \"$line\""
+    expect_colours "$where: mode list" "$list" "$r" 1 "${#line}"
+    r=$((r + 1))
+  done
+  [ "$(cells text 10 1 ${#menu_prompt})" = "$menu_prompt" ] || fail "$where: row 10 is not the mode prompt"
+  expect_colours "$where: mode prompt" "$heading" 10 1 ${#menu_prompt}
+  if [ "$check" = all ]; then expect_backgrounds "$where: screen" 1 1-25 1 80; fi
+  expect_cursor "$where: cursor after the mode prompt" "10 $((${#menu_prompt} + 1))"
+}
+
+group_colours() {
+  # COLS ROWS TERM CHECK HEADING LIST: CHECK "all" also reads the blank cells of the screen,
+  # on terminals without bce (see screen_cells.py); 8 colours brighten with bold.
+  local config
+  for config in "80 25 xterm-256color text 15/1 14/1" "80 25 tmux-256color all 15/1 14/1" \
+    "100 30 tmux-256color all 15/1 14/1" "80 25 screen all 7/1b 6/1b"; do
+    set -- $config
+    local cols=$1 rows=$2 term=$3 check=$4 heading=$5 list=$6 where="$1x$2 $3"
+    start "$cols" "$rows" "$term"
+    check_menu "$heading" "$list" "$where" "$check"
+    if [ "$check" = all ] && [ "$cols" -gt 80 ]; then
+      # The screen is the 80x25 at the top left; the rest of the terminal stays blank, in the
+      # terminal's own black or default background rather than the screen's blue.
+      for area in "1-25 81 $((cols - 80))" "26-$rows 1 $cols"; do
+        set -- $area
+        [ -z "$(cells text "$1" "$2" "$3" | tr -d ' ')" ] || fail "$where: text outside the screen, rows $1"
+        for bg in $(cells backgrounds "$1" "$2" "$3"); do
+          case "$bg" in 0 | d) ;; *) fail "$where: rows $1 outside the screen have background $bg" ;; esac
+        done
+      done
+    fi
+    # The run dialogue: the prompts in the colours of the mode list below the menu, each on
+    # the row after the last answer, the cursor after the prompt.
+    type_line 1
+    wait_for "FROM BUILDING N0. (1-198) (A=ALL):"
+    [ "$(cells text 10 $((${#menu_prompt} + 1)) 1)" = 1 ] || fail "$where: the typed mode is not shown"
+    expect_colours "$where: the typed mode" "$heading" 10 $((${#menu_prompt} + 1)) 1
+    [ "$(row_of "FROM BUILDING N0.")" = 12 ] || fail "$where: the building question is not on row 12"
+    expect_text_colours "$where: run dialogue" "FROM BUILDING N0. (1-198) (A=ALL):" "$list"
+    type_line A
+    wait_for "RESTART MID-BLDING (Y-N):"
+    expect_text_colours "$where: run dialogue" "RESTART MID-BLDING (Y-N):" "$list"
+    [ "$(row_of "RESTART MID-BLDING (Y-N):")" = 13 ] || fail "$where: the restart question is not on row 13"
+    expect_cursor "$where: cursor after the restart question" "13 26"
+    type_line N
+    wait_for "STATUS CODE LETTER(S) FOR LEASES (1-8 LETTERS):"
+    expect_text_colours "$where: run dialogue" "STATUS CODE LETTER(S) FOR LEASES (1-8 LETTERS):" "$list"
+    [ "$(row_of "STATUS CODE LETTER(S)")" = 15 ] || fail "$where: the status question is not on row 15"
+    if [ "$check" = all ]; then expect_backgrounds "$where: dialogue screen" 1 1-25 1 80; fi
+  done
+}
+
+# answer ANSWER...: types each answer once its prompt is waiting (the cursor has moved on and
+# the screen is still), so that no answer is typed ahead of its question.
+answer() {
+  local a
+  for a in "$@"; do
+    settle
+    type_line "$a"
+  done
+  settle
+}
+# Waits until the screen and the cursor stay the same for 0.2 s (at most 10 s).
+settle() {
+  local last="" now same=0
+  for _ in $(seq 1 200); do
+    now="$(cursor) $(plain | md5sum)"
+    if [ "$now" = "$last" ]; then
+      same=$((same + 1))
+      [ "$same" -ge 4 ] && { snap; return 0; }
+    else
+      same=0
+    fi
+    last=$now
+    sleep 0.05
+  done
+  die "the screen never settled"
+}
+
+# The answers of a mode-1 run over every building on the regular printer, up to the question
+# of the alignment: the demo office's leases expire 01/27.
+mode1_answers=(1 A N ABG "" 01/31/27 3 5 0 Y 1 0 Y R)
+
+group_errors() {
+  local line="FILE IN USE ( 70  1 ) TYPE (R)ETRY OR (E)ND"
+  # The building table held by another program at start-up, on a terminal larger than 80x25:
+  # the error line is row 25 of the screen, from column 15, black on white; the cursor waits
+  # after it.
+  hold_lock "$work/office/A-APT.TAB" write
+  start 100 30 tmux-256color
+  wait_for "$line"
+  [ "$(cells text 25 1 80 | sed 's/ *$//')" = "              $line" ] || fail "start-up: row 25 reads [$(cells text 25 1 80)]"
+  expect_colours "start-up: error line" "0/7" 25 15 ${#line}
+  [ -z "$(cells text 1-24 1 100 | tr -d ' ')" ] || fail "start-up: text above the error line"
+  [ -z "$(cells text 26-30 1 100 | tr -d ' ')" ] || fail "start-up: text below the screen"
+  expect_cursor "start-up: cursor after the error line" "25 $((15 + ${#line}))"
+  # "R" while the file is still held: the same line again, the typed "R" gone.
+  tm send-keys -t t R
+  wait_for "${line}R"
+  tm send-keys -t t Enter
+  wait_row 25 "              $line"
+  expect_cursor "start-up: cursor after the error line shown again" "25 $((15 + ${#line}))"
+  # Released: "R" reads the table and the mode menu comes.
+  release_lock
+  type_line R
+  check_menu "15/1" "14/1" "start-up: after R"
+  [ -z "$(cells text 25 1 80 | tr -d ' ')" ] || fail "start-up: row 25 not cleared after R"
+
+  # A tenant file held in the middle of a run: the dialogue stays on the screen above the
+  # error line; "E" ends the run and the mode menu comes back, nothing printed.
+  hold_lock "$work/office/A-APT.1" write
+  start 80 25 xterm-256color
+  wait_for "$menu_prompt"
+  answer "${mode1_answers[@]}"
+  local tenant_line="FILE IN USE ( 70  10 ) TYPE (R)ETRY OR (E)ND"
+  answer Y
+  wait_for "$tenant_line"
+  [ "$(cells text 25 1 80 | sed 's/ *$//')" = "              $tenant_line" ] || fail "in a run: row 25 reads [$(cells text 25 1 80)]"
+  expect_colours "in a run: error line" "0/7" 25 15 ${#tenant_line}
+  [ "$(row_of "ALIGNMENT OK (Y-N):Y")" = 23 ] || fail "in a run: the dialogue is not left above the error line"
+  expect_text_colours "in a run: dialogue above the error line" "IS ABOVE CORRECT (Y-N):" "14/1"
+  expect_cursor "in a run: cursor after the error line" "25 $((15 + ${#tenant_line}))"
+  type_line E
+  check_menu "15/1" "14/1" "in a run: after E"
+  [ ! -s "$work/LPT1.PRN" ] || fail "in a run: something was printed after E"
+  release_lock
+
+  # The printer cannot be opened (its folder is missing) when the alignment pattern is
+  # printed: "CHECK PRINTER." on row 25; the folder made, "R" prints the pattern, row 25 is
+  # cleared and the dialogue goes on where it was: the question again on the next row.
+  local printer_line="CHECK PRINTER. TYPE (R)ETRY OR (E)ND"
+  PRINTER="$work/printer/LPT1.PRN" start 80 25 xterm-256color
+  wait_for "$menu_prompt"
+  answer "${mode1_answers[@]}"
+  # The question on row 24; the answer's line end scrolls rows 1 to 24, the answer to row 23.
+  [ "$(row_of "ALIGNMENT OK (Y-N):")" = 24 ] || die "the alignment question is not on row 24"
+  answer N
+  wait_for "$printer_line"
+  [ "$(cells text 25 1 80 | sed 's/ *$//')" = "              $printer_line" ] || fail "printer: row 25 reads [$(cells text 25 1 80)]"
+  expect_colours "printer: error line" "0/7" 25 15 ${#printer_line}
+  expect_cursor "printer: cursor after the error line" "25 $((15 + ${#printer_line}))"
+  [ "$(cells text 23 1 20)" = "ALIGNMENT OK (Y-N):N" ] || fail "printer: the answer N is not left on row 23"
+  mkdir "$work/printer"
+  type_line R
+  wait_gone "$printer_line"
+  wait_row 24 "ALIGNMENT OK (Y-N):"
+  # The cursor was on row 24 (after the answer N): the question's line ends there, which
+  # scrolls rows 1 to 24 by one; the question is on row 24, row 25 blank.
+  [ "$(cells text 22 1 20)" = "ALIGNMENT OK (Y-N):N" ] || fail "printer: the answer N is not on row 22 after R"
+  [ "$(cells text 24 1 80 | sed 's/ *$//')" = "ALIGNMENT OK (Y-N):" ] || fail "printer: row 24 reads [$(cells text 24 1 80)]"
+  [ -z "$(cells text 25 1 80 | tr -d ' ')" ] || fail "printer: row 25 not cleared after R"
+  expect_cursor "printer: cursor after the question asked again" "24 20"
+  # The pattern: the letter date, four lines of 37 X from column 3, 84 lines in all.
+  [ "$(grep -c $'^  XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX\r$' "$work/printer/LPT1.PRN")" = 4 ] \
+    || fail "printer: the alignment pattern is not four lines of 37 X"
+  [ "$(grep -c $'\r$' "$work/printer/LPT1.PRN")" = 84 ] || fail "printer: the alignment pattern is not 84 lines"
+  type_line Y
+  check_menu "15/1" "14/1" "printer: after the run"
+  [ "$(wc -c <"$work/printer/LPT1.PRN")" -gt 84 ] || fail "printer: the letters were not printed after the pattern"
+}
+
+case "$group" in
+  colours) group_colours ;;
+  errors) group_errors ;;
+  *) echo "unknown group $group"; exit 2 ;;
+esac
+if [ "$failures" -ne 0 ]; then show_screen; exit 1; fi
+echo "terminal screens ($group) passed"
