@@ -52,6 +52,14 @@ wait_for() {
   done
   die "the screen never showed: $1"
 }
+# Waits until a line of the screen matches an extended regular expression (at most 10 s).
+wait_match() {
+  for _ in $(seq 1 200); do
+    if plain | grep -qE -- "$1"; then snap; return 0; fi
+    sleep 0.05
+  done
+  die "no line of the screen ever matched: $1"
+}
 # Waits until text is gone from the screen (at most 10 s).
 wait_gone() {
   for _ in $(seq 1 200); do
@@ -323,9 +331,189 @@ group_errors() {
   [ "$(wc -c <"$work/printer/LPT1.PRN")" -gt 84 ] || fail "printer: the letters were not printed after the pattern"
 }
 
+# resize COLS ROWS: the terminal takes a new size, as when the operator resizes the window.
+resize() { tm resize-window -t t -x "$1" -y "$2"; }
+
+group_resize() {
+  local small="TERMINAL TOO SMALL: 80 X 25 NEEDED"
+  # Too small from the start: the message at the top left, keys ignored until it grows.
+  start 60 20 xterm-256color
+  wait_row 1 "$small"
+  [ -z "$(cells text 2-20 1 60 | tr -d ' ')" ] || fail "too small: more than the message on the screen"
+  type_line E
+  settle
+  [ ! -e "$work/status" ] || fail "too small: \"E\" typed on a small terminal ended the program"
+  [ "$(cells text 1 1 ${#small})" = "$small" ] || fail "too small: the message went away"
+  resize 80 25
+  check_menu "15/1" "14/1" "grown to 80x25"
+  # One column or one row short is too small as well; grown again, the menu is back.
+  for size in "79 25" "80 24" "100 30"; do
+    set -- $size
+    resize "$1" "$2"
+    if [ "$1" -lt 80 ] || [ "$2" -lt 25 ]; then
+      wait_row 1 "$small"
+      wait_gone "$menu_prompt"
+    fi
+  done
+  check_menu "15/1" "14/1" "grown to 100x30"
+  [ ! -e "$work/status" ] || fail "the program ended while the terminal was small"
+
+  # In the middle of the run dialogue: shrunk, what is typed is ignored; grown again, the
+  # screen comes back as it was, in its colours, and the dialogue goes on.
+  start 80 25 xterm-256color
+  wait_for "$menu_prompt"
+  answer 1 A
+  wait_for "RESTART MID-BLDING (Y-N):"
+  expect_cursor "before the resize" "13 26"
+  local text_before colours_before
+  text_before=$(cells text 1-25 1 80)
+  colours_before=$(cells colours 1-25 1 80)
+  cp "$work/snap.e" "$work/before-resize.e"
+  resize 70 20
+  wait_row 1 "$small"
+  type_line N
+  settle
+  resize 100 30
+  wait_for "RESTART MID-BLDING (Y-N):"
+  expect_cursor "after the resize" "13 26"
+  [ "$(cells text 1-25 1 80)" = "$text_before" ] || fail "after the resize: the screen's text is not as it was"
+  [ "$(cells colours 1-25 1 80)" = "$colours_before" ] || fail "after the resize: the screen's colours are not as they were"
+  expect_text_colours "after the resize" "RESTART MID-BLDING (Y-N):" "14/1"
+  [ -z "$(cells text 1-30 81 20 | tr -d ' ')" ] || fail "after the resize: text right of the screen"
+  answer N
+  wait_for "STATUS CODE LETTER(S) FOR LEASES (1-8 LETTERS):"
+  [ "$(row_of "STATUS CODE LETTER(S)")" = 15 ] || fail "after the resize: the status question is not on row 15"
+  [ "$(cells text 13 1 26)" = "RESTART MID-BLDING (Y-N):N" ] || fail "after the resize: the answer is not shown once"
+}
+
+# The endings run the program from an interactive shell in the pane, as an operator would:
+# /bin/sh, which (unlike bash) leaves the terminal's modes as a program leaves them. The
+# shell's prompt is "READY> ".
+start_shell() {
+  tm kill-server 2>/dev/null || true
+  tm new-session -d -s t -x 80 -y 25 "cd '$work' && env PS1='READY> ' TERM=xterm-256color /bin/sh -i"
+  wait_for "READY>"
+  type_line "stty -g > before.stty; clear"
+  wait_file "$work/before.stty"
+  wait_row 1 "READY>"
+}
+# The menu program: what it is started with, and the terminal's modes when it starts.
+make_menu_program() {
+  printf '#!/bin/sh\nstty -g > %s/menu.stty\necho "MENU STARTED WITH $1"\n' "$work" >"$work/menu.sh"
+  chmod +x "$work/menu.sh"
+}
+# run_program: types the command line that starts the program, its pid in prog.pid.
+run_program() {
+  rm -f "$work/prog.pid" "$work/after.stty" "$work/menu.stty"
+  type_line "sh -c 'echo \$\$ > prog.pid; exec $renewals --printer $work/LPT1.PRN --menu-program $work/menu.sh $work/office/'"
+  wait_for "$menu_prompt"
+  wait_file "$work/prog.pid"
+  [ "$(tm display -p -t t '#{alternate_on}')" = 1 ] || fail "the program does not use the alternate screen"
+}
+# expect_clean WHAT STATUS: the program has ended with STATUS, the shell's screen is back
+# with its prompt, and the terminal is as it was before the program: the same modes (stty),
+# echo and canonical input on, the normal screen, the cursor shown, the keypad and cursor
+# keys in normal mode.
+expect_clean() {
+  local what=$1 expected=$2 status modes flags
+  # The shell's prompt again, on a line of its own (a signal abandons the rest of a command
+  # line, so the status is asked for at the new prompt).
+  wait_match '^READY> *$'
+  if grep -qF "LEASE RENEWAL" "$work/snap.p"; then fail "$what: the menu is still on the screen"; fi
+  grep -qF "sh -c 'echo" "$work/snap.p" || fail "$what: the shell's screen did not come back"
+  type_line 'echo STATUS=$?'
+  wait_match '^STATUS=[0-9]+ *$'
+  status=$(grep -E '^STATUS=[0-9]+ *$' "$work/snap.p" | tail -n 1 | cut -d= -f2 | tr -d ' ')
+  [ "$status" = "$expected" ] || fail "$what: the program ended with status $status, expected $expected"
+  flags=$(tm display -p -t t '#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}')
+  [ "$flags" = "0 1 0 0" ] \
+    || fail "$what: alternate screen, cursor shown, keypad, cursor keys are $flags, expected 0 1 0 0"
+  type_line "stty -g > after.stty; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon|isig|icrnl|opost|onlcr)' | tr '\n' ' '; echo MODES"
+  wait_match ' MODES *$'
+  modes=$(grep -E ' MODES *$' "$work/snap.p" | tail -n 1)
+  for mode in isig icanon echo icrnl opost onlcr; do
+    tr ' ' '\n' <<<"$modes" | grep -qx -- "$mode" || fail "$what: $mode is off after the program ($modes)"
+  done
+  wait_file "$work/after.stty"
+  cmp -s "$work/before.stty" "$work/after.stty" \
+    || fail "$what: stty -g was $(cat "$work/before.stty"), after the program $(cat "$work/after.stty")"
+  type_line clear
+  wait_row 1 "READY>"
+}
+
+group_endings() {
+  make_menu_program
+  # "E": the terminal is given back before the menu program starts, with the data prefix.
+  start_shell
+  run_program
+  type_line E
+  wait_for "MENU STARTED WITH $work/office/"
+  expect_clean "E" 0
+  [ -f "$work/menu.stty" ] && cmp -s "$work/before.stty" "$work/menu.stty" \
+    || fail "E: the menu program started on a terminal that is not restored"
+
+  # The signals: Ctrl-C typed (SIGINT); SIGTERM and SIGHUP sent. The program ends by the
+  # signal (status 128 + its number), the terminal restored.
+  run_program
+  tm send-keys -t t C-c
+  expect_clean "Ctrl-C" 130
+  for signal in TERM:143 HUP:129; do
+    run_program
+    kill -s "${signal%%:*}" "$(cat "$work/prog.pid")"
+    expect_clean "SIG${signal%%:*}" "${signal##*:}"
+  done
+
+  # A signal in the middle of the run dialogue.
+  run_program
+  answer 1 A N
+  wait_for "STATUS CODE LETTER(S) FOR LEASES"
+  kill -s TERM "$(cat "$work/prog.pid")"
+  expect_clean "SIGTERM in the dialogue" 143
+}
+
+group_end_of_input() {
+  make_menu_program
+  # Ctrl-D, the end of input of a terminal, at the mode prompt: the program ends (status 0).
+  start_shell
+  run_program
+  tm send-keys -t t C-d
+  if ! ended_within 5; then
+    fail "Ctrl-D at the mode prompt did not end the program"
+    type_line E
+  fi
+  expect_clean "Ctrl-D at the mode prompt" 0
+  # In the middle of the run dialogue: status 1, and the line that says so stays on the
+  # shell's screen after the terminal is given back.
+  run_program
+  answer 1 A
+  wait_for "RESTART MID-BLDING (Y-N):"
+  tm send-keys -t t C-d
+  if ended_within 5; then
+    expect_clean "Ctrl-D in the dialogue" 1
+    grep -qF "renewals: input ended in the middle of a run" "$work/snap.p" \
+      || fail "Ctrl-D in the dialogue: the message is not on the shell's screen"
+  else
+    fail "Ctrl-D in the dialogue did not end the run"
+    kill -s TERM "$(cat "$work/prog.pid")"
+    expect_clean "SIGTERM after Ctrl-D in the dialogue" 143
+  fi
+}
+
+# ended_within SECONDS: whether the shell's prompt is back on a line of its own in time.
+ended_within() {
+  for _ in $(seq 1 $(($1 * 20))); do
+    if plain | grep -qE '^READY> *$'; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
 case "$group" in
   colours) group_colours ;;
   errors) group_errors ;;
+  resize) group_resize ;;
+  endings) group_endings ;;
+  end_of_input) group_end_of_input ;;
   *) echo "unknown group $group"; exit 2 ;;
 esac
 if [ "$failures" -ne 0 ]; then show_screen; exit 1; fi
