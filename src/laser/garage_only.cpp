@@ -16,8 +16,7 @@ bool garage_only_dialogue(run::RunContext& context, Mode5State& state, std::stri
   run::Answers& ask = context.answers;
   run::Screen& screen = context.screen;
   if (phone.empty()) {
-    screen.show(phone_not_set);
-    screen.end_line();
+    screen.notice(phone_not_set);
     return false;
   }
   for (;;) {
