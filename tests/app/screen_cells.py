@@ -3,8 +3,10 @@
 input and tells the text or the colours of cells, rows and columns counted from 1.
 
   screen_cells.py text ROW COL LEN      the LEN characters from ROW, COL
-  screen_cells.py colours ROW COL LEN   the colours of those cells, each distinct one once in
-                                        order of appearance, blank-separated
+  screen_cells.py colours ROW COL LEN   the colours of those cells that are not blank, each
+                                        distinct one once in order of appearance,
+                                        blank-separated (a blank shows no foreground: the
+                                        terminal may erase it rather than write it)
   screen_cells.py backgrounds ROW COL LEN   the same for their backgrounds alone
 
 ROW may be a range FIRST-LAST: the same columns of each of those rows, one after the other.
@@ -121,9 +123,11 @@ def main():
         print("".join(c for c, _ in chosen))
     elif what in ("colours", "backgrounds"):
         seen = []
-        for _, colours in chosen:
+        for character, colours in chosen:
             if what == "backgrounds":
-                colours = colours.split("/")[1].rstrip("br") if "/" in colours else colours
+                colours = colours.split("/")[1].rstrip("br")
+            elif character == " ":
+                continue
             if colours not in seen:
                 seen.append(colours)
         print(" ".join(seen))

@@ -5,7 +5,8 @@
 #   errors     the error line on row 25, the cursor back in its place after "R"
 #   glyphs     code page 437 shown as its glyphs, typed glyphs kept as their bytes
 #   resize     a terminal smaller than 80x25, and one resized in the middle of a run
-#   endings    the terminal as it was after "E", end of input and the signals
+#   endings    the terminal as it was after "E" and after the signals
+#   end_of_input  the same after Ctrl-D, at the mode prompt and in the dialogue
 #   entry      the tenant entry lines of modes 3 and 4
 #   editor     the letter text editor's pages and its row-25 prompt
 # Usage: tmux_screens_test.sh RENEWALS RENEWALS-DATA GROUP
@@ -34,7 +35,9 @@ mkdir -p "$work/office"
 "$data_tool" demo "$work/office/" >/dev/null
 failures=0
 
-tm() { tmux -f /dev/null -S "$socket" "$@"; }
+# The tmux server and the program run in a UTF-8 locale: the glyphs go through as they are.
+export LC_ALL=C.UTF-8
+tm() { tmux -u -f /dev/null -S "$socket" "$@"; }
 plain() { tm capture-pane -p -t t; }
 coloured() { tm capture-pane -e -N -p -t t; }
 show_screen() { echo "--- screen ---"; plain || true; echo "--------------"; }
@@ -94,11 +97,16 @@ col_of() { sed -n "${1}p" "$work/snap.p" | awk -v t="$2" '{ print index($0, t) }
 # The cursor as "ROW COL", both from 1.
 cursor() { tm display -p -t t '#{cursor_y} #{cursor_x}' | awk '{ print $1 + 1, $2 + 1 }'; }
 
-# expect_colours WHAT EXPECTED ROW COL LEN: the cells all have the colours EXPECTED.
+# expect_colours WHAT EXPECTED ROW COL LEN: the cells all have the colours EXPECTED (blanks
+# their background).
 expect_colours() {
-  local actual
+  local actual background
   actual=$(cells colours "$3" "$4" "$5")
   [ "$actual" = "$2" ] || fail "$1: row $3 columns $4-$(($4 + $5 - 1)) are [$actual], expected [$2]"
+  background=${2#*/}
+  background=${background%%[br]*}
+  actual=$(cells backgrounds "$3" "$4" "$5")
+  [ "$actual" = "$background" ] || fail "$1: the background of row $3 columns $4-$(($4 + $5 - 1)) is [$actual], expected [$background]"
 }
 # expect_text_colours WHAT TEXT EXPECTED: the first occurrence of TEXT has colours EXPECTED.
 expect_text_colours() {
@@ -150,6 +158,7 @@ release_lock() {
   lock_pids=()
 }
 
+CHECK_BLANKS=no
 menu_prompt="MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):"
 
 # expect_backgrounds WHAT EXPECTED ROW COL LEN: the cells' backgrounds are all EXPECTED.
@@ -508,11 +517,309 @@ ended_within() {
   return 1
 }
 
+# The tenants that a run over the demo office selects for the entry lines, in building and
+# account order, as "APT-NO|TENANT-NAME|APT-RENT|CUR-SEC", from the data tool's dump: status
+# A, B or G, the apartment lease expiring 01/27 (code 127), no action letter passed.
+expiring_tenants() {
+  "$data_tool" dump "$work/office/" | python3 -c '
+import json, sys
+files = json.load(sys.stdin)["files"]
+def building(f):
+    return int(f["name"].split(".")[1])
+tenant_files = sorted((f for f in files if f["name"].startswith("A-APT.") and f["name"] != "A-APT.TAB"), key=building)
+for f in tenant_files:
+    for r in f["records"]:
+        if r.get("ACCT-NO") != r["record"] or "TENANT-NAME" not in r:
+            continue
+        if r["STATUS-CODE"] in "ABG" and r["STATUS-CODE"] != " " and r["APT-LEASE-EXP"] == 127:
+            print("%s|%s|%s|%s" % (r["APT-NO"], r["TENANT-NAME"], r["APT-RENT"], r["CUR-SEC"]))'
+}
+# money AMOUNT: an amount as the screen shows it in the picture #,###.##.
+money() { python3 -c 'import sys; print("{:>8,.2f}".format(float(sys.argv[1])))' "$1"; }
+
+# expect_entry_line WHAT LINE: LINE is on the screen, in light red on blue.
+expect_entry_line() {
+  local row
+  row=$(row_of "$2")
+  if [ -z "$row" ]; then fail "$1: no line \"$2\""; return; fi
+  [ "$(cells text "$row" 1 80 | sed 's/ *$//')" = "$2" ] || fail "$1: row $row reads [$(cells text "$row" 1 80)], expected [$2]"
+  expect_colours "$1: tenant line" "12/1" "$row" 1 "${#2}"
+}
+# pass_remaining PROMPT=ANSWER...: until the mode menu is back, gives each question at the
+# cursor its answer: 99 passes a tenant; a garage tenant in mode 3 has only the confirmation.
+pass_remaining() {
+  local pair row found question
+  for _ in $(seq 1 60); do
+    settle
+    if grep -qF "$menu_prompt" "$work/snap.p"; then return 0; fi
+    row=$(cursor | cut -d' ' -f1)
+    found=no
+    for pair in "$@"; do
+      question=${pair%=*}
+      if [ "$(cells text "$row" 1 ${#question})" = "$question" ]; then
+        type_line "${pair##*=}"
+        found=yes
+        break
+      fi
+    done
+    [ "$found" = yes ] || die "neither the menu nor a known question at the cursor"
+  done
+  die "the run did not end after 60 tenants"
+}
+# last_row_of TEXT: the row of the last line of the snapshot that holds TEXT.
+last_row_of() { grep -nF -- "$1" "$work/snap.p" | tail -n 1 | cut -d: -f1; }
+
+group_entry() {
+  local tenants first second bldg_count
+  tenants=$(expiring_tenants)
+  [ "$(wc -l <<<"$tenants")" -ge 2 ] || die "the demo office has fewer than two expiring tenants"
+  IFS='|' read -r apt1 name1 rent1 sec1 <<<"$(sed -n 1p <<<"$tenants")"
+  IFS='|' read -r apt2 name2 rent2 sec2 <<<"$(sed -n 2p <<<"$tenants")"
+  bldg_count=$("$data_tool" dump "$work/office/" | python3 -c '
+import json, sys
+for f in json.load(sys.stdin)["files"]:
+    if f["name"] == "A-APT.TAB":
+        print(f["records"][0]["BLDG-COUNT"])')
+
+  # Mode 4 with the rents typed per tenant: each tenant's line in light red on blue, the
+  # question in bright white, the scan's progress on row 25. The first tenant gets a rent,
+  # every other one is passed.
+  start 80 25 xterm-256color
+  wait_for "$menu_prompt"
+  answer 4 A N ABG "" 01/31/27 1 99
+  wait_for "ABOVE CORRECT (Y-N):"
+  answer Y
+  local prompt4="NEW APT-RENT, 1-YR LEASE (99=PASS TENANT):"
+  wait_for "$prompt4"
+  first="APT:${apt1}  ${name1}  APT-RENT:$(money "$rent1")"
+  expect_entry_line "mode 4, first tenant" "$first"
+  expect_text_colours "mode 4: question" "$prompt4" "15/1"
+  expect_cursor "mode 4: cursor after the question" "$(row_of "$prompt4") $((${#prompt4} + 1))"
+  [ "$(row_of "$prompt4")" = $(($(row_of "$first") + 2)) ] || fail "mode 4: the question is not two rows below the tenant"
+  [ "$(cells text 25 1 80 | sed 's/ *$//')" = "BUILDING 1 OF $bldg_count   LETTERS 0" ] \
+    || fail "mode 4: row 25 reads [$(cells text 25 1 80)]"
+  expect_colours "mode 4: progress line" "14/1" 25 1 26
+  answer 1300
+  wait_for "APT:${apt2}  ${name2}"
+  second="APT:${apt2}  ${name2}  APT-RENT:$(money "$rent2")"
+  expect_entry_line "mode 4, second tenant" "$second"
+  expect_entry_line "mode 4, first tenant still above" "$first"
+  pass_remaining "$prompt4=99"
+  grep -qaF "$(sed 's/ *$//' <<<"$name1")" "$work/LPT1.PRN" || fail "mode 4: the first tenant's lease was not printed"
+  grep -qaF "$(sed 's/ *$//' <<<"$name2")" "$work/LPT1.PRN" && fail "mode 4: the passed tenant's lease was printed"
+
+  # Mode 3 with the apartment rent typed per tenant and a security of 1 x rent: the line
+  # shows the current security as well.
+  rm -f "$work/LPT1.PRN"
+  start 80 25 xterm-256color
+  wait_for "$menu_prompt"
+  answer 3 A N ABG "" 01/31/27 N 99 0 N 1
+  wait_for "IS ABOVE CORRECT (Y-N):"
+  answer Y
+  local prompt3="NEW APT-RENT (99=PASS TENANT):"
+  wait_for "$prompt3"
+  first="APT:${apt1}  ${name1}  APT-RENT:$(money "$rent1")   CUR-SEC:$(money "$sec1")"
+  expect_entry_line "mode 3, first tenant" "$first"
+  expect_text_colours "mode 3: question" "$prompt3" "15/1"
+  expect_cursor "mode 3: cursor after the question" "$(row_of "$prompt3") $((${#prompt3} + 1))"
+  answer 1300
+  wait_for "IS ABOVE CORRECT (Y-N):"
+  local confirm_row
+  confirm_row=$(last_row_of "IS ABOVE CORRECT (Y-N):")
+  [ "$confirm_row" -gt "$(row_of "$prompt3")" ] || fail "mode 3: no confirmation below the rent"
+  expect_colours "mode 3: confirmation" "15/1" "$confirm_row" 1 23
+  answer Y
+  wait_for "APT:${apt2}  ${name2}"
+  second="APT:${apt2}  ${name2}  APT-RENT:$(money "$rent2")   CUR-SEC:$(money "$sec2")"
+  expect_entry_line "mode 3, second tenant" "$second"
+  pass_remaining "$prompt3=99" "IS ABOVE CORRECT (Y-N):=Y"
+  grep -qaF "$(sed 's/ *$//' <<<"$name1")" "$work/LPT1.PRN" || fail "mode 3: the first tenant's letter was not printed"
+  grep -qaF "$(sed 's/ *$//' <<<"$name2")" "$work/LPT1.PRN" && fail "mode 3: the passed tenant's letter was printed"
+  return 0
+}
+
+# letter_lines FILE: the letter text lines of a letter text file of the office, one a line,
+# numbered from 1 over its records (7 lines of 73 characters a record), from the dump.
+letter_lines() {
+  "$data_tool" dump "$work/office/" | python3 -c '
+import json, sys
+for f in json.load(sys.stdin)["files"]:
+    if f["name"] == sys.argv[1]:
+        for r in sorted(f["records"], key=lambda r: r["record"]):
+            for k in range(1, 8):
+                print(r["LINE-%d" % k])' "$1"
+}
+# expect_page WHAT FIRST LAST: the editor shows lines FIRST to LAST of the letter text on
+# rows 1 on, each "NN: " in yellow on blue and its 73 characters in black on white, and row 25
+# asks for a command, the cursor after the question.
+expect_page() {
+  local what=$1 first=$2 last=$3 line row text question
+  question="LN# TO CHANGE ( $first - $last ), (P)AGE CHANGE, (K)ILL, (E)ND: "
+  wait_for "LN# TO CHANGE ( $first - $last )"
+  local expected="" shown
+  for line in $(seq "$first" "$last"); do
+    expected+=$(printf '%2d: %s' "$line" "$(sed -n "${line}p" "$work/lines.txt")")
+  done
+  shown=$(cells text "1-$((last - first + 1))" 1 77)
+  if [ "$shown" != "$expected" ]; then
+    for line in $(seq "$first" "$last"); do
+      row=$((line - first + 1))
+      text=$(sed -n "${line}p" "$work/lines.txt")
+      [ "$(cells text "$row" 1 77)" = "$(printf '%2d: %s' "$line" "$text")" ] \
+        || fail "$what: row $row reads [$(cells text "$row" 1 77)], expected line $line [$text]"
+    done
+  fi
+  expect_colours "$what: line numbers" "14/1" "1-$((last - first + 1))" 1 4
+  if [ "$CHECK_BLANKS" = yes ]; then
+    expect_backgrounds "$what: letter text" 7 "1-$((last - first + 1))" 5 73
+    expect_backgrounds "$what: right of the text" 1 "1-24" 78 3
+    [ "$last" -eq 24 ] || [ -z "$(cells text "$((last - first + 2))-24" 1 80 | tr -d ' ')" ] \
+      || fail "$what: text below the last line"
+  fi
+  [ "$(cells text 25 1 80 | sed 's/ *$//')" = "    ${question% }" ] || fail "$what: row 25 reads [$(cells text 25 1 80)]"
+  expect_colours "$what: the question" "14/1" 25 5 $((${#question} - 1))
+  expect_cursor "$what: cursor after the question" "25 $((5 + ${#question}))"
+}
+
+group_editor() {
+  letter_lines B-APT.LS2 >"$work/lines.txt"
+  [ "$(wc -l <"$work/lines.txt")" = 49 ] || die "the letter text of mode 2 is not 49 lines"
+  cp "$work/office/B-APT.LS2" "$work/LS2.before"
+  # The pages and their row-25 question; on a terminal without bce the blanks of the text
+  # are checked as well.
+  CHECK_BLANKS=yes
+  start 80 25 tmux-256color
+  wait_for "$menu_prompt"
+  answer C2
+  expect_page "page 1" 1 24
+  # The file is locked for writing while the editor has it: another program cannot read it.
+  python3 -c '
+import fcntl, os, struct, sys
+fd = os.open(sys.argv[1], os.O_RDONLY)
+try:
+    fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack("hhqqi", fcntl.F_RDLCK, 0, 0, 0, 0))
+except OSError:
+    sys.exit(0)
+sys.exit(1)' "$work/office/B-APT.LS2" || fail "another program could lock B-APT.LS2 while the editor had it"
+  answer P
+  expect_page "page 2" 25 46
+  answer P
+  expect_page "page 1 again" 1 24
+  # A line retyped: typing goes to the line's text, in black on white.
+  answer 3
+  expect_cursor "line 3 to retype" "3 5"
+  tm send-keys -t t -l "RENEWAL OFFER"
+  wait_for " 3: RENEWAL OFFER"
+  expect_colours "the retyped text" "0/7" 3 5 13
+  tm send-keys -t t Enter
+  printf '%-73s\n' "RENEWAL OFFER" >"$work/line3"
+  sed -i "3{r $work/line3
+d}" "$work/lines.txt"
+  expect_page "page 1 with line 3 retyped" 1 24
+  # "K" leaves without saving: the file is as it was.
+  answer K
+  wait_for "$menu_prompt"
+  cmp -s "$work/LS2.before" "$work/office/B-APT.LS2" || fail "K changed B-APT.LS2"
+  # "E" saves: the line retyped on page 2, the rest of the file unchanged.
+  letter_lines B-APT.LS2 >"$work/lines.txt"
+  answer C2
+  expect_page "page 1, opened again" 1 24
+  answer P
+  expect_page "page 2, opened again" 25 46
+  answer 30
+  expect_cursor "line 30 to retype" "6 5"
+  answer "LAST LINE"
+  answer E
+  wait_for "$menu_prompt"
+  letter_lines B-APT.LS2 >"$work/lines.after"
+  printf '%-73s\n' "LAST LINE" >"$work/line30"
+  sed -i "30{r $work/line30
+d}" "$work/lines.txt"
+  cmp -s "$work/lines.txt" "$work/lines.after" || fail "E did not save exactly the retyped line: $(diff "$work/lines.txt" "$work/lines.after" | head -5)"
+  # Bytes outside the text lines (the end of each record) are kept.
+  cmp -s <(od -An -tx1 -v -w512 "$work/LS2.before" | awk '{ print $512 }') \
+    <(od -An -tx1 -v -w512 "$work/office/B-APT.LS2" | awk '{ print $512 }') \
+    || fail "E changed the bytes after the text lines"
+
+  # The file held by another program: the error line, "E" back to the menu.
+  hold_lock "$work/office/B-APT.LS2" read
+  answer C2
+  wait_for "FILE IN USE ( 70  22 ) TYPE (R)ETRY OR (E)ND"
+  expect_colours "editor: error line" "0/7" 25 15 44
+  answer E
+  check_menu "15/1" "14/1" "after the editor's error line"
+  release_lock
+}
+
+# The glyphs of code page 437 for bytes 1 to 31 and 127 (graphics where ASCII has controls);
+# bytes 128 to 254 are Python's cp437.
+low_glyphs="☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+group_glyphs() {
+  # Letter text lines holding bytes beyond ASCII, written with the data tool's load: line 1
+  # a few known ones, lines 2 to 4 every byte from 1 to 31, 127 and 128 to 254.
+  "$data_tool" dump "$work/office/" >"$work/office.json"
+  python3 - "$work/office.json" "$low_glyphs" <<'EOF'
+import json, sys
+path, low = sys.argv[1], sys.argv[2]
+office = json.load(open(path))
+every = low + "\u2302" + bytes(range(128, 255)).decode("cp437")
+lines = ["ü╔☺ ½▒é ß£♥", every[:73], every[73:146], every[146:]]
+for f in office["files"]:
+    if f["name"] == "B-APT.LS2":
+        record = [r for r in f["records"] if r["record"] == 1][0]
+        for k, text in enumerate(lines, start=1):
+            record["LINE-%d" % k] = text.ljust(73)
+json.dump(office, open(path, "w"), ensure_ascii=False)
+EOF
+  "$data_tool" load "$work/office.json" "$work/office/" >/dev/null
+  # The bytes in the file: code page 437 of those glyphs.
+  [ "$(od -An -tx1 -N 11 "$work/office/B-APT.LS2" | tr -d ' \n')" = "81c90120abb18220e19c03" ] \
+    || fail "load wrote $(od -An -tx1 -N 11 "$work/office/B-APT.LS2") for line 1"
+  local expected_bytes
+  expected_bytes=$( (seq 1 31; echo 127; seq 128 254) | awk '{ printf "%02x", $1 }')
+  [ "$(od -An -tx1 -v -j 73 -N 159 "$work/office/B-APT.LS2" | tr -d ' \n')" = "$expected_bytes" ] \
+    || fail "load did not write the bytes 1-31, 127, 128-254 into lines 2 to 4"
+
+  # On the screen: every byte as its glyph, one cell each.
+  letter_lines B-APT.LS2 >"$work/lines.txt"
+  start 80 25 xterm-256color
+  wait_for "$menu_prompt"
+  answer C2
+  wait_for "LN# TO CHANGE ( 1 - 24 )"
+  [ "$(cells text 1 1 15)" = " 1: ü╔☺ ½▒é ß£♥" ] || fail "line 1 shows [$(cells text 1 1 15)]"
+  local every
+  every="$low_glyphs⌂$(python3 -c 'import sys; sys.stdout.write(bytes(range(128, 255)).decode("cp437"))')"
+  [ "$(cells text 2 5 73)$(cells text 3 5 73)$(cells text 4 5 13)" = "$every" ] \
+    || fail "lines 2 to 4 show [$(cells text 2 5 73)$(cells text 3 5 73)$(cells text 4 5 13)]"
+  [ "$(cells text 4 18 60 | tr -d ' ')" = "" ] || fail "line 4 shows more than its glyphs"
+  expect_colours "the glyphs" "0/7" 2 5 73
+  # Typed glyphs are kept as their bytes of code page 437.
+  answer 6
+  tm send-keys -t t -l "é½▒☺♥ÇÑ"
+  wait_for " 6: é½▒☺♥ÇÑ"
+  tm send-keys -t t Enter
+  wait_for "LN# TO CHANGE ( 1 - 24 )"
+  answer E
+  wait_for "$menu_prompt"
+  [ "$(od -An -tx1 -j $((5 * 73)) -N 8 "$work/office/B-APT.LS2" | tr -d ' \n')" = "82abb1010380a520" ] \
+    || fail "the typed glyphs were saved as $(od -An -tx1 -j $((5 * 73)) -N 8 "$work/office/B-APT.LS2")"
+
+  # A mode-2 letter prints the letter text's bytes unchanged: the printer has code page 437.
+  answer 2 A N ABG "" 01/31/27 3 5 Y 1 1 Y
+  wait_for "$menu_prompt"
+  grep -qaF "$(printf '\x81\xc9\x01 \xab\xb1\x82 \xe1\x9c\x03')" "$work/LPT1.PRN" \
+    || fail "the printed letter does not hold the bytes of line 1"
+}
+
 case "$group" in
   colours) group_colours ;;
   errors) group_errors ;;
   resize) group_resize ;;
   endings) group_endings ;;
+  entry) group_entry ;;
+  editor) group_editor ;;
+  glyphs) group_glyphs ;;
   end_of_input) group_end_of_input ;;
   *) echo "unknown group $group"; exit 2 ;;
 esac
