@@ -22,12 +22,17 @@ if ! command -v tmux >/dev/null; then
 fi
 
 work=$(mktemp -d)
-socket="$work/tmux.sock"
+# Each pane gets a tmux server of its own on a socket of its own: a server that is being
+# killed may still hold its socket for a moment.
+servers=0
+socket="$work/tmux.0.sock"
 lock_pids=()
 cleanup() {
   touch "$work/release" 2>/dev/null || true
   for pid in "${lock_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  tmux -S "$socket" kill-server 2>/dev/null || true
+  for s in "$work"/tmux.*.sock; do
+    [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -38,6 +43,12 @@ failures=0
 # The tmux server and the program run in a UTF-8 locale: the glyphs go through as they are.
 export LC_ALL=C.UTF-8
 tm() { tmux -u -f /dev/null -S "$socket" "$@"; }
+# new_server: the pane before is ended; the next one starts on a new server.
+new_server() {
+  tm kill-server 2>/dev/null || true
+  servers=$((servers + 1))
+  socket="$work/tmux.$servers.sock"
+}
 plain() { tm capture-pane -p -t t; }
 coloured() { tm capture-pane -e -N -p -t t; }
 show_screen() { echo "--- screen ---"; plain || true; echo "--------------"; }
@@ -135,10 +146,10 @@ start() {
   shift 3 || shift $#
   local options=""
   for o in "$@"; do options+=" $(printf %q "$o")"; done
-  tm kill-server 2>/dev/null || true
+  new_server
   rm -f "$work/status"
   tm new-session -d -s t -x "$cols" -y "$rows" \
-    "cd '$work' && TERM=$term '$renewals' --printer '$printer' --menu-program true$options '$work/office/'; echo \$? > '$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 60"
+    "cd '$work' && TERM=$term '$renewals' --printer '$printer' --menu-program true$options '$work/office/'; echo \$? > '$work/status.tmp'; mv '$work/status.tmp' '$work/status'; sleep 600"
   tm set-option -t t -g status off 2>/dev/null || true
 }
 # type TEXT: types the text and Enter.
@@ -399,7 +410,7 @@ group_resize() {
 # /bin/sh, which (unlike bash) leaves the terminal's modes as a program leaves them. The
 # shell's prompt is "READY> ".
 start_shell() {
-  tm kill-server 2>/dev/null || true
+  new_server
   tm new-session -d -s t -x 80 -y 25 "cd '$work' && env PS1='READY> ' TERM=xterm-256color /bin/sh -i"
   wait_for "READY>"
   type_line "stty -g > before.stty; clear"
