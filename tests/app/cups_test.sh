@@ -44,7 +44,7 @@ cleanup() {
     kill -9 "$cupsd_pid" 2>/dev/null || true
     wait "$cupsd_pid" 2>/dev/null || true
   fi
-  [ -n "${KEEP_WORK:-}" ] && echo "kept $work" || rm -rf "$work"
+  rm -rf "$work"
 }
 trap cleanup EXIT
 # The filters run as the user lp: they must reach the temporary folder.
