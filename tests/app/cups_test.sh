@@ -124,7 +124,7 @@ for _ in $(seq 1 200); do
   sleep 0.05
 done
 if [ "$started" != yes ]; then
-  reason=$(tail -n 3 "$work/log/cupsd.out" "$work/log/error_log" 2>/dev/null | tr '\n' ' ')
+  reason=$(cat "$work/log/cupsd.out" "$work/log/error_log" 2>/dev/null | tail -n 3 | tr '\n' ' ' || true)
   skip "cupsd cannot start here: $reason"
 fi
 
