@@ -102,7 +102,7 @@ wait_file() {
 # The text and the colours of cells: cells text|colours ROW COL LEN.
 cells() { python3 "$here/screen_cells.py" "$1" "$2" "$3" "$4" <"$work/snap.e"; }
 # The row (1-based) of the first line of the screen that holds text.
-row_of() { grep -nF -- "$1" "$work/snap.p" | head -n 1 | cut -d: -f1; }
+row_of() { grep -nF -- "$1" "$work/snap.p" | head -n 1 | cut -d: -f1 || true; }
 # The column (1-based) where text starts on row ROW.
 col_of() { sed -n "${1}p" "$work/snap.p" | awk -v t="$2" '{ print index($0, t) }'; }
 # The cursor as "ROW COL", both from 1.
@@ -578,7 +578,7 @@ pass_remaining() {
   die "the run did not end after 60 tenants"
 }
 # last_row_of TEXT: the row of the last line of the snapshot that holds TEXT.
-last_row_of() { grep -nF -- "$1" "$work/snap.p" | tail -n 1 | cut -d: -f1; }
+last_row_of() { grep -nF -- "$1" "$work/snap.p" | tail -n 1 | cut -d: -f1 || true; }
 
 group_entry() {
   local tenants first second bldg_count
