@@ -111,8 +111,8 @@ def parse(capture):
 
 
 def main():
-    what, row_spec, col, length = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-    first, _, last = row_spec.partition("-")
+    what, rows_asked, col, length = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+    first, _, last = rows_asked.partition("-")
     rows = parse(sys.stdin.read())
     chosen = []
     for row in range(int(first), int(last or first) + 1):
