@@ -509,9 +509,10 @@ group_end_of_input() {
   wait_for "RESTART MID-BLDING (Y-N):"
   tm send-keys -t t C-d
   if ended_within 5; then
-    expect_clean "Ctrl-D in the dialogue" 1
-    grep -qF "renewals: input ended in the middle of a run" "$work/snap.p" \
+    # Read before expect_clean, which clears the shell's screen when it is done.
+    plain | grep -qF "renewals: input ended in the middle of a run" \
       || fail "Ctrl-D in the dialogue: the message is not on the shell's screen"
+    expect_clean "Ctrl-D in the dialogue" 1
   else
     fail "Ctrl-D in the dialogue did not end the run"
     kill -s TERM "$(cat "$work/prog.pid")"
