@@ -16,9 +16,6 @@ class PrinterDevice {
   /// Ends the run's print job: a pipe to a command is closed and the command waited for; a
   /// file or device is closed. The next write opens it again. Throws OperationError.
   virtual void end_job() = 0;
-  /// Whether a failed write ends the print job, so that the retry begins a new one in which
-  /// the printer knows nothing of the old (a command's job); a file or a device goes on.
-  virtual bool failure_ends_job() const { return false; }
 };
 
 /// destination "|COMMAND": each job is piped into COMMAND run by /bin/sh -c.

@@ -1,7 +1,6 @@
 #include "printer/printer.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace renewals::printer {
 
@@ -25,15 +24,7 @@ void Printer::form_feed() { line_.form_feed(); }
 void Printer::send(run::Location location) {
   std::string& bytes = pending_.bytes_;
   if (bytes.empty()) return;
-  bool retried = false;
-  recovery_.run(location, [&] {
-    if (std::exchange(retried, true) && device_.failure_ends_job() && !job_setup_.empty() &&
-        location != run::Location::print_laser_setup) {
-      device_.write(job_setup_);  // the new job's printer has not had it
-    }
-    device_.write(bytes);
-  });
-  if (location == run::Location::print_laser_setup) job_setup_ = bytes;
+  recovery_.run(location, [&] { device_.write(bytes); });
   job_open_ = true;
   bytes_sent_ += bytes.size();
   form_feeds_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\f'));
@@ -45,7 +36,6 @@ void Printer::end_job() {
   if (!job_open_) return;
   recovery_.run(run::Location::end_print_job, [&] { device_.end_job(); });
   job_open_ = false;
-  job_setup_.clear();
 }
 
 }  // namespace renewals::printer

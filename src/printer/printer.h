@@ -35,9 +35,7 @@ class Printer {
 
   /// Sends what has been printed since the last send to the device, through the recovery at
   /// location: when the device fails, the operator's "R" sends the same bytes again, so a
-  /// page comes out whole. Letters call it at the end of each page or form. Where the failure
-  /// ended the print job (a printer command), the retry's new job begins with the laser set-up
-  /// last sent in the old one (at print_laser_setup).
+  /// page comes out whole. Letters call it at the end of each page or form.
   void send(run::Location location);
 
   /// Sends what is left and ends the print job (a pipe's job is closed). Called at the end
@@ -70,7 +68,6 @@ class Printer {
   std::size_t bytes_sent_ = 0;
   std::size_t form_feeds_ = 0;
   bool job_open_ = false;
-  std::string job_setup_;  ///< the laser set-up sent in the current job
 };
 
 }  // namespace renewals::printer

@@ -11,13 +11,9 @@ void CapturedPrinter::write(std::string_view bytes) {
   if (failures_left_ > 0) {
     --failures_left_;
     ++failed_writes_;
-    if (failure_ends_job_) job_open_ = false;
     throw OperationError(failure_code_, "captured printer: injected write failure");
   }
   bytes_.append(bytes);
-  if (!job_open_) jobs_.emplace_back();
-  job_open_ = true;
-  jobs_.back().append(bytes);
 }
 
 void CapturedPrinter::end_job() {
@@ -26,7 +22,6 @@ void CapturedPrinter::end_job() {
     throw OperationError(end_job_code_, "captured printer: injected end-of-job failure");
   }
   ++end_jobs_;
-  job_open_ = false;
 }
 
 void CapturedPrinter::fail_next(int n, ErrorCode code) {

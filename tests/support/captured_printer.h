@@ -3,7 +3,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/error.h"
 #include "platform/printer_device.h"
@@ -25,13 +24,6 @@ class CapturedPrinter final : public platform::PrinterDevice {
   /// The next end_job fails with code.
   void fail_next_end_job(ErrorCode code);
 
-  /// A failed write ends the print job, as it does for a printer command.
-  void set_failure_ends_job(bool on) { failure_ends_job_ = on; }
-  bool failure_ends_job() const override { return failure_ends_job_; }
-  /// The bytes of each print job, in order: a job begins with the first write after the
-  /// last job ended (by end_job, or by a failed write when failures end jobs).
-  const std::vector<std::string>& jobs() const { return jobs_; }
-
   /// Every byte that reached the printer, over all jobs.
   const std::string& bytes() const { return bytes_; }
   /// Forgets the bytes received so far (the counters stay).
@@ -44,9 +36,6 @@ class CapturedPrinter final : public platform::PrinterDevice {
 
  private:
   std::string bytes_;
-  std::vector<std::string> jobs_;
-  bool job_open_ = false;
-  bool failure_ends_job_ = false;
   int writes_ = 0;
   int failed_writes_ = 0;
   int end_jobs_ = 0;
