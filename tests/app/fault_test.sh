@@ -321,17 +321,17 @@ PY
   lock_free "$work/big/A-APT.1"
 done
 
-# On the real terminal (curses in tmux): SIGTERM and Ctrl-C at the mode prompt put the
-# terminal back as it was (echo and line editing on) before the program ends.
+# On the real terminal (curses in tmux): SIGTERM, SIGHUP and Ctrl-C at the mode prompt put
+# the terminal back as it was (echo and line editing on) before the program ends.
 if command -v tmux >/dev/null; then
   office t1
   socket="$work/tmux.sock"
-  for how in TERM key; do
+  for how in TERM HUP key; do
     rm -f "$work/stty" "$work/tpid"
     tmux -S "$socket" new-session -d -s t -x 80 -y 25 \
-      "trap : INT; sh -c 'echo \$\$ > $work/tpid; exec $renewals --printer $work/t1.prn --menu-program true $work/t1/'; stty -a > $work/stty; sleep 5"
+      "trap : INT HUP; sh -c 'echo \$\$ > $work/tpid; exec $renewals --printer $work/t1.prn --menu-program true $work/t1/'; stty -a > $work/stty; sleep 5"
     for _ in $(seq 1 200); do tmux -S "$socket" capture-pane -p -t t | grep -qF "$menu_prompt" && break; sleep 0.05; done
-    if [ "$how" = key ]; then tmux -S "$socket" send-keys -t t C-c; else kill -TERM "$(cat "$work/tpid")"; fi
+    if [ "$how" = key ]; then tmux -S "$socket" send-keys -t t C-c; else kill -s "$how" "$(cat "$work/tpid")"; fi
     for _ in $(seq 1 200); do [ -s "$work/stty" ] && break; sleep 0.05; done
     if ! grep -qE '(^| )icanon( |$)' "$work/stty" || ! grep -qE '(^| )echo( |$)' "$work/stty"; then
       fail "the terminal is not restored after SIG$how: $(tr '\n' ' ' < "$work/stty" 2>/dev/null)"
