@@ -329,7 +329,7 @@ if command -v tmux >/dev/null; then
   for how in TERM HUP key; do
     rm -f "$work/stty" "$work/tpid"
     tmux -S "$socket" new-session -d -s t -x 80 -y 25 \
-      "trap : INT HUP; sh -c 'echo \$\$ > $work/tpid; exec $renewals --printer $work/t1.prn --menu-program true $work/t1/'; stty -a > $work/stty; sleep 5"
+      "trap : INT HUP; sh -c 'echo \$\$ > $work/tpid; TERM=xterm-256color exec $renewals --printer $work/t1.prn --menu-program true $work/t1/'; stty -a > $work/stty; sleep 5"
     for _ in $(seq 1 200); do tmux -S "$socket" capture-pane -p -t t | grep -qF "$menu_prompt" && break; sleep 0.05; done
     if [ "$how" = key ]; then tmux -S "$socket" send-keys -t t C-c; else kill -s "$how" "$(cat "$work/tpid")"; fi
     for _ in $(seq 1 200); do [ -s "$work/stty" ] && break; sleep 0.05; done
