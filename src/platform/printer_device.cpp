@@ -118,13 +118,20 @@ class PathPrinter final : public PrinterDevice {
 
  private:
   void open_device() {
+    // A named pipe whose reader (a spooler) is not there would hold the open until one comes:
+    // it is opened without waiting, and then written as usual. (Only a pipe: a printer device
+    // opened so would not report that it is off line.)
+    struct stat st {};
+    const bool fifo = ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
     do {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0), 0644);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
       throw OperationError(ErrorCode::printer_timeout,
-                           "cannot open printer " + path_ + ": " + reason(errno));
+                           "cannot open printer " + path_ + ": " +
+                               (errno == ENXIO ? std::string("nothing reads it") : reason(errno)));
     }
+    if (fifo) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   }
 
   std::string path_;

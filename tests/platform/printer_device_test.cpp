@@ -1,7 +1,9 @@
 #include "platform/printer_device.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,6 +173,22 @@ TEST_F(PrinterDeviceTest, ACommandThatEndsBeforeReadingThePageIsAFaultAtThatPage
   printer->end_job();
   const std::string cut = page.substr(0, 500);
   EXPECT_EQ(contents(), cut + cut + cut + page);
+}
+
+// A named pipe with nobody reading it (a spooler that is not running) is a printer that is
+// not ready, at once, not a program that waits for ever; once a reader is there the page goes.
+TEST_F(PrinterDeviceTest, ANamedPipeWithoutAReaderIsNotReady) {
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  auto printer = open_printer(path_);
+  EXPECT_EQ(code_of_write(*printer, "PAGE\f"), ErrorCode::printer_timeout);
+  const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  printer->write("PAGE\f");
+  printer->end_job();
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 5);
+  EXPECT_EQ(std::string(got), "PAGE\f");
+  ::close(reader);
 }
 
 // A write that fails part way takes back the part that reached the file, so that the retry
