@@ -221,12 +221,25 @@ class PipePrinter final : public PrinterDevice {
 
   int send(std::string_view bytes) {
     const SigpipeBlocked blocked;
-    const EndingSignalsHeld whole_block;  // the command never gets half of what was sent
+    // A page that the pipe holds at once (the command has taken all before it) is handed
+    // over whole even when a signal ends the program meanwhile: that write cannot wait. A
+    // longer one may wait for the command, and Ctrl-C must still end the program then.
+    const int capacity = ::fcntl(fd_, F_GETPIPE_SZ);
+    if (capacity > 0 && bytes.size() <= static_cast<std::size_t>(capacity) && !replaying_) {
+      const EndingSignalsHeld whole_page;
+      return write_all(fd_, bytes);
+    }
     return write_all(fd_, bytes);
   }
 
   // Sends the whole job kept so far to the command just started.
   int replay() {
+    replaying_ = true;
+    const int error = replay_blocks();
+    replaying_ = false;
+    return error;
+  }
+  int replay_blocks() {
     char block[65536];
     for (off_t at = 0; at < copy_size_;) {
       const auto want = static_cast<std::size_t>(std::min<off_t>(copy_size_ - at, sizeof block));
@@ -312,6 +325,7 @@ class PipePrinter final : public PrinterDevice {
   pid_t pid_ = -1;
   int copy_fd_ = -1;
   off_t copy_size_ = 0;
+  bool replaying_ = false;
 };
 
 }  // namespace
