@@ -2,12 +2,19 @@
 #pragma once
 
 #include "app/settings.h"
+#include "newyork/install.h"
+#include "newyork/options.h"
 #include "run/modes.h"
 
 namespace renewals::app {
 
-/// The parameters each mode keeps from one run to the next.
-struct ModeStates {};
+/// The parameters each mode keeps from one run to the next. The renewal options are one set
+/// for every mode: INCLUDE-GARAGE, the security multipliers and the attachment counts keep
+/// their values from a run of one mode to the next run of another, as the run parameters do.
+struct ModeStates {
+  newyork::RenewalOptions options;
+  newyork::Mode1State mode1;
+};
 
 /// Builds the mode table over states, which must outlive it.
 run::ModeTable build_mode_table(ModeStates& states, const Settings& settings);

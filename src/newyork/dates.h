@@ -16,7 +16,12 @@ struct RenewalDates {
 };
 
 /// From EXPIRE-DATE as typed (its characters 3 and 6 are "/"): 06/30/89 gives " 7/01/89",
-/// "06/30/90", "06/30/91"; 12/31/99 gives " 1/01/00", "12/31/00", "12/31/01".
+/// "06/30/90", "06/30/91"; 12/31/99 gives " 1/01/00", "12/31/00", "12/31/01". The end dates
+/// keep the first six characters as typed (no calendar check: 02/29 stays 02/29) and take
+/// the year plus one and plus two; a year below 10 gets its 0 ("12/31/08" ends "12/31/09").
+/// The start date is the first of the next month, with a leading blank below 10; December
+/// goes on to January of the next year. Its year is that of the answer, so a year that is
+/// not two digits gives what its characters give ("06/30/ 8" starts " 7/01/08").
 RenewalDates renewal_dates(std::string_view expire_date);
 
 /// The two address lines under a tenant's name.
@@ -33,7 +38,11 @@ struct AddressLines {
 /// The address routine for the selected tenant: code 0 (or not a digit) the building's
 /// lines; 1 to 5 ALT-ADDR(code) and BLDG-ADDR2; 9 the mailing address of record ACCT of the
 /// second per-building file (read through the recovery), except in mode 6 with
-/// mail_or_building "B". Codes 6 to 8 name no stored line and get the building's lines.
+/// mail_or_building "B" (MAIL-OR-BUILDING), where the record is read and the building's
+/// lines stay. Codes 6 to 8 name no stored line and get the building's lines. Reads MODE,
+/// ADDR-CODE, APT-NO and the building values; sets all four results for every call, the
+/// apartment number a single blank only for a mode-6 tenant written to at the mailing
+/// address. A failed read goes to the recovery; its "E" throws RunAbandoned.
 AddressLines address_routine(run::RunContext& context, std::string_view mail_or_building = "");
 
 }  // namespace renewals::newyork

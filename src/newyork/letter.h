@@ -7,7 +7,16 @@
 
 namespace renewals::newyork {
 
-/// Prints the 84-line form for the selected tenant and sends it to the printer.
+/// Prints the 84-line form for the selected tenant (mode 1, PRINTER "R") and sends it to the
+/// printer whole through the recovery (location print_new_york): a printer fault answered
+/// "R" sends the same form again, "E" throws RunAbandoned with nothing of the form sent. No
+/// control sequence or form feed is sent, so forms follow each other at 84 lines apiece.
+/// Reads LETTER-DATE, EXPIRE-DATE, PCT-2YR, BLDG, the building values, the tenant record of
+/// ACCT with its current amounts, NAME2 (second per-building file, when NAME2-FLAG is not
+/// "N"), INCLUDE-GARAGE, LAWFUL-PROVISIONS, WRITTEN-AGREEMENTS and the run's renewal dates;
+/// calls the address routine and the renewal term routine (term 2 only when PCT-2YR is not
+/// 0). The additional security of each term is its total less CUR-SEC-AMT, printed when 0 or
+/// more; line 9's century is "20" for an expiry year of 80 or less, otherwise "19".
 void new_york_letter(run::RunContext& context, const RenewalOptions& options, const RenewalDates& dates);
 
 }  // namespace renewals::newyork

@@ -2,8 +2,11 @@
 // letter, regular or laser.
 #pragma once
 
+#include <string_view>
+
 #include "newyork/options.h"
 #include "run/context.h"
+#include "run/parameters.h"
 
 namespace renewals::newyork {
 
@@ -18,6 +21,28 @@ struct TermResult {
 /// percentages and minimum-rent override, INCLUDE-GARAGE, the tenant's current amounts,
 /// STATUS-CODE, PARK-BASE-RENT and, for the SM rule, RENT-NOTE of the second per-building
 /// file.
+///
+/// When the override applies (MIN-RENT-TEST) the percentage column stays blank and the
+/// increase is YEAR-OVERRIDE-AMT(term) as entered, for garage tenants too. Otherwise the
+/// percentage is printed and a garage tenant (STATUS-CODE "G") gets no increase and its
+/// renewed garage rent whatever INCLUDE-GARAGE says. The garage column: INCLUDE-GARAGE "N"
+/// applies the SM rule (see sm_step); otherwise the renewed garage rent, or empty when
+/// CUR-PARK-RENT is 0. The factors TERM-PCT / 100 and (TERM-PCT + 100) / 100 are singles,
+/// widened before they multiply the rents; the increase and the renewed garage rent are
+/// rounded to cents, the SM amount and the total are not. The total is increase + rent +
+/// garage column, or the garage column alone for a garage tenant.
 TermResult renewal_term(run::RunContext& context, const RenewalOptions& options, int term);
+
+/// MIN-RENT-TEST: MIN-RENT-OVERRIDE is not 0 and CUR-APT-RENT is below it, compared in double
+/// after widening MIN-RENT-OVERRIDE. A rent equal to it gets the percentage.
+bool min_rent_test(const run::RunParameters& run, double cur_apt_rent);
+
+/// SM-STEP, the yearly step of the parking amount, from a RENT-NOTE that begins with "SM":
+/// with p the position (from 1) of its first ".", the text-to-number value of the p - 4
+/// characters from position 7 ("SM    12.50" gives 12.5; a "." at position 4 gives the
+/// empty text, 0). When the note has no "." or its first "." stands before position 4, the
+/// amount is read from position 7 to the end of the note instead ("SM    12" gives 12,
+/// "SM.   7.5" gives 7.5). Text that does not begin with a number gives 0.
+double sm_step(std::string_view rent_note);
 
 }  // namespace renewals::newyork

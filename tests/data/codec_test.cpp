@@ -60,7 +60,7 @@ TEST_P(SingleTest, EncodesAndDecodes) {
   EXPECT_EQ(dec(GetParam().bytes), GetParam().value);
 }
 INSTANTIATE_TEST_SUITE_P(Codec, SingleTest, ::testing::Values(
-    SingleCase{100.0f, {0x00, 0x00, 0x48, 0x87}},  // the spec's examples
+    SingleCase{100.0f, {0x00, 0x00, 0x48, 0x87}},  // the office's examples
     SingleCase{300.0f, {0x00, 0x00, 0x16, 0x89}},
     SingleCase{1.0f, {0x00, 0x00, 0x00, 0x81}},
     SingleCase{-1.0f, {0x00, 0x00, 0x80, 0x81}},

@@ -148,19 +148,58 @@ TEST_F(RecordFileTest, MissingFileIsNotFoundAndNeverCreated) {
   EXPECT_EQ(open_error(*files_, path("nodir/A-APT.9"), 256, OpenMode::shared_read), ErrorCode::file_not_found);
 }
 
+// Opens the file as an unprivileged user: in this process, or in a child that gives up root.
+ErrorCode open_error_unprivileged(const std::string& p, std::size_t len, OpenMode mode) {
+  if (::geteuid() != 0) {
+    try {
+      posix_file_system()->open(p, len, mode);
+    } catch (const OperationError& e) {
+      return e.code();
+    }
+    return static_cast<ErrorCode>(0);
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+    int code = 0;
+    try {
+      posix_file_system()->open(p, len, mode);
+    } catch (const OperationError& e) {
+      code = static_cast<int>(e.code());
+    } catch (...) {
+      code = 101;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return static_cast<ErrorCode>(WIFEXITED(status) ? WEXITSTATUS(status) : 102);
+}
+
 TEST_F(RecordFileTest, RefusedByPermissions) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root is never refused by permissions";
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(make("probe", numbered(256)), fs::perms::owner_read | fs::perms::others_read);
+  if (open_error_unprivileged(path("probe"), 256, OpenMode::shared_read) != static_cast<ErrorCode>(0)) {
+    GTEST_SKIP() << "the temporary directory is not reachable by an unprivileged user";
+  }
   const auto p = make("A-APT.1", numbered(256));
   fs::permissions(p, fs::perms::none);
-  EXPECT_EQ(open_error(*files_, p, 256, OpenMode::shared_read), ErrorCode::permission_denied);
+  EXPECT_EQ(open_error_unprivileged(p, 256, OpenMode::shared_read), ErrorCode::permission_denied);
+  EXPECT_EQ(open_error_unprivileged(p, 256, OpenMode::read_write), ErrorCode::permission_denied);
 }
 
 TEST_F(RecordFileTest, ReadOnlyFileCannotBeOpenedForWriting) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root is never refused by permissions";
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(make("probe", numbered(256)), fs::perms::owner_read | fs::perms::others_read);
+  if (open_error_unprivileged(path("probe"), 256, OpenMode::shared_read) != static_cast<ErrorCode>(0)) {
+    GTEST_SKIP() << "the temporary directory is not reachable by an unprivileged user";
+  }
   const auto p = make("A-APT.1", numbered(256));
-  fs::permissions(p, fs::perms::owner_read);
-  EXPECT_EQ(open_error(*files_, p, 256, OpenMode::read_write), ErrorCode::permission_denied);
-  EXPECT_EQ(open_error(*files_, p, 256, OpenMode::shared_read), static_cast<ErrorCode>(0));
+  fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(open_error_unprivileged(p, 256, OpenMode::read_write), ErrorCode::permission_denied);
+  EXPECT_EQ(open_error_unprivileged(p, 256, OpenMode::shared_read), static_cast<ErrorCode>(0));
 }
 
 TEST_F(RecordFileTest, DirectoryIsNotARecordFile) {

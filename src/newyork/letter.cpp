@@ -1,0 +1,192 @@
+#include "newyork/letter.h"
+
+#include <string>
+#include <string_view>
+
+#include "data/field.h"
+#include "data/layouts.h"
+#include "format/picture.h"
+#include "format/plain.h"
+#include "format/text_number.h"
+#include "newyork/term.h"
+#include "run/scan.h"
+
+namespace renewals::newyork {
+
+namespace {
+
+/// count characters of text from position (counted from 0), or what there is of them.
+std::string part(std::string_view text, std::size_t position, std::size_t count) {
+  if (position >= text.size()) return {};
+  return std::string(text.substr(position, count));
+}
+
+/// The four-digit year of the expiry date: "20" when its last two characters give 80 or
+/// less, otherwise "19", followed by those two characters.
+std::string expiry_year(std::string_view expire_date) {
+  const std::string year = expire_date.size() <= 2 ? std::string(expire_date) : part(expire_date, expire_date.size() - 2, 2);
+  return (format::text_to_number(year) <= 80 ? "20" : "19") + year;
+}
+
+/// Empty lines.
+void skip_lines(printer::Printer& out, int count) {
+  for (int i = 0; i < count; ++i) out.end_line();
+}
+
+}  // namespace
+
+void new_york_letter(run::RunContext& context, const RenewalOptions& options, const RenewalDates& dates) {
+  const run::RunParameters& run = context.run;
+  const run::BuildingValues& building = context.building;
+  const run::SelectedTenant& tenant = context.tenant;
+  const data::TenantFileRecord& record = tenant.record;
+  printer::Printer& out = context.printer;
+  const auto money = [](double value) { return format::picture(value, format::pic_4_2c); };
+
+  // Line 1: the date; line 2: the name, then the address lines are chosen.
+  out.tab(59);
+  out.text(run.letter_date);
+  out.end_line();
+  out.tab(4);
+  out.text(data::get(record, data::tenant::tenant_name));
+  out.end_line();
+  const AddressLines address = address_routine(context);
+  const bool mailing = address.addr_code_num == 9;
+  const std::string first_line = mailing ? address.addr_line1 : address.addr_line1 + " APT:" + address.apt_no;
+
+  // Lines 3 to 5: the name and address block beside the landlord's lines.
+  if (data::get(record, data::tenant::name2_flag) != "N") {
+    const data::TenantFileRecord second = run::read_second_record(context);
+    out.tab(4);
+    out.text(data::get(second, data::second::name2));
+    out.tab(49);
+    out.text(building.landlord_line1);
+    out.end_line();
+    out.tab(4);
+    out.text(first_line);
+    out.end_line();
+    out.tab(4);
+    out.text(address.addr_line2);
+    out.tab(49);
+    out.text(building.landlord_line2);
+    out.end_line();
+  } else {
+    out.tab(4);
+    out.text(first_line);
+    out.tab(49);
+    out.text(building.landlord_line1);
+    out.end_line();
+    out.tab(4);
+    out.text(address.addr_line2);
+    out.end_line();
+    out.tab(49);
+    out.text(building.landlord_line2);
+    out.end_line();
+  }
+  skip_lines(out, 1);
+
+  // Lines 7 and 8: the building's address and apartment of a tenant written to elsewhere.
+  if (mailing) {
+    out.tab(10);
+    out.text(building.bldg_addr1 + " APT:" + address.apt_no);
+  }
+  out.tab(49);
+  out.text(building.landlord_line3);
+  out.end_line();
+  if (mailing) {
+    out.tab(10);
+    out.text(building.bldg_addr2);
+  }
+  out.end_line();
+
+  // Line 9: the expiry date as month, day and four-digit year.
+  out.tab(49);
+  out.text(part(run.expire_date, 0, 2));
+  out.tab(59);
+  out.text(part(run.expire_date, 3, 2));
+  out.tab(69);
+  out.text(expiry_year(run.expire_date));
+  out.end_line();
+  skip_lines(out, 9);
+
+  // Lines 19 and 20: the current rent and the terms.
+  out.tab(10);
+  if (data::get(record, data::tenant::status_code) != "G") out.text(money(tenant.cur_apt_rent));
+  TermResult term = renewal_term(context, options, 1);
+  const double total_1yr = term.term_total;
+  out.end_line();
+  double total_2yr = 0;
+  if (run.pct_2yr != 0) {
+    term = renewal_term(context, options, 2);
+    total_2yr = term.term_total;
+  }
+  out.end_line();
+  const double sm_current = term.sm_current;
+  skip_lines(out, 5);
+
+  // Line 26: building and account.
+  out.tab(10);
+  out.text(format::plain_int(run.bldg) + "-" + format::plain_int(tenant.acct));
+  out.end_line();
+  skip_lines(out, 2);
+
+  // Lines 29 and 30: the security held and the additional security of each term.
+  out.tab(13);
+  out.text(money(tenant.cur_sec_amt));
+  out.tab(43);
+  const double difference_1yr = total_1yr - tenant.cur_sec_amt;
+  if (difference_1yr >= 0) out.text(money(difference_1yr));
+  out.end_line();
+  const double difference_2yr = total_2yr - tenant.cur_sec_amt;
+  if (difference_2yr >= 0) {
+    out.tab(13);
+    out.text(money(tenant.cur_sec_amt));
+    out.tab(43);
+    out.text(money(difference_2yr));
+  }
+  out.end_line();
+  skip_lines(out, 2);
+
+  // Lines 33 and 34: the current parking amount, the current garage rent.
+  if (sm_current != 0) {
+    out.tab(70);
+    out.text(format::picture(sm_current, format::pic_3_2));
+  }
+  out.end_line();
+  if (options.include_garage != "N" && tenant.cur_park_rent != 0) {
+    out.tab(61);
+    out.text("GARAGE");
+    out.tab(70);
+    out.text(format::picture(tenant.cur_park_rent, format::pic_3_2));
+  }
+  out.end_line();
+  skip_lines(out, 3);
+
+  // Lines 38 to 44: the renewal dates and the attachments.
+  out.tab(31);
+  out.text(dates.lease_start_date);
+  out.end_line();
+  skip_lines(out, 2);
+  out.tab(5);
+  out.text(dates.end_date_1yr);
+  out.tab(27);
+  out.text(dates.end_date_2yr);
+  out.end_line();
+  skip_lines(out, 1);
+  out.tab(69);
+  out.text(format::plain_single(options.lawful_provisions));
+  out.end_line();
+  out.tab(21);
+  out.text(format::plain_single(options.written_agreements));
+  out.end_line();
+  skip_lines(out, 23);
+
+  // Line 68: the landlord as agent for the owner; then to the end of the form.
+  out.tab(20);
+  out.text(building.landlord_line1 + " AAF/" + building.owner_name);
+  out.end_line();
+  skip_lines(out, 16);
+  out.send(run::Location::print_new_york);
+}
+
+}  // namespace renewals::newyork

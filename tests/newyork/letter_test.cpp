@@ -1,0 +1,242 @@
+// The 84-line New York form on the regular printer, compared byte for byte with the forms
+// of tests/newyork/golden, which were laid out column by column from the form's line table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "newyork/dates.h"
+#include "newyork/letter.h"
+#include "office.h"
+#include "support/memory_files.h"
+#include "support/run_harness.h"
+
+namespace renewals::newyork {
+namespace {
+
+struct LetterFixture : ::testing::Test {
+  testing::MemoryFileSystem files;
+  testing::RunHarness harness{"", files};
+  RenewalOptions options{"Y", 0, "", 0, 3, 2};
+
+  /// The run of the golden forms: dated 12/15/26, leases expiring 01/31/27, 4 % and 6 %, no
+  /// minimum rent, garage rent included, 3 lawful provisions and 2 written agreements.
+  void SetUp() override {
+    harness.run.mode = 1;
+    harness.run.letter_date = "12/15/26";
+    harness.run.expire_date = "01/31/27";
+    harness.run.printer = "R";
+    harness.run.pct_1yr = 4;
+    harness.run.pct_2yr = 6;
+  }
+
+  std::string print(const test::Tenant& tenant) {
+    test::select(harness, files, tenant);
+    new_york_letter(harness.context, options, renewal_dates(harness.run.expire_date));
+    return harness.device.bytes();
+  }
+};
+
+/// The lines of a form, without their carriage return and line feed.
+std::vector<std::string> lines_of(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < bytes.size();) {
+    const std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+struct FormCase {
+  const char* golden;
+  test::Tenant tenant;
+  float pct_1yr = 4;
+  float pct_2yr = 6;
+  const char* include_garage = "Y";
+  float min_rent_override = 0;
+
+  friend void PrintTo(const FormCase& c, std::ostream* out) { *out << c.golden; }
+};
+
+test::Tenant with(void (*change)(test::Tenant&)) {
+  test::Tenant tenant;
+  change(tenant);
+  return tenant;
+}
+
+class FormTable : public LetterFixture, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(FormTable, MatchesTheGoldenForm) {
+  const FormCase& c = GetParam();
+  harness.run.pct_1yr = c.pct_1yr;
+  harness.run.pct_2yr = c.pct_2yr;
+  harness.run.min_rent_override = c.min_rent_override;
+  harness.run.year_override_amt(1) = 25;
+  harness.run.year_override_amt(2) = 35;
+  options.include_garage = c.include_garage;
+  const std::string expected = test::golden(std::string(c.golden) + ".prn");
+  ASSERT_FALSE(expected.empty()) << "golden file missing";
+
+  const std::string printed = print(c.tenant);
+
+  EXPECT_EQ(printed, expected);
+  // Exactly 84 lines, each ended, and nothing but the values: no form feed, no ESC.
+  const auto line_ends = std::count(printed.begin(), printed.end(), '\n');
+  EXPECT_EQ(line_ends, 84);
+  EXPECT_TRUE(printed.ends_with("\r\n"));
+  EXPECT_EQ(printed.find_first_of("\f\x1b"), std::string::npos);
+  EXPECT_EQ(harness.device.writes(), 1);  // the form goes to the printer whole
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NewYork, FormTable,
+    ::testing::Values(
+        FormCase{"mode1-plain-tenant", test::Tenant{}},
+        FormCase{"mode1-second-name", with([](test::Tenant& t) { t.name2_flag = "Y"; })},
+        FormCase{"mode1-alternate-address", with([](test::Tenant& t) { t.addr_code = "3"; })},
+        FormCase{"mode1-mailing-address", with([](test::Tenant& t) { t.addr_code = "9"; })},
+        FormCase{"mode1-mailing-address-second-name", with([](test::Tenant& t) {
+                   t.addr_code = "9";
+                   t.name2_flag = "Y";
+                 })},
+        FormCase{"mode1-garage-tenant",
+                 with([](test::Tenant& t) {
+                   t.status_code = "G";
+                   t.apt_rent = 0;
+                   t.cur_sec = 0;
+                   t.park_rent1 = 30;
+                   t.park_rent2 = 20.25F;
+                 }),
+                 2, 3},
+        FormCase{"mode1-sm-rule",
+                 with([](test::Tenant& t) {
+                   t.park_rent1 = 40;
+                   t.park_base_rent = 40;
+                   t.rent_note = "SM    12.50";
+                 }),
+                 4, 5, "N"},
+        FormCase{"mode1-no-two-year-term", test::Tenant{}, 4, 0},
+        FormCase{"mode1-no-two-year-term-no-security", with([](test::Tenant& t) { t.cur_sec = 0; }), 4, 0},
+        FormCase{"mode1-security-above-total", with([](test::Tenant& t) { t.cur_sec = 1100; })},
+        FormCase{"mode1-rent-below-minimum",
+                 with([](test::Tenant& t) {
+                   t.apt_rent = 450;
+                   t.cur_sec = 400;
+                 }),
+                 4, 6, "Y", 500}));
+
+struct CenturyCase {
+  const char* expire_date;
+  const char* line9;
+};
+
+class CenturyTable : public LetterFixture, public ::testing::WithParamInterface<CenturyCase> {};
+
+TEST_P(CenturyTable, Line9CarriesTheFourDigitYear) {
+  harness.run.expire_date = GetParam().expire_date;
+  const std::vector<std::string> lines = lines_of(print(test::Tenant{}));
+  ASSERT_EQ(lines.size(), 84u);
+  EXPECT_EQ(lines[8], std::string(48, ' ') + GetParam().line9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ExpiryYear, CenturyTable,
+    ::testing::Values(CenturyCase{"01/31/80", "01        31        2080"},
+                      CenturyCase{"01/31/81", "01        31        1981"},
+                      CenturyCase{"12/31/99", "12        31        1999"},
+                      CenturyCase{"06/30/00", "06        30        2000"},
+                      CenturyCase{"06/15/27", "06        15        2027"}));
+
+/// A printer line of texts at their columns (counted from 1), without its line end.
+std::string at(std::initializer_list<std::pair<int, const char*>> items) {
+  std::string text;
+  for (const auto& [column, item] : items) {
+    text.resize(static_cast<std::size_t>(column - 1), ' ');
+    text += item;
+  }
+  return text;
+}
+
+struct SecurityCase {
+  double cur_sec;
+  std::string line29;
+  std::string line30;
+};
+
+class SecurityTable : public LetterFixture, public ::testing::WithParamInterface<SecurityCase> {};
+
+// New totals 1,040.00 and 1,060.00: a difference of 0 is printed, a negative one is not, and
+// a negative two-year difference also leaves out the repeated security.
+TEST_P(SecurityTable, Lines29And30) {
+  test::Tenant tenant;
+  tenant.cur_sec = GetParam().cur_sec;
+  const std::vector<std::string> lines = lines_of(print(tenant));
+  ASSERT_EQ(lines.size(), 84u);
+  EXPECT_EQ(lines[28], GetParam().line29);
+  EXPECT_EQ(lines[29], GetParam().line30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AdditionalSecurity, SecurityTable,
+    ::testing::Values(
+        SecurityCase{1040, at({{13, "1,040.00"}, {43, "    0.00"}}), at({{13, "1,040.00"}, {43, "   20.00"}})},
+        SecurityCase{1050, at({{13, "1,050.00"}, {43, ""}}), at({{13, "1,050.00"}, {43, "   10.00"}})},
+        SecurityCase{1060, at({{13, "1,060.00"}, {43, ""}}), at({{13, "1,060.00"}, {43, "    0.00"}})},
+        SecurityCase{1060.01, at({{13, "1,060.01"}, {43, ""}}), ""},
+        SecurityCase{0, at({{13, "    0.00"}, {43, "1,040.00"}}), at({{13, "    0.00"}, {43, "1,060.00"}})}));
+
+TEST_F(LetterFixture, FormsFollowEachOtherWithNothingBetween) {
+  test::Tenant first;
+  test::Tenant garage;
+  garage.acct = 11;
+  garage.status_code = "G";
+  garage.apt_rent = 0;
+  garage.cur_sec = 0;
+  garage.park_rent1 = 30;
+  garage.park_rent2 = 20.25F;
+  print(first);
+  harness.run.pct_1yr = 2;
+  harness.run.pct_2yr = 3;
+  const std::string both = print(garage);
+  const std::string plain = test::golden("mode1-plain-tenant.prn");
+  std::string garage_form = test::golden("mode1-garage-tenant.prn");
+  garage_form.replace(garage_form.find(" 1 - 10 "), 8, " 1 - 11 ");  // the second account
+  EXPECT_EQ(both, plain + garage_form);
+}
+
+TEST_F(LetterFixture, APrinterFaultSendsTheWholeFormAgainOnRetry) {
+  harness.device.fail_next(1, ErrorCode::printer_timeout);
+  harness.terminal.push_answers({"R"});
+  const std::string printed = print(test::Tenant{});
+  EXPECT_EQ(harness.recovery.reports(), 1);
+  EXPECT_EQ(harness.device.failed_writes(), 1);
+  EXPECT_EQ(printed, test::golden("mode1-plain-tenant.prn"));
+}
+
+TEST_F(LetterFixture, TheOperatorsEndAtAPrinterFaultAbandonsTheRun) {
+  harness.device.fail_next(1, ErrorCode::printer_fault);
+  harness.terminal.push_answers({"E"});
+  EXPECT_THROW(print(test::Tenant{}), run::RunAbandoned);
+  EXPECT_EQ(harness.device.bytes(), "");
+}
+
+TEST_F(LetterFixture, TheSecondNameIsReadThroughTheRecovery) {
+  harness.recovery.inject({run::Location::read_second_record, 1, ErrorCode::permission_denied});
+  harness.terminal.push_answers({"R"});
+  test::Tenant tenant;
+  tenant.name2_flag = "Y";
+  EXPECT_EQ(print(tenant), test::golden("mode1-second-name.prn"));
+  EXPECT_EQ(harness.recovery.reports(), 1);
+}
+
+}  // namespace
+}  // namespace renewals::newyork

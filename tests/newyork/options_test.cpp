@@ -1,0 +1,148 @@
+// The renewal options questions of modes 1, 2 and 6: answers in, prompts and values out.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "newyork/options.h"
+#include "support/memory_files.h"
+#include "support/run_harness.h"
+
+namespace renewals::newyork {
+namespace {
+
+constexpr const char* garage = "INCLUDE GARAGE RENT (Y-N):";
+constexpr const char* garage_security = "SECURITY ON GARAGE IS (0=NONE, 1=1, 2=2, 3=1.5) X RENT:";
+constexpr const char* apartment_security = "SECURITY ON APT. IS (1=1, 2=2, 3=1.5, A=AUTO-MODE#6) X RENT:";
+constexpr const char* lawful = "NO. OF LAWFUL PROVISIONS ATTACHED (0-9):";
+constexpr const char* written = "NO. OF WRITTEN AGREEMENTS ATTACHED (0-9):";
+constexpr const char* minimum = "MINIMUM $-AMT INCREASE (Y-N):";
+
+/// A prompt answered, as the transcript shows it.
+std::string asked(const std::string& prompt, const std::string& answer) { return prompt + answer + "\n"; }
+/// An empty line.
+constexpr const char* blank = "\n";
+
+struct OptionsCase {
+  const char* what;
+  int mode;
+  std::vector<std::string> answers;
+  std::string transcript;
+  // The values afterwards. Before the questions the options hold "Y", 2, "", 2, 7, 8 and
+  // the run's minimum amounts 33 and 44.
+  const char* include_garage;
+  float park_sec_mult;
+  const char* apt_sec_answer;
+  float apt_sec_mult;
+  float lawful_provisions;
+  float written_agreements;
+  const char* min_amt_flag = "";
+  float year_override_amt1 = 33;
+  float year_override_amt2 = 44;
+
+  friend void PrintTo(const OptionsCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class OptionsTable : public ::testing::TestWithParam<OptionsCase> {
+ protected:
+  testing::MemoryFileSystem files;
+  testing::RunHarness harness{"", files};
+};
+
+TEST_P(OptionsTable, AsksAndSets) {
+  const OptionsCase& c = GetParam();
+  harness.run.mode = static_cast<std::int16_t>(c.mode);
+  harness.run.year_override_amt(1) = 33;
+  harness.run.year_override_amt(2) = 44;
+  for (const std::string& answer : c.answers) harness.terminal.push_answer(answer);
+  RenewalOptions options{"Y", 2, "", 2, 7, 8};
+
+  renewal_options(harness.context, options);
+
+  EXPECT_EQ(harness.terminal.transcript(), c.transcript);
+  EXPECT_EQ(harness.terminal.answers_left(), 0);
+  EXPECT_EQ(options.include_garage, c.include_garage);
+  EXPECT_EQ(options.park_sec_mult, c.park_sec_mult);
+  EXPECT_EQ(options.apt_sec_answer, c.apt_sec_answer);
+  EXPECT_EQ(options.apt_sec_mult, c.apt_sec_mult);
+  EXPECT_EQ(options.lawful_provisions, c.lawful_provisions);
+  EXPECT_EQ(options.written_agreements, c.written_agreements);
+  EXPECT_EQ(harness.run.min_amt_flag, c.min_amt_flag);
+  EXPECT_EQ(harness.run.year_override_amt(1), c.year_override_amt1);
+  EXPECT_EQ(harness.run.year_override_amt(2), c.year_override_amt2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mode1, OptionsTable,
+    ::testing::Values(
+        OptionsCase{"the garage and the attachments only; the garage security is not asked", 1,
+                    {"Y", "3", "2"},
+                    asked(garage, "Y") + blank + asked(lawful, "3") + asked(written, "2") + blank,
+                    "Y", 0, "", 2, 3, 2},
+        OptionsCase{"lower case and empty answers, counts out of 0 to 9 are refused", 1,
+                    {"y", "", "N", "10", "-1", "9", "9.5", "-0.5", "0"},
+                    asked(garage, "y") + asked(garage, "") + asked(garage, "N") +
+                        blank + asked(lawful, "10") + blank + asked(lawful, "-1") + blank + asked(lawful, "9") +
+                        asked(written, "9.5") + asked(written, "-0.5") + asked(written, "0") + blank,
+                    "N", 0, "", 2, 9, 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Mode2, OptionsTable,
+    ::testing::Values(
+        OptionsCase{"garage security 3 means 1.5; then the apartment security", 2,
+                    {"Y", "3", "2"},
+                    asked(garage, "Y") + asked(garage_security, "3") + blank + asked(apartment_security, "2"),
+                    "Y", 1.5F, "2", 2, 7, 8},
+        OptionsCase{"garage security -1 and 4 asked again, 2.9 kept; A, 0.5 and X refused in mode 2", 2,
+                    {"Y", "-1", "4", "2.9", "A", "0.5", "X", "3"},
+                    asked(garage, "Y") + asked(garage_security, "-1") + asked(garage_security, "4") +
+                        asked(garage_security, "2.9") + blank + asked(apartment_security, "A") +
+                        asked(apartment_security, "0.5") + asked(apartment_security, "X") +
+                        asked(apartment_security, "3"),
+                    "Y", 2.9F, "3", 1.5F, 7, 8},
+        OptionsCase{"no garage: no garage security, which becomes 0; the empty line still", 2,
+                    {"N", "1"},
+                    asked(garage, "N") + blank + asked(apartment_security, "1"),
+                    "N", 0, "1", 1, 7, 8},
+        OptionsCase{"garage security 0 and apartment security 1.5 as typed", 2,
+                    {"Y", "0", "1.5"},
+                    asked(garage, "Y") + asked(garage_security, "0") + blank + asked(apartment_security, "1.5"),
+                    "Y", 0, "1.5", 1.5F, 7, 8}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Mode6, OptionsTable,
+    ::testing::Values(
+        OptionsCase{"no minimum; A keeps APT-SEC-MULT and goes on to the attachments", 6,
+                    {"N", "A", "4", "5"},
+                    asked(minimum, "N") + asked(apartment_security, "A") + blank + asked(lawful, "4") +
+                        asked(written, "5") + blank,
+                    "Y", 2, "A", 2, 4, 5, "N"},
+        OptionsCase{"minimum amounts: 14.99 and 100.01 asked again, 15 and 100 accepted", 6,
+                    {"n", "Y", "14.99", "15", "100.01", "100", "2", "0", "9"},
+                    asked(minimum, "n") + asked(minimum, "Y") + blank + asked(" 1 YEAR $-AMOUNT OVER-RIDE:", "14.99") +
+                        blank + asked(" 1 YEAR $-AMOUNT OVER-RIDE:", "15") + blank +
+                        asked(" 2 YEAR $-AMOUNT OVER-RIDE:", "100.01") + blank +
+                        asked(" 2 YEAR $-AMOUNT OVER-RIDE:", "100") + blank + asked(apartment_security, "2") +
+                        blank + asked(lawful, "0") + asked(written, "9") + blank,
+                    "Y", 2, "2", 2, 0, 9, "Y", 15, 100},
+        OptionsCase{"apartment security 3 means 1.5; 0.5 refused", 6,
+                    {"N", "0.5", "3", "1", "1"},
+                    asked(minimum, "N") + asked(apartment_security, "0.5") + asked(apartment_security, "3") + blank +
+                        asked(lawful, "1") + asked(written, "1") + blank,
+                    "Y", 2, "3", 1.5F, 1, 1, "N"}));
+
+TEST(OptionsOtherModes, AskNothing) {
+  testing::MemoryFileSystem files;
+  testing::RunHarness harness{"", files};
+  for (const std::int16_t mode : {3, 4, 5}) {
+    harness.run.mode = mode;
+    RenewalOptions options{"Y", 2, "A", 2, 7, 8};
+    renewal_options(harness.context, options);
+    EXPECT_EQ(harness.terminal.transcript(), "");
+    EXPECT_EQ(options.apt_sec_answer, "A");
+  }
+}
+
+}  // namespace
+}  // namespace renewals::newyork
