@@ -1,7 +1,11 @@
 #include "format/picture.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace renewals::format {
@@ -30,11 +34,56 @@ Picture parse(std::string_view pic) {
   return p;
 }
 
+// The value of magnitude * 10^decimals rounded half away from zero, worked out exactly in
+// 64-bit integers: magnitude is mantissa / 2^shift with a 53-bit integer mantissa, so the
+// rounded value is (mantissa * 10^decimals) / 2^shift, plus one when the bits shifted out
+// are half of 2^shift or more. Every amount of the letters gets here; nothing when the
+// numbers do not fit (more than 3 decimals, values at or above 2^64 / 10^decimals, values
+// below 2^-11), which the exact printing below handles.
+std::optional<std::uint64_t> scaled_rounded(double magnitude, int decimals) {
+  static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
+  if (decimals < 0 || decimals > 3) return std::nullopt;
+  if (magnitude == 0) return 0;
+  int e = 0;
+  const double fraction = std::frexp(magnitude, &e);  // magnitude = fraction * 2^e
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));  // exact
+  const std::uint64_t scaled = mantissa * powers[decimals];                    // below 2^63
+  const int shift = 53 - e;
+  if (shift <= 0) {
+    if (-shift >= 64 || scaled > (std::numeric_limits<std::uint64_t>::max() >> -shift)) return std::nullopt;
+    return scaled << -shift;
+  }
+  if (shift >= 64) return std::nullopt;
+  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+  const bool up = rest >= (std::uint64_t{1} << (shift - 1));
+  return (scaled >> shift) + (up ? 1 : 0);
+}
+
 // The exact decimal expansion of |value| (glibc prints doubles exactly), rounded to
 // `decimals` decimals half away from zero. Returns the integer digits (no leading zeros,
 // "" for 0) and the decimal digits.
 void rounded_digits(double magnitude, int decimals, std::string& int_digits,
                     std::string& frac_digits) {
+  if (const auto scaled = scaled_rounded(magnitude, decimals)) {
+    const auto d = static_cast<std::size_t>(decimals);
+    if (*scaled == 0) {
+      int_digits.clear();
+      frac_digits.assign(d, '0');
+      return;
+    }
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, *scaled).ptr;
+    const auto len = static_cast<std::size_t>(end - buf);
+    if (len > d) {
+      int_digits.assign(buf, len - d);  // no leading zero: the scaled value has none
+      frac_digits.assign(end - d, d);
+    } else {
+      int_digits.clear();
+      frac_digits.assign(d - len, '0');
+      frac_digits.append(buf, len);
+    }
+    return;
+  }
   // A double m * 2^e (0.5 <= m < 1) has at most 53 - e fractional binary digits and so at
   // most that many decimal digits: printing that many is exact, with no rounding by printf.
   int e = 0;
