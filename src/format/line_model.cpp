@@ -11,9 +11,17 @@ constexpr std::string_view blanks =
     "                                                                ";
 }  // namespace
 
-// The text is scanned once; the sink gets whole chunks, split only where the width forces a
-// line end. A width of 0 or less means no wrapping.
+// The sink gets whole chunks, split only where the width forces a line end. A width of 0 or
+// less means no wrapping. Text that fits the rest of the line (nearly all of it) is counted
+// and sent as it is; only text that reaches past the width is walked character by character.
 void LineModel::text(std::string_view text) {
+  long long printable = 0;
+  for (const char c : text) printable += static_cast<unsigned char>(c) >= 32 ? 1 : 0;
+  if (width_ <= 0 || printable == 0 || count_ + printable <= width_) {
+    if (!text.empty()) sink_.bytes(text);
+    count_ += static_cast<int>(printable);
+    return;
+  }
   std::size_t start = 0;
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
