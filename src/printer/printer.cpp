@@ -7,6 +7,12 @@ namespace renewals::printer {
 Printer::Printer(platform::PrinterDevice& device, run::Recovery& recovery)
     : device_(device), recovery_(recovery), line_(line_width, pending_) {}
 
+void Printer::Buffer::bytes(std::string_view text) {
+  bytes_ += text;
+  // Text rarely holds a form feed of its own: one quick search finds there is none.
+  for (auto at = text.find('\f'); at != std::string_view::npos; at = text.find('\f', at + 1)) ++form_feeds_;
+}
+
 void Printer::text(std::string_view text) { line_.text(text); }
 
 void Printer::escape(std::string_view body) {
@@ -27,8 +33,8 @@ void Printer::send(run::Location location) {
   recovery_.run(location, [&] { device_.write(bytes); });
   job_open_ = true;
   bytes_sent_ += bytes.size();
-  form_feeds_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\f'));
-  bytes.clear();
+  form_feeds_ += pending_.form_feeds_;
+  pending_.clear();
 }
 
 void Printer::end_job() {
