@@ -24,7 +24,7 @@ std::string reason(int error) { return std::strerror(error); }
 
 // Writes all of bytes to fd, over partial writes and interruptions. Returns 0, or the errno
 // of the write that failed.
-int write_all(int fd, std::string_view bytes) {
+int write_all(int fd, std::string_view bytes, std::size_t* written = nullptr) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -32,6 +32,7 @@ int write_all(int fd, std::string_view bytes) {
       return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (written != nullptr) *written += static_cast<std::size_t>(n);
   }
   return 0;
 }
@@ -76,13 +77,14 @@ class PathPrinter final : public PrinterDevice {
   void write(std::string_view bytes) override {
     if (bytes.empty()) return;
     if (fd_ < 0) open_device();
-    struct stat st {};
-    const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-    const int error = write_all(fd_, bytes);
+    std::size_t written = 0;
+    const int error = write_all(fd_, bytes, &written);
     if (error == 0) return;
-    // The caller sends the same bytes again: take back what part of them reached the file.
-    if (regular) {
-      while (::ftruncate(fd_, st.st_size) < 0 && errno == EINTR) {
+    // The caller sends the same bytes again: take back what part of them reached the file
+    // (appended at its end, so the file was that much shorter before).
+    struct stat st {};
+    if (regular_ && ::fstat(fd_, &st) == 0 && static_cast<std::size_t>(st.st_size) >= written) {
+      while (::ftruncate(fd_, st.st_size - static_cast<off_t>(written)) < 0 && errno == EINTR) {
       }
     }
     ::close(fd_);
@@ -111,10 +113,13 @@ class PathPrinter final : public PrinterDevice {
       throw OperationError(ErrorCode::printer_timeout,
                            "cannot open printer " + path_ + ": " + reason(errno));
     }
+    struct stat st {};
+    regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   }
 
   std::string path_;
   int fd_ = -1;
+  bool regular_ = false;  // a regular file, whose partly written page can be taken back
 };
 
 // A command run by /bin/sh -c for each job, its standard input the job's bytes.
