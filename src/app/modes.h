@@ -2,8 +2,10 @@
 #pragma once
 
 #include "app/settings.h"
+#include "laser/install.h"
 #include "newyork/install.h"
 #include "newyork/options.h"
+#include "nonauto/install.h"
 #include "run/modes.h"
 
 namespace renewals::app {
@@ -14,6 +16,11 @@ namespace renewals::app {
 struct ModeStates {
   newyork::RenewalOptions options;
   newyork::Mode1State mode1;
+  nonauto::Mode2State mode2;
+  nonauto::Mode3State mode3;
+  laser::Mode4State mode4;
+  laser::Mode5State mode5;
+  laser::Mode6State mode6;
 };
 
 /// Builds the mode table over states, which must outlive it.

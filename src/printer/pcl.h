@@ -12,6 +12,7 @@ namespace renewals::printer {
 
 namespace pcl {
 inline constexpr std::string_view reset = "E";
+inline constexpr std::string_view copies_one = "&l1X";  // one copy: the test page, COPIES-CMD before the choice
 inline constexpr std::string_view line_spacing_6 = "&l6D";
 inline constexpr std::string_view page_length_66 = "&l66P";
 inline constexpr std::string_view text_length_66 = "&l66F";

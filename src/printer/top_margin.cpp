@@ -15,8 +15,8 @@ void position_top_left(Printer& out, LaserState& laser) {
 
 }  // namespace
 
-void print_test_page(Printer& out, const run::RunParameters& run, LaserState& laser) {
-  laser_page_setup(out, run.copies_cmd);
+void print_test_page(Printer& out, LaserState& laser) {
+  laser_page_setup(out, pcl::copies_one);
   pitch10_font(out);
   position_top_left(out, laser);
   out.end_line();
@@ -36,6 +36,7 @@ void print_test_page(Printer& out, const run::RunParameters& run, LaserState& la
 }
 
 bool top_margin_dialogue(run::Answers& answers, Printer& out, run::RunParameters& run, LaserState& laser) {
+  run.copies_cmd = pcl::copies_one;
   for (;;) {
     answers.screen().end_line();
     const std::string margin = answers.item("TOP MARGIN DECIPOINTS (XXX, E=END):");
@@ -48,7 +49,7 @@ bool top_margin_dialogue(run::Answers& answers, Printer& out, run::RunParameters
     for (;;) {
       const std::string test = answers.item("TEST PATTERN (Y-N):");
       if (test == "Y") {
-        print_test_page(out, run, laser);
+        print_test_page(out, laser);
         break;
       }
       if (test != "N") continue;

@@ -8,16 +8,18 @@
 
 namespace renewals::printer {
 
-/// "TOP MARGIN DECIPOINTS (XXX, E=END):" (below 10 asked again; "E" ends the run and returns
-/// false), then "TEST PATTERN (Y-N):": "Y" prints the test page with the copies command
-/// "&l1X" and asks the top margin again; "N" sets COPIES-CMD to COPIES-CHOSEN and sends the
-/// laser page set-up, the pitch-10 font and the positions TOP-MARGIN and 1, and returns true.
-/// Reads COPIES-CHOSEN, sets COPIES-CMD and TOP-MARGIN.
+/// "TOP MARGIN DECIPOINTS (XXX, E=END):" after an empty line (a value below 10, or beyond the
+/// 4-digit position command, above 9999, is asked again; "E" ends the run and returns false),
+/// then "TEST PATTERN (Y-N):": "Y" prints the test page and asks the top margin again; "N"
+/// sets COPIES-CMD to COPIES-CHOSEN and sends the laser page set-up, the pitch-10 font and
+/// the positions TOP-MARGIN and 1 (no line end), and returns true. COPIES-CMD is "&l1X" until
+/// then. Reads COPIES-CHOSEN, sets COPIES-CMD, TOP-MARGIN, POS-X and POS-Y.
 bool top_margin_dialogue(run::Answers& answers, Printer& out, run::RunParameters& run, LaserState& laser);
 
-/// The test page: laser page set-up with COPIES-CMD, the pitch-10 font, the positions, a line
-/// end, "--XX/XX/XX" at column 70, 15 empty lines, "X" at column 2, "XX,XXX.XX" at columns 9
-/// and 71, and a form feed.
-void print_test_page(Printer& out, const run::RunParameters& run, LaserState& laser);
+/// The test page, always for one copy whatever the run's copies: the laser page set-up with
+/// "&l1X", the pitch-10 font, the positions TOP-MARGIN and 1, a line end, "--XX/XX/XX" at
+/// column 70, 15 empty lines, "X" at column 2, "XX,XXX.XX" at columns 9 and 71, a line end and
+/// a form feed with no line end; then sends it. Sets POS-X and POS-Y.
+void print_test_page(Printer& out, LaserState& laser);
 
 }  // namespace renewals::printer

@@ -210,6 +210,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
     }
 
     show_menu(screen);
+    if (std::string notice = screen.take_notice(); !notice.empty()) summary = std::move(notice);
     std::string answer;
     for (;;) {
       screen.colours(heading_colours);
@@ -238,8 +239,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       }
       const ModeSteps& steps = table.mode(run.mode);
       if (!steps.questions) {
-        screen.show("MODE " + std::to_string(run.mode) + " IS NOT AVAILABLE YET");
-        screen.end_line();
+        screen.notice("MODE " + std::to_string(run.mode) + " IS NOT AVAILABLE YET");
         continue;
       }
       summary = one_run(context, steps);

@@ -1,5 +1,7 @@
 #include "run/screen.h"
 
+#include <utility>
+
 namespace renewals::run {
 
 Screen::Screen(platform::Terminal& terminal)
@@ -34,6 +36,14 @@ std::optional<std::string> Screen::read_line(bool in_place) {
   line_.set_column(in_place ? terminal_.cursor().col : 1);
   return answer;
 }
+
+void Screen::notice(std::string_view text) {
+  show(text);
+  end_line();
+  notice_ = text;
+}
+
+std::string Screen::take_notice() { return std::exchange(notice_, std::string()); }
 
 void Screen::bytes(std::string_view text) { terminal_.put(text); }
 

@@ -1,6 +1,7 @@
 // The screen model: every character shown passes through the 80-column line model.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "format/line_model.h"
@@ -43,6 +44,13 @@ class Screen : private format::LineSink {
 
   platform::Terminal& terminal() { return terminal_; }
 
+  /// Shows text on a line of its own and keeps it as a notice for the operator: the mode
+  /// menu, which clears the screen, shows the notice again on row 25 of an interactive screen
+  /// until the next answer.
+  void notice(std::string_view text);
+  /// The notice kept since the last call, emptied.
+  std::string take_notice();
+
  private:
   void bytes(std::string_view text) override;
   void line_end() override;
@@ -50,6 +58,7 @@ class Screen : private format::LineSink {
 
   platform::Terminal& terminal_;
   format::LineModel line_;
+  std::string notice_;
 };
 
 }  // namespace renewals::run

@@ -174,6 +174,41 @@ TEST_F(DialogueFixture, NotAvailableModesReturnToTheMenu) {
   EXPECT_EQ(shown("MODE #(1-6"), 2);
 }
 
+TEST_F(DialogueFixture, NoticeOfARunShowsOnRowTwentyFiveOfARealScreenOnly) {
+  table.mode(5).questions = [](RunContext& context) {
+    context.screen.notice("SETTING MISSING");
+    return false;
+  };
+  harness->terminal.set_interactive(true);
+  answer({"5", "A", "N", "01/31/27", "E"});
+  // At the mode prompt after the run row 25 carries the notice; the answer clears it.
+  const std::string bottom = harness->terminal.reads().back().bottom_row;
+  EXPECT_EQ(bottom.substr(0, 15), "SETTING MISSING");
+  EXPECT_EQ(harness->terminal.reads().front().bottom_row, std::string(80, ' '));
+  EXPECT_EQ(harness->terminal.row_trimmed(25), "");
+}
+
+TEST_F(DialogueFixture, SummaryOfTheLastRunOnAnInteractiveScreen) {
+  // A building table of one building with no tenant file: the scan ends at once.
+  table.mode(2).questions = [](RunContext&) { return true; };
+  table.mode(2).tenant_step = [](RunContext&) {};
+  harness->terminal.set_interactive(true);
+  harness->terminal.push_answers({"2", "1", "1", "N", "A", "", "01/31/27"});
+  harness->menu(table);  // ends at the mode prompt with no answer left
+  const std::string bottom = harness->terminal.reads().back().bottom_row;
+  EXPECT_EQ(bottom.substr(0, 36), "LAST RUN: 0 TENANTS PRINTED, 0 PAGES");
+  EXPECT_EQ(harness->terminal.row_trimmed(25), "");
+}
+
+TEST_F(DialogueFixture, ScriptedRunsShowNoSummary) {
+  table.mode(2).questions = [](RunContext&) { return true; };
+  table.mode(2).tenant_step = [](RunContext&) {};
+  harness->terminal.push_answers({"2", "1", "1", "N", "A", "", "01/31/27"});
+  harness->menu(table);
+  EXPECT_EQ(harness->terminal.reads().back().bottom_row, std::string(80, ' '));
+  EXPECT_EQ(harness->terminal.transcript().find("LAST RUN"), std::string::npos);
+}
+
 TEST_F(DialogueFixture, EditorOnlyForLetterStylesTwoAndThree) {
   std::vector<int> styles;
   table.editor = [&](RunContext&, int style) { styles.push_back(style); };
@@ -271,6 +306,40 @@ TEST_F(PrinterChoiceFixture, AlignmentPatternUntilYes) {
   EXPECT_EQ(printed, pattern + pattern);
   EXPECT_EQ(shown("ALIGNMENT OK (Y-N):"), 4);
   EXPECT_EQ(top_margins, 0);
+}
+
+}  // namespace
+}  // namespace renewals::run
+
+namespace renewals::run {
+namespace {
+
+/// The scan over the demo office with a tenant step that prints one line and asks one
+/// question, so that the screen can be read in the middle of the scan.
+TEST(ScanProgress, RowTwentyFiveShowsTheBuildingAndTheLettersOnARealScreen) {
+  testing::DemoOffice office;
+  testing::RunHarness harness(office.prefix());
+  harness.start();
+  ModeTable table;
+  table.mode(4).questions = [](RunContext&) { return true; };
+  table.mode(4).tenant_step = [](RunContext& context) {
+    context.printer.text("PRINTED");
+    context.printer.end_line();
+    context.answers.line("NEXT:");
+  };
+  harness.terminal.set_interactive(true);
+  harness.terminal.push_answers({"4", "A", "N", "ABG ", "", testing::demo_expire_date});
+  for (int i = 0; i < 100; ++i) harness.terminal.push_answer("");
+  harness.menu(table);
+  std::vector<std::string> progress;
+  for (const auto& read : harness.terminal.reads()) {
+    if (read.bottom_row.rfind("BUILDING", 0) == 0) progress.push_back(read.bottom_row.substr(0, 30));
+  }
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front().substr(0, 27), "BUILDING 1 OF 6   LETTERS 0");
+  // The count grows as letters are printed; the last building shown holds tenants.
+  EXPECT_NE(progress.back().find("LETTERS"), std::string::npos);
+  EXPECT_NE(progress.back(), progress.front());
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ void MemoryTerminal::push_answer(std::string_view answer) {
 
 std::optional<std::string> MemoryTerminal::read_line(bool in_place) {
   const platform::Position at = cursor();
-  reads_.push_back(LineRead{at, row_text(at.row), in_place});
+  reads_.push_back(LineRead{at, row_text(at.row), in_place, row_text(platform::screen_rows)});
   auto answer = inner_.read_line(in_place);
   if (answer) --queued_;
   return answer;

@@ -20,6 +20,7 @@ struct LineRead {
   platform::Position cursor;
   std::string row_text;  ///< the 80 bytes of the cursor's row before the answer was shown
   bool in_place = false;
+  std::string bottom_row;  ///< the 80 bytes of row 25 when the line was read
 };
 
 class MemoryTerminal final : public platform::Terminal {

@@ -1,0 +1,304 @@
+#include "laser/lease_form.h"
+
+#include <cstdint>
+#include <string>
+
+#include "data/field.h"
+#include "data/layouts.h"
+#include "format/picture.h"
+#include "format/plain.h"
+#include "printer/pcl.h"
+#include "run/scan.h"
+
+namespace renewals::laser {
+
+namespace {
+
+namespace tenant = data::tenant;
+namespace second = data::second;
+namespace pcl = printer::pcl;
+
+enum class Variant { apartment, garage };
+
+/// What one page prints besides the tenant and the building.
+struct PageValues {
+  Variant variant;
+  Mode4State* market = nullptr;         // apartment variant
+  const Mode5State* garage = nullptr;   // garage variant
+  std::string_view phone;               // garage variant
+};
+
+/// The two address lines of the form and whether the apartment follows the first.
+struct FormAddress {
+  std::string line1;
+  std::string line2;
+  bool apartment_follows = true;
+};
+
+/// Code 9 the mailing lines without the apartment; 1 to 5 ALT-ADDR(code) over BLDG-ADDR2;
+/// 0, a character that is not a digit, and 6 to 8 (which name no stored line) the building's
+/// lines.
+FormAddress form_address(const run::RunContext& context, const data::TenantFileRecord& second_record) {
+  const std::string code = data::get(context.tenant.record, tenant::addr_code);
+  const int digit = code.size() == 1 && code[0] >= '0' && code[0] <= '9' ? code[0] - '0' : 0;
+  const run::BuildingValues& building = context.building;
+  if (digit == 9) {
+    return {data::get(second_record, second::mail_addr1), data::get(second_record, second::mail_addr2), false};
+  }
+  if (digit >= 1 && digit <= 5) return {building.alt_addr(digit), building.bldg_addr2, true};
+  return {building.bldg_addr1, building.bldg_addr2, true};
+}
+
+/// Step 2 of the form: the offered rents, computed on the first copy unless typed.
+void offer_rents(const run::RunContext& context, Mode4State& market, int copy_no) {
+  if (copy_no > 1 || market.mkt_pct_1yr == 99) return;
+  const double rent = context.tenant.cur_apt_rent;
+  const float factor_1yr = (market.mkt_pct_1yr + 100.0f) / 100.0f;
+  market.new_rent_1yr = rent * static_cast<double>(factor_1yr);
+  if (market.renew_years != 1) {
+    const float factor_2yr = (market.mkt_pct_2yr + 100.0f) / 100.0f;
+    market.new_rent_2yr = rent * static_cast<double>(factor_2yr);
+  }
+}
+
+/// Step 3: the additional security of a term; a negative difference prints the number 0 under
+/// "###.##", a difference of 0 or more under the term's own picture.
+std::string additional_security(double new_rent, double cur_sec_amt, std::string_view pic) {
+  const double difference = new_rent - cur_sec_amt;
+  if (difference < 0) return format::picture(0, format::pic_3_2);
+  return format::picture(difference, pic);
+}
+
+class Page {
+ public:
+  Page(run::RunContext& context, const PageValues& values) : context_(context), out_(context.printer), values_(values) {}
+
+  void print(int copy_no, std::string_view copy_label);
+
+ private:
+  bool apartment() const { return values_.variant == Variant::apartment; }
+  void line(std::string_view text) {
+    out_.text(text);
+    out_.end_line();
+  }
+  void empty_line() { out_.end_line(); }
+  void underline_on() { out_.escape(pcl::underline_on); }
+  void underline_off() { out_.escape(pcl::underline_off); }
+  void offers(int copy_no);
+  void security();
+
+  run::RunContext& context_;
+  printer::Printer& out_;
+  const PageValues& values_;
+};
+
+void Page::print(int copy_no, std::string_view copy_label) {
+  const data::TenantFileRecord& record = context_.tenant.record;
+  const run::BuildingValues& building = context_.building;
+  const run::RunParameters& run = context_.run;
+  const std::string apt_no = data::get(record, tenant::apt_no);
+  const std::string tenant_name = data::get(record, tenant::tenant_name);
+  const bool has_name2 = data::get(record, tenant::name2_flag) != "N";
+
+  // The title in the title font; the garage title line also carries the body font.
+  empty_line();
+  out_.escape(pcl::symbol_set_pc8);
+  out_.escape(pcl::font_helvetica_title);
+  out_.end_line();
+  if (apartment()) {
+    line("RENEWAL LEASE FORM");
+  } else {
+    out_.text("GARAGE RENEWAL LEASE");
+  }
+  out_.escape(pcl::symbol_set_pc8);
+  out_.escape(pcl::font_pitch13_5);
+  out_.end_line();
+  line(run.letter_date);
+  empty_line();
+
+  // The tenant's name and address.
+  const data::TenantFileRecord second_record = run::read_second_record(context_);
+  const std::string name2 = data::get(second_record, data::second::name2);
+  line(tenant_name);
+  if (has_name2) line(name2);
+  const FormAddress address = form_address(context_, second_record);
+  out_.text(address.line1);
+  if (address.apartment_follows) out_.text("  " + apt_no);
+  out_.end_line();
+  line(address.line2);
+  empty_line();
+
+  out_.text("Re:" + building.bldg_addr1);
+  if (apartment()) {
+    out_.text(" Apartment " + apt_no);
+  } else {
+    out_.text(" Spot# " + format::plain_int(data::get(record, tenant::park_spot)));
+  }
+  out_.text("    " + format::plain_int(run.bldg) + " -" + format::plain_int(context_.tenant.acct));
+  out_.end_line();
+  empty_line();
+  line("Dear Tenant:");
+  empty_line();
+
+  out_.text("We wish to remind you that your lease is due to expire on ");
+  underline_on();
+  out_.text(run.expire_date);
+  underline_off();
+  line(". This is a");
+  line(std::string("notice of renewal of lease and renewal lease form. Your ") +
+       (apartment() ? "apartment" : "garage spot") + " is not subject");
+  line("to rent control or rent stabilization. The landlord hereby offers you a new");
+  line("lease as listed below:");
+  empty_line();
+
+  offers(copy_no);
+  if (apartment()) security();
+  empty_line();
+
+  out_.text("The new lease will commence on ");
+  underline_on();
+  line(run.commence_date + ".");
+  underline_off();
+  out_.end_line();
+  line("This form shall act as an extension of said lease and is based on the same terms");
+  line("and conditions as your expiring lease, except that the period for which the");
+  line("lease is granted and the amount of rent reserved in the lease is changed and");
+  line("modified by this agreement.");
+  empty_line();
+  line("This form becomes a binding renewal lease when signed by you, signed by the");
+  line("owner below and returned to the tenant.");
+  empty_line();
+  line("Please check and complete one of the two paragraphs listed below:");
+  empty_line();
+
+  // The tenant's answer: renewal or not.
+  out_.text("_______1: I (we) the undersigned tenant(s) agree to enter into a");
+  if (apartment()) {
+    line(std::string(values_.market->renew_years == 1 ? " one " : " _____") + "year renewal");
+  } else {
+    line(" one (1) year renewal");
+  }
+  out_.text("lease at a monthly rate of $");
+  if (apartment()) {
+    out_.text("________");
+  } else {
+    out_.text(format::picture(values_.garage->garage_rent + values_.garage->garage_tax, format::pic_3_2));
+  }
+  line(". This renewal lease is based on the same terms");
+  line("and conditions as our expiring lease and any additional attachments, or riders.");
+  if (!apartment()) {
+    line("If you are renewing this lease, a copy of your car registration must be");
+    line("attached to this form.");
+  }
+  empty_line();
+  line(std::string("_______2: I (we) will not renew our lease and we intend to vacate the ") +
+       (apartment() ? "premises" : "garage"));
+  line("on the expiration date of the present lease.");
+  empty_line();
+  empty_line();
+  line("Dated: __________________________");
+  empty_line();
+  empty_line();
+
+  // The signatures.
+  line(signature_line);
+  line("Tenant: " + tenant_name);
+  empty_line();
+  line(signature_line);
+  line("Tenant: " + (has_name2 ? name2 : std::string()));
+  empty_line();
+  line(signature_line);
+  line("Owner: " + building.owner_name);
+  empty_line();
+  empty_line();
+  empty_line();
+
+  out_.escape(pcl::symbol_set_pc8);
+  out_.escape(pcl::font_pitch10_9pt);
+  out_.end_line();
+  out_.tab(27);
+  line(copy_label);
+  out_.form_feed();
+}
+
+// The offer lines: one or two apartment leases, or the garage lease with its tax.
+void Page::offers(int copy_no) {
+  out_.text("The landlord offers you a lease for ");
+  underline_on();
+  out_.text("(1) year at the rate of $");
+  if (!apartment()) {
+    const Mode5State& garage = *values_.garage;
+    out_.text(format::picture(garage.garage_rent, format::pic_3_2));
+    out_.text(" plus $");
+    line(format::picture(garage.garage_tax, format::pic_3_2));
+    out_.text("(18.25% tax) for a total of $");
+    out_.text(format::picture(garage.garage_rent + garage.garage_tax, format::pic_3_2));
+    out_.text(" per month.");
+    underline_off();
+    out_.text(" Please call ");
+    out_.text(values_.phone);
+    line(" for a tax");
+    line("exemption application.");
+    return;
+  }
+  Mode4State& market = *values_.market;
+  offer_rents(context_, market, copy_no);
+  out_.text(format::picture(market.new_rent_1yr, format::pic_4_2c));
+  line(" per month.");
+  if (market.renew_years == 2) {
+    underline_off();
+    out_.text("The landlord offers you a lease for ");
+    underline_on();
+    out_.text("(2) years at the rate of $");
+    out_.text(format::picture(market.new_rent_2yr, format::pic_4_2c));
+    line(" per month.");
+  }
+  underline_off();
+  out_.end_line();
+}
+
+// The security sentences of the apartment variant.
+void Page::security() {
+  const Mode4State& market = *values_.market;
+  const double cur_sec_amt = context_.tenant.cur_sec_amt;
+  out_.text("Your current security deposit is $");
+  underline_on();
+  out_.text(format::picture(cur_sec_amt, format::pic_4_2c));
+  underline_off();
+  line(". You will have to pay upon the signing");
+  out_.text("of this agreement additional security in the amount of $");
+  underline_on();
+  out_.text(additional_security(market.new_rent_1yr, cur_sec_amt, format::pic_4_2c));
+  underline_off();
+  if (market.renew_years != 2) {
+    line(".");
+    return;
+  }
+  line(" if you elect a one");
+  out_.text("year lease or additional security in the amount of $");
+  underline_on();
+  out_.text(additional_security(market.new_rent_2yr, cur_sec_amt, format::pic_3_2));
+  underline_off();
+  line(" if you elect a two year");
+  line("lease.");
+}
+
+void print_copies(run::RunContext& context, const PageValues& values) {
+  Page page(context, values);
+  for (int copy_no = 1; copy_no <= 3; ++copy_no) {
+    page.print(copy_no, copy_labels[copy_no - 1]);
+    context.printer.send(run::Location::print_lease_form);
+  }
+}
+
+}  // namespace
+
+void apartment_lease_copies(run::RunContext& context, Mode4State& state) {
+  print_copies(context, PageValues{Variant::apartment, &state, nullptr, {}});
+}
+
+void garage_lease_copies(run::RunContext& context, const Mode5State& state, std::string_view phone) {
+  print_copies(context, PageValues{Variant::garage, nullptr, &state, phone});
+}
+
+}  // namespace renewals::laser

@@ -1,0 +1,33 @@
+// The renewal lease form: one page per copy on the laser printer, three copies per tenant,
+// in the apartment variant (mode 4) and the garage variant (mode 5).
+#pragma once
+
+#include <string_view>
+
+#include "laser/garage_only.h"
+#include "laser/market_rent.h"
+#include "run/context.h"
+
+namespace renewals::laser {
+
+/// The labels of the three copies, printed at column 27 at the foot of each page.
+inline constexpr std::string_view copy_labels[3] = {"ORIGINAL", "  COPY", " OFFICE"};
+
+/// The line the tenants and the owner sign on: 47 underscores.
+inline constexpr std::string_view signature_line = "_______________________________________________";
+
+/// The apartment variant for the selected tenant (CUR-APT-RENT and CUR-SEC-AMT loaded), in
+/// three copies, each sent to the printer when it is complete. On the first copy, unless
+/// MKT-PCT-1YR is 99, NEW-RENT-1YR (and with two years NEW-RENT-2YR) = CUR-APT-RENT times
+/// (percentage + 100) / 100, the factor in single precision, not rounded; the second and third
+/// copies print the same rents. Reads the tenant record, record ACCT of the second
+/// per-building file (once per copy), the building values, BLDG, LETTER-DATE, EXPIRE-DATE and
+/// COMMENCE-DATE; sets NEW-RENT-1YR and NEW-RENT-2YR.
+void apartment_lease_copies(run::RunContext& context, Mode4State& state);
+
+/// The garage variant for the selected garage tenant, in three copies: GARAGE-RENT plus
+/// GARAGE-TAX and their sum, and phone, the office telephone number, in the tax sentence.
+/// Reads what the apartment variant reads except the current amounts, and PARK-SPOT.
+void garage_lease_copies(run::RunContext& context, const Mode5State& state, std::string_view phone);
+
+}  // namespace renewals::laser

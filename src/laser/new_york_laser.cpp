@@ -1,0 +1,152 @@
+#include "laser/new_york_laser.h"
+
+#include <string>
+
+#include "data/field.h"
+#include "data/layouts.h"
+#include "format/picture.h"
+#include "format/plain.h"
+#include "format/text_number.h"
+#include "laser/text_parts.h"
+#include "newyork/term.h"
+#include "run/scan.h"
+
+namespace renewals::laser {
+
+namespace {
+
+namespace tenant = data::tenant;
+
+/// Mailing code of the address routine: no apartment after the first address line.
+constexpr int mailing_code = 9;
+
+}  // namespace
+
+std::string laser_letter_century(std::string_view expire_date) {
+  return format::text_to_number(last_two(expire_date)) <= 80 ? "20" : "19";
+}
+
+void laser_new_york_letter(run::RunContext& context, const newyork::RenewalOptions& options,
+                           const newyork::RenewalDates& dates, printer::LaserState& laser) {
+  printer::Printer& out = context.printer;
+  const run::RunParameters& run = context.run;
+  const run::BuildingValues& building = context.building;
+  const run::SelectedTenant& selected = context.tenant;
+  const data::TenantFileRecord& record = selected.record;
+  const std::string apt_no = data::get(record, tenant::apt_no);
+  const auto at = [&out](int column, std::string_view text) {
+    out.tab(column);
+    out.text(text);
+  };
+  context.run.column_shift = 3;
+
+  // The date, the tenant's and the landlord's blocks.
+  out.end_line();
+  at(70, run.letter_date);
+  out.end_line();
+  out.end_line();
+  out.end_line();
+  at(8, data::get(record, tenant::tenant_name));
+  at(49, building.landlord_line1);
+  out.text(" AAF");
+  out.end_line();
+  const newyork::AddressLines address = newyork::address_routine(context);
+  const auto first_address_line = [&] {
+    at(8, address.addr_line1);
+    if (address.addr_code_num != mailing_code) out.text(" APT:" + apt_no);
+  };
+  if (data::get(record, tenant::name2_flag) != "N") {
+    const data::TenantFileRecord second_record = run::read_second_record(context);
+    at(8, data::get(second_record, data::second::name2));
+    at(49, building.owner_name);
+    out.end_line();
+    first_address_line();
+    at(49, building.landlord_line2);
+    out.end_line();
+    at(8, address.addr_line2);
+    at(49, building.landlord_line3);
+    out.end_line();
+  } else {
+    first_address_line();
+    at(49, building.owner_name);
+    out.end_line();
+    at(8, address.addr_line2);
+    at(49, building.landlord_line2);
+    out.end_line();
+    at(49, building.landlord_line3);
+    out.end_line();
+  }
+  out.end_line();
+
+  // The expiry date.
+  at(46, characters(run.expire_date, 1, 2));
+  at(51, characters(run.expire_date, 4, 2));
+  at(56, laser_letter_century(run.expire_date) + last_two(run.expire_date));
+  out.end_line();
+  for (int i = 0; i < 7; ++i) out.end_line();
+
+  // The renewal terms.
+  out.tab(10);
+  if (data::get(record, tenant::status_code) != "G") out.text(format::picture(selected.cur_apt_rent, format::pic_4_2c));
+  newyork::TermResult term = newyork::renewal_term(context, options, 1);
+  const double total_1yr = term.term_total;
+  out.end_line();
+  double total_2yr = 0;
+  if (run.pct_2yr != 0) {
+    term = newyork::renewal_term(context, options, 2);
+    total_2yr = term.term_total;
+  }
+  const double sm_current = term.sm_current;
+  for (int i = 0; i < 6; ++i) out.end_line();
+
+  // The building and account, with the building's address for a tenant written to elsewhere.
+  at(10, format::plain_int(run.bldg) + "-" + format::plain_int(selected.acct));
+  if (address.mailing_used == 1) {
+    at(25, building.bldg_addr1 + " APT:" + apt_no);
+    out.end_line();
+    at(25, building.bldg_addr2);
+    out.end_line();
+  } else {
+    out.end_line();
+    out.end_line();
+  }
+  out.end_line();
+  out.end_line();
+
+  // The security and the current garage.
+  at(11, format::picture(selected.cur_sec_amt, format::pic_4_2c));
+  out.tab(42);
+  const double difference_1yr = total_1yr - selected.cur_sec_amt;
+  if (difference_1yr >= 0) out.text(format::picture(difference_1yr, format::pic_4_2c));
+  const double difference_2yr = total_2yr - selected.cur_sec_amt;
+  if (difference_2yr >= 0) at(59, format::picture(difference_2yr, format::pic_4_2c));
+  out.end_line();
+  out.end_line();
+  if (sm_current != 0) at(7, format::picture(sm_current, format::pic_3_2));
+  out.end_line();
+  if (options.include_garage != "N" && selected.cur_park_rent != 0) {
+    at(29, "GARAGE");
+    at(48, format::picture(selected.cur_park_rent, format::pic_3_2));
+  }
+  out.end_line();
+  out.end_line();
+
+  // The renewal dates and the attachments.
+  at(30, dates.lease_start_date);
+  out.end_line();
+  out.end_line();
+  out.end_line();
+  at(5, dates.end_date_1yr);
+  at(27, dates.end_date_2yr);
+  out.end_line();
+  out.end_line();
+  at(69, format::plain_single(options.lawful_provisions));
+  out.end_line();
+  at(21, format::plain_single(options.written_agreements));
+  out.form_feed();
+  printer::vertical_position(out, laser, laser.top_margin);
+  printer::horizontal_position(out, laser, 1);
+  out.send(run::Location::print_laser_new_york);
+}
+
+}  // namespace renewals::laser

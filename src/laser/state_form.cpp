@@ -1,0 +1,187 @@
+#include "laser/state_form.h"
+
+#include <string>
+
+#include "data/field.h"
+#include "data/layouts.h"
+#include "format/picture.h"
+#include "format/plain.h"
+#include "format/round.h"
+#include "format/text_number.h"
+#include "laser/text_parts.h"
+#include "run/dialogue.h"
+#include "run/scan.h"
+
+namespace renewals::laser {
+
+namespace {
+
+namespace tenant = data::tenant;
+
+/// The smallest additional security that is printed: 0.01 as held in single precision.
+constexpr float least_security = 0.01f;
+
+class Sheet {
+ public:
+  Sheet(run::RunContext& context, Mode6State& state, newyork::RenewalOptions& options)
+      : context_(context), out_(context.printer), state_(state), options_(options) {}
+
+  void print();
+
+ private:
+  void vertical(std::int16_t pos) { printer::vertical_position(out_, state_.laser, pos); }
+  void horizontal(std::int16_t pos) { printer::horizontal_position(out_, state_.laser, pos); }
+  void at(int column, std::string_view text) {
+    out_.tab(column);
+    out_.text(text);
+  }
+  void row(float rate_pct, int term);
+
+  run::RunContext& context_;
+  printer::Printer& out_;
+  Mode6State& state_;
+  newyork::RenewalOptions& options_;
+};
+
+void Sheet::print() {
+  const data::TenantFileRecord& record = context_.tenant.record;
+  const run::BuildingValues& building = context_.building;
+  const run::RunParameters& run = context_.run;
+  const std::string tenant_name = data::get(record, tenant::tenant_name);
+
+  // The name block: with a second name the first name shares the date's line.
+  vertical(470);
+  horizontal(1700);
+  newyork::AddressLines address;
+  if (data::get(record, tenant::name2_flag) != "N") {
+    vertical(420);
+    at(10, tenant_name);
+    at(58, run.letter_date);
+    out_.end_line();
+    address = newyork::address_routine(context_, state_.mail_or_building);
+    const data::TenantFileRecord second_record = run::read_second_record(context_);
+    at(10, data::get(second_record, data::second::name2));
+    at(46, building.landlord_line1);
+  } else {
+    out_.text(run.letter_date);
+    out_.end_line();
+    at(10, tenant_name);
+    at(46, building.landlord_line1);
+    address = newyork::address_routine(context_, state_.mail_or_building);
+  }
+  out_.end_line();
+  out_.end_line();
+
+  at(10, address.addr_line1);
+  at(36, address.apt_no);
+  at(46, building.landlord_line2);
+  out_.end_line();
+  vertical(750);
+  at(17, address.addr_line2);
+  at(53, building.landlord_line3);
+  out_.end_line();
+
+  // The expiry date and the current security.
+  vertical(990);
+  at(33, characters(run.expire_date, 1, 2));
+  at(40, characters(run.expire_date, 4, 2));
+  at(45, state_form_century(run.expire_date));
+  out_.text(last_two(run.expire_date));
+  out_.text("        CURRENT-SEC:");
+  out_.text(format::picture(context_.tenant.cur_sec_amt, format::pic_4_2c));
+  out_.end_line();
+
+  // The one-year and the two-year rows.
+  vertical(1275);
+  row(run.pct_1yr, 1);
+  vertical(1350);
+  row(run.pct_2yr, 2);
+  vertical(1350);
+  for (int i = 0; i < 5; ++i) out_.end_line();
+
+  // The renewal dates.
+  const newyork::RenewalDates& dates = state_.dates;
+  at(30, characters(dates.lease_start_date, 1, 2));
+  at(36, characters(dates.lease_start_date, 4, 2));
+  at(42, last_two(dates.lease_start_date));
+  out_.end_line();
+  vertical(1750);
+  at(15, characters(dates.end_date_1yr, 1, 2));
+  at(21, characters(dates.end_date_1yr, 4, 2));
+  at(27, last_two(dates.end_date_1yr));
+  at(42, characters(dates.end_date_2yr, 1, 2));
+  at(48, characters(dates.end_date_2yr, 4, 2));
+  at(54, last_two(dates.end_date_2yr));
+  out_.end_line();
+
+  // The attachments.
+  vertical(1830);
+  at(65, format::plain_single(options_.lawful_provisions));
+  out_.end_line();
+  at(15, format::plain_single(options_.written_agreements));
+  out_.end_line();
+  out_.form_feed();
+  out_.end_line();
+}
+
+// One renewal row: current rent, percentage (unless the minimum applies), increase, new rent,
+// and the additional security at horizontal position 1980.
+void Sheet::row(float rate_pct, int term) {
+  const double cur_apt_rent = context_.tenant.cur_apt_rent;
+  const double cur_sec_amt = context_.tenant.cur_sec_amt;
+  at(20, format::picture(cur_apt_rent, format::pic_4_2c));
+  const float factor = rate_pct / 100.0f;
+  double increase = format::round_to_cents(cur_apt_rent * static_cast<double>(factor));
+  double new_rent = cur_apt_rent + increase;
+  const double minimum = static_cast<double>(context_.run.year_override_amt(term));
+  if (context_.run.min_amt_flag == "Y" && minimum >= increase) {
+    increase = minimum;
+    new_rent = cur_apt_rent + increase;
+  } else {
+    at(33, format::picture(rate_pct, format::pic_1_2));
+  }
+  at(39, format::picture(increase, format::pic_3_2));
+  at(49, format::picture(new_rent, format::pic_4_2c));
+  horizontal(1980);
+  if (options_.apt_sec_answer == "A") options_.apt_sec_mult = cur_sec_amt + 1 > cur_apt_rent ? 2.0f : 1.0f;
+  const double sec_required = static_cast<double>(options_.apt_sec_mult) * new_rent;
+  const double add_sec_amt = format::round_to_cents(sec_required - cur_sec_amt);
+  if (add_sec_amt > static_cast<double>(least_security)) out_.text(format::picture(add_sec_amt, format::pic_4_2c));
+  out_.end_line();
+}
+
+}  // namespace
+
+std::string state_form_century(std::string_view expire_date) {
+  return format::text_to_number(last_two(expire_date)) >= 96 ? "19" : "20";
+}
+
+bool state_form_dialogue(run::RunContext& context, Mode6State& state, newyork::RenewalOptions& options) {
+  run::percentages_and_confirmation(context, [&] { newyork::renewal_options(context, options); });
+  run::Answers& ask = context.answers;
+  do {
+    context.screen.end_line();
+    state.nys_copies = ask.single("LASER ON - # OF COPIES (1-3):");
+  } while (state.nys_copies < 1 || state.nys_copies > 3);
+  do {
+    state.mail_or_building = ask.item("(M)AILING OR (B)UILDING ADDRESS:");
+  } while (state.mail_or_building != "M" && state.mail_or_building != "B");
+  printer::laser_form_setup(context.printer);
+  context.printer.send(run::Location::print_laser_setup);
+  state.dates = newyork::renewal_dates(context.run.expire_date);
+  return true;
+}
+
+void state_form_tenant_step(run::RunContext& context, Mode6State& state, newyork::RenewalOptions& options) {
+  Sheet sheet(context, state, options);
+  // A run abandoned in the middle of a tenant's sheets leaves no count for the next run.
+  state.nys_copy_count = 0;
+  do {
+    sheet.print();
+    context.printer.send(run::Location::print_state_form);
+    ++state.nys_copy_count;
+  } while (state.nys_copy_count < state.nys_copies);
+  state.nys_copy_count = 0;
+}
+
+}  // namespace renewals::laser

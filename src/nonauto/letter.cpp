@@ -1,0 +1,262 @@
+#include "nonauto/letter.h"
+
+#include "data/field.h"
+#include "format/picture.h"
+#include "format/plain.h"
+#include "newyork/dates.h"
+#include "nonauto/amounts.h"
+#include "printer/printer.h"
+#include "run/scan.h"
+
+namespace renewals::nonauto {
+
+namespace {
+
+namespace tenant = data::tenant;
+using format::picture;
+
+/// PARK-LEASE-EXP read as two characters, to recognise two blanks.
+constexpr data::TextField park_lease_exp_text{tenant::park_lease_exp.offset, 2};
+
+/// The single-precision 0.05 above which a new recurring amount is printed.
+const double least_recurring_amount = static_cast<double>(0.05f);
+
+constexpr int amount_column_at = 50;
+
+CurrentAmounts current_amounts(const run::RunContext& context, const newyork::RenewalOptions& options) {
+  const run::SelectedTenant& selected = context.tenant;
+  CurrentAmounts amounts;
+  amounts.mode = context.run.mode;
+  amounts.cur_apt_rent = selected.cur_apt_rent;
+  amounts.cur_park_rent = selected.cur_park_rent;
+  amounts.cur_sec_amt = selected.cur_sec_amt;
+  amounts.apt_lease_expires = data::get(selected.record, tenant::apt_lease_exp) == context.run.exp_code;
+  amounts.garage_lease_expires = garage_lease_expires(selected.record, context.run.exp_code);
+  amounts.include_garage = options.include_garage;
+  amounts.apt_sec_mult = options.apt_sec_mult;
+  amounts.park_sec_mult = options.park_sec_mult;
+  return amounts;
+}
+
+void print_heading(run::RunContext& context) {
+  printer::Printer& out = context.printer;
+  const run::BuildingValues& building = context.building;
+  const auto& record = context.tenant.record;
+  const std::string apt_no = data::get(record, tenant::apt_no);
+
+  out.tab(25);
+  out.text(building.landlord_line1);
+  out.end_line();
+  out.tab(25);
+  out.text(building.landlord_line2);
+  out.tab(61);
+  out.text("DATE:");
+  out.text(context.run.letter_date);
+  out.end_line();
+  out.tab(25);
+  out.text(building.landlord_line3);
+  out.tab(61);
+  out.text("ACCT:");
+  out.text(picture(context.run.bldg, format::pic_3));
+  out.text("-");
+  out.text(picture(context.tenant.acct, format::pic_3));
+  out.end_line();
+  out.tab(28);
+  out.text(building.landlord_line4);
+  out.tab(61);
+  out.text("APT#:");
+  out.text(apt_no);
+  out.end_line();
+  out.end_line();
+  out.tab(50);
+  out.text("BLD:");
+  out.text(building.bldg_addr1);
+  out.end_line();
+  out.tab(3);
+  out.text(data::get(record, tenant::tenant_name));
+  if (data::get(record, tenant::addr_code) != "9") {
+    out.text("  ");
+    out.text(apt_no);
+  }
+  out.tab(50);
+  out.text("LEASE EXPIRATION:");
+  out.text(context.run.expire_date);
+  out.end_line();
+}
+
+/// Ends an address line with the next item of the current-amount column.
+void amount_column(printer::Printer& out, const CurrentAmounts& amounts, int& current_item) {
+  out.tab(amount_column_at);
+  out.text(next_current_item(amounts, current_item));
+  out.end_line();
+}
+
+void print_address_block(run::RunContext& context, const CurrentAmounts& amounts) {
+  printer::Printer& out = context.printer;
+  const newyork::AddressLines address = newyork::address_routine(context);
+  int current_item = 1;
+  if (data::get(context.tenant.record, tenant::name2_flag) != "N") {
+    const data::TenantFileRecord second = run::read_second_record(context);
+    out.tab(3);
+    out.text(data::get(second, data::second::name2));
+    amount_column(out, amounts, current_item);
+  }
+  out.tab(3);
+  out.text(address.addr_line1);
+  amount_column(out, amounts, current_item);
+  out.tab(3);
+  out.text(address.addr_line2);
+  amount_column(out, amounts, current_item);
+  amount_column(out, amounts, current_item);
+}
+
+void print_text_lines(printer::Printer& out, const LetterText& text, int first, int last, int column) {
+  for (int n = first; n <= last; ++n) {
+    out.tab(column);
+    out.text(shown_line(text.line(n)));
+    out.end_line();
+  }
+}
+
+void print_option_line(run::RunContext& context, const newyork::RenewalOptions& options, const CurrentAmounts& amounts,
+                       float pct) {
+  printer::Printer& out = context.printer;
+  out.tab(23);
+  out.text(format::plain_single(pct));
+  const double factor = static_cast<double>((pct + 100.0f) / 100.0f);
+
+  double apt_security = 0;
+  if (amounts.cur_apt_rent != 0 && amounts.apt_lease_expires) {
+    const double new_rent = amounts.cur_apt_rent * factor;
+    out.tab(30);
+    out.text(picture(new_rent, format::pic_5_2c));
+    apt_security = static_cast<double>(options.apt_sec_mult) * new_rent;
+  }
+  double garage_security = 0;
+  if (amounts.cur_park_rent != 0 && options.include_garage != "N" && amounts.garage_lease_expires) {
+    const double new_garage_rent = amounts.cur_park_rent * factor;
+    out.tab(41);
+    out.text(picture(new_garage_rent, format::pic_4_2c));
+    if (options.park_sec_mult > 0) garage_security = static_cast<double>(options.park_sec_mult) * new_garage_rent;
+  }
+  const double additional_security = apt_security + garage_security - amounts.cur_sec_amt;
+  if (additional_security > 0) {
+    out.tab(53);
+    out.text(picture(additional_security, format::pic_5_2c));
+  }
+  out.tab(66);
+  out.text("..........");
+  out.end_line();
+  out.end_line();
+}
+
+void print_new_amounts_line(printer::Printer& out, const Mode3Parameters& parameters, const TenantAmounts& amounts) {
+  out.text("* NEW ");
+  if (amounts.new_apt != 0) {
+    out.text("APT-RENT:");
+    out.text(picture(amounts.new_apt, format::pic_4_2c));
+    out.text("   ");
+  }
+  if (parameters.recurring() && amounts.new_recur > least_recurring_amount) {
+    out.text(parameters.recur_name);
+    out.text(":");
+    out.text(picture(amounts.new_recur, format::pic_4_2c));
+    out.text("   ");
+  } else if (amounts.new_park != 0) {
+    out.text("PARK-RENT:");
+    out.text(picture(amounts.new_park, format::pic_3_2));
+    out.text("   ");
+  }
+  if (amounts.add_sec_due != 0) {
+    out.text(" ADDITIONAL SECURITY:");
+    out.text(picture(amounts.add_sec_due, format::pic_3_2));
+  }
+  out.end_line();
+}
+
+void end_page(run::RunContext& context) {
+  context.printer.form_feed();
+  context.printer.end_line();
+  context.printer.send(run::Location::print_regular_letter);
+}
+
+}  // namespace
+
+bool garage_lease_expires(const data::TenantFileRecord& record, std::int16_t exp_code) {
+  const std::int16_t park_lease_exp = data::get(record, tenant::park_lease_exp);
+  if (park_lease_exp == exp_code) return true;
+  const bool no_garage_date = park_lease_exp == 0 || data::get(record, park_lease_exp_text) == "  ";
+  return no_garage_date && data::get(record, tenant::apt_lease_exp) == exp_code;
+}
+
+std::string next_current_item(const CurrentAmounts& amounts, int& current_item) {
+  for (; current_item <= 3; ++current_item) {
+    switch (current_item) {
+      case 1:
+        if (amounts.cur_apt_rent != 0 && amounts.apt_lease_expires) {
+          current_item = 2;
+          return "CURRENT APT RENT:" + picture(amounts.cur_apt_rent, format::pic_5_2c);
+        }
+        break;
+      case 2:
+        if (amounts.mode == 3 && amounts.recur_setup) {
+          current_item = 3;
+          return "CUR-" + amounts.recur_name + ":" + picture(amounts.cur_recur, format::pic_5_2c);
+        }
+        if (amounts.cur_park_rent != 0 && !(amounts.mode == 2 && amounts.include_garage == "N") &&
+            amounts.garage_lease_expires) {
+          current_item = 3;
+          return "CURRENT GAR-RENT:" + picture(amounts.cur_park_rent, format::pic_5_2c);
+        }
+        break;
+      case 3:
+        if (!(amounts.mode == 3 && amounts.apt_sec_mult == 0 && amounts.park_sec_mult == 0)) {
+          current_item = 4;
+          return "CURRENT SECURITY:" + picture(amounts.cur_sec_amt, format::pic_5_2c);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  current_item = 4;
+  return {};
+}
+
+void print_mode2_letter(run::RunContext& context, const LetterText& text, const newyork::RenewalOptions& options) {
+  const CurrentAmounts amounts = current_amounts(context, options);
+  printer::Printer& out = context.printer;
+  print_heading(context);
+  print_address_block(context, amounts);
+  print_text_lines(out, text, 1, 9, 3);
+  out.tab(3);
+  out.text("A: ONE YEAR AT");
+  print_option_line(context, options, amounts, context.run.pct_1yr);
+  if (context.run.pct_2yr != 0) {
+    out.tab(3);
+    out.text("B: TWO YEAR AT");
+    print_option_line(context, options, amounts, context.run.pct_2yr);
+  }
+  print_text_lines(out, text, 10, 46, 3);
+  end_page(context);
+}
+
+void print_mode3_letter(run::RunContext& context, const LetterText& text, const newyork::RenewalOptions& options,
+                        const Mode3Parameters& parameters, TenantAmounts& amounts) {
+  CurrentAmounts current = current_amounts(context, options);
+  current.recur_setup = parameters.recurring();
+  current.recur_name = parameters.recur_name;
+  current.cur_recur = amounts.cur_recur;
+  printer::Printer& out = context.printer;
+  print_heading(context);
+  print_address_block(context, current);
+  print_text_lines(out, text, 1, 12, 1);
+  complete_renewal_amounts(amounts, parameters, options.apt_sec_mult, options.park_sec_mult,
+                           tenant_basis(context.tenant));
+  print_new_amounts_line(out, parameters, amounts);
+  print_text_lines(out, text, 13, 46, 1);
+  if (parameters.update_flag == "Y") update_tenant_record(context, amounts, parameters);
+  end_page(context);
+}
+
+}  // namespace renewals::nonauto

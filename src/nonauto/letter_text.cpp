@@ -1,0 +1,63 @@
+#include "nonauto/letter_text.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "data/field.h"
+#include "data/file_names.h"
+
+namespace renewals::nonauto {
+
+namespace layout = data::letter_text;
+
+LetterText::LetterText() { lines.fill(std::string(layout::line_width, ' ')); }
+
+void LetterText::set_line(int n, std::string_view text) {
+  std::string& target = line(n);
+  target.assign(text.substr(0, std::min(text.size(), layout::line_width)));
+  target.resize(layout::line_width, ' ');
+}
+
+std::string shown_line(const std::string& line) {
+  std::string shown = line;
+  std::replace(shown.begin(), shown.end(), '\0', ' ');
+  return shown;
+}
+
+LetterText load_letter_text(platform::RecordFile& file, run::Recovery& recovery, run::Location read_location) {
+  LetterText text;
+  layout::Record record{};
+  for (int r = 1; r <= layout::record_count; ++r) {
+    recovery.run(read_location, [&] { file.read(r, record); });
+    for (int k = 1; k <= layout::lines_per_record; ++k) {
+      text.line(layout::lines_per_record * (r - 1) + k) = data::get(record, layout::line(k));
+    }
+  }
+  return text;
+}
+
+void save_letter_text(const LetterText& text, platform::RecordFile& file, run::Recovery& recovery,
+                      run::Location read_location, run::Location write_location) {
+  layout::Record record{};
+  for (int r = 1; r <= layout::record_count; ++r) {
+    recovery.run(read_location, [&] { file.read(r, record); });
+    for (int k = 1; k <= layout::lines_per_record; ++k) {
+      data::set(record, layout::line(k), text.line(layout::lines_per_record * (r - 1) + k));
+    }
+    recovery.run(write_location, [&] { file.write(r, record); });
+  }
+}
+
+void open_run_letter_text(run::RunContext& context, int style) {
+  const std::string name = data::letter_text_name(context.prefix, style);
+  context.recovery.run(run::Location::open_letter_text, [&] {
+    context.open.letter_text = context.files.open(name, layout::record_length, platform::OpenMode::shared_read);
+  });
+}
+
+LetterText load_run_letter_text(run::RunContext& context) {
+  if (!context.open.letter_text) throw std::logic_error("the run's letter text file is not open");
+  return load_letter_text(*context.open.letter_text, context.recovery, run::Location::read_letter_text);
+}
+
+}  // namespace renewals::nonauto

@@ -1,0 +1,65 @@
+// The stored wording of the regular-printer letters: 49 lines of 73 characters per letter
+// style, kept in a letter text file of seven 512-byte records.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "data/layouts.h"
+#include "platform/record_file.h"
+#include "run/context.h"
+#include "run/locations.h"
+#include "run/recovery.h"
+
+namespace renewals::nonauto {
+
+/// Lines 1 to 49, each exactly 73 bytes as stored in the file. Lines 1 to 46 are printed and
+/// shown by the editor; lines 47 to 49 are only carried through a save.
+struct LetterText {
+  std::array<std::string, data::letter_text::line_count> lines;
+
+  LetterText();
+
+  /// Line n, 1 to 49.
+  const std::string& line(int n) const {
+    assert(n >= 1 && n <= data::letter_text::line_count && "letter text line out of range");
+    return lines[static_cast<std::size_t>(n - 1)];
+  }
+  std::string& line(int n) {
+    assert(n >= 1 && n <= data::letter_text::line_count && "letter text line out of range");
+    return lines[static_cast<std::size_t>(n - 1)];
+  }
+
+  /// Line n becomes text left-justified and padded with blanks to 73 characters (a longer
+  /// text is cut to 73).
+  void set_line(int n, std::string_view text);
+};
+
+/// A line as it is printed or shown: the stored bytes, with a zero byte (a line of a record
+/// beyond the end of a short file) shown as a blank.
+std::string shown_line(const std::string& line);
+
+/// Load letter text: records 1 to 7 of the open file, each read through the recovery at
+/// read_location, give lines 7(r-1)+1 to 7r. A record beyond the end of the file reads as
+/// zero bytes (its lines print as blanks).
+LetterText load_letter_text(platform::RecordFile& file, run::Recovery& recovery, run::Location read_location);
+
+/// Save letter text: for records 1 to 7, reads the record (at read_location), sets its seven
+/// lines and writes it back (at write_location), so that byte 511 of each record keeps its
+/// value. A failure repeated by "R" repeats only the failed read or write.
+void save_letter_text(const LetterText& text, platform::RecordFile& file, run::Recovery& recovery,
+                      run::Location read_location, run::Location write_location);
+
+/// The run's letter text file: opens "B-APT.LS2" (style 2) or "B-APT.LSE" (style 3) behind
+/// the data path prefix for shared reading as the run's letter text file, through the recovery
+/// at open_letter_text (a missing file shows code 53; "E" ends the run).
+void open_run_letter_text(run::RunContext& context, int style);
+
+/// Scan start of modes 2 and 3: loads the letter text from the run's open letter text file
+/// (reads at read_letter_text). The file stays open until the scan's first change of building.
+LetterText load_run_letter_text(run::RunContext& context);
+
+}  // namespace renewals::nonauto

@@ -1,0 +1,208 @@
+// The New York letter of mode 1 on the laser printer: pages against the golden files, the
+// century rule, the security places and the position of the next page.
+#include "laser/new_york_laser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "laser_fixture.h"
+
+namespace renewals::laser {
+namespace {
+
+using testing::blanks;
+using testing::esc;
+using testing::field;
+using testing::printed_lines;
+using testing::TenantFields;
+
+struct LaserLetterTest : testing::LaserFixture {
+  newyork::RenewalOptions options;
+  newyork::RenewalDates dates{" 2/01/27", "01/31/28", "01/31/29"};
+  printer::LaserState laser;
+
+  LaserLetterTest() {
+    run::RunParameters& run = harness->run;
+    run.mode = 1;
+    run.printer = "L";
+    run.pct_1yr = 3;
+    run.pct_2yr = 4.5f;
+    run.min_rent_override = 0;
+    run.min_amt_flag = "N";
+    options.include_garage = "Y";
+    options.lawful_provisions = 2;
+    options.written_agreements = 1;
+    laser.top_margin = 470;
+  }
+
+  std::vector<std::string> letter(const TenantFields& tenant) {
+    harness->device.clear();
+    select(tenant);
+    laser_new_york_letter(*context, options, dates, laser);
+    return printed_lines(printed());
+  }
+
+  static TenantFields mailing_tenant() {
+    TenantFields tenant;
+    tenant.acct = 12;
+    tenant.apt_no = "5C";
+    tenant.tenant_name = "O'BRIEN, PATRICK";
+    tenant.status_code = "B";
+    tenant.addr_code = "9";
+    tenant.name2_flag = "Y";
+    tenant.name2 = "O'BRIEN, MARY";
+    tenant.apt_rent = 980.50;
+    tenant.cur_sec = 900.00;
+    tenant.park_rent1 = 150.00f;
+    tenant.park_base_rent = 40.00f;
+    tenant.park_spot = 12;
+    tenant.mail_addr1 = "PO BOX 4411";
+    tenant.mail_addr2 = "HOBOKEN, NJ 07030";
+    tenant.rent_note = "SM    12.50";
+    return tenant;
+  }
+
+  static TenantFields garage_tenant() {
+    TenantFields tenant;
+    tenant.acct = 18;
+    tenant.apt_no = "G-14";
+    tenant.tenant_name = "MARTINEZ, LUIS";
+    tenant.status_code = "G";
+    tenant.apt_rent = 0;
+    tenant.cur_sec = 0;
+    tenant.park_rent1 = 185.00f;
+    tenant.park_spot = 14;
+    return tenant;
+  }
+};
+
+TEST_F(LaserLetterTest, PageOfATenantWithoutASecondName) {
+  letter(TenantFields{});
+  testing::expect_golden("ny-laser-no-second-name", printed());
+}
+
+TEST_F(LaserLetterTest, PageOfATenantWithASecondNameWrittenToAtItsMailingAddress) {
+  letter(mailing_tenant());
+  testing::expect_golden("ny-laser-second-name-mailing", printed());
+}
+
+TEST_F(LaserLetterTest, PageOfAGarageTenantWithOneTermAndNoSecurity) {
+  harness->run.pct_2yr = 0;
+  letter(garage_tenant());
+  testing::expect_golden("ny-laser-garage-one-year", printed());
+}
+
+TEST_F(LaserLetterTest, TheLaserColumnsOfTheTermLinesAndTheShift) {
+  harness->run.column_shift = 0;
+  const auto lines = letter(TenantFields{});
+  EXPECT_EQ(harness->run.column_shift, 3);
+  // Rent at 10, percentage at 22, increase at 30, total at 71.
+  EXPECT_EQ(lines.at(17), blanks(9) + "1,234.50" + blanks(4) + "3.00" + blanks(4) + " 37.03" + blanks(35) + "1,271.53");
+  EXPECT_EQ(lines.at(18), blanks(21) + "4.50" + blanks(4) + " 55.55" + blanks(35) + "1,290.05");
+}
+
+TEST_F(LaserLetterTest, TheCenturyOfTheExpiryYear) {
+  struct Case {
+    const char* expire_date;
+    const char* century;
+  };
+  const Case cases[] = {{"01/31/80", "20"}, {"01/31/81", "19"}, {"12/31/99", "19"},
+                        {"01/31/00", "20"}, {"01/31/27", "20"}, {"01/31/79", "20"}};
+  for (const Case& c : cases) EXPECT_EQ(laser_letter_century(c.expire_date), c.century) << c.expire_date;
+  harness->run.expire_date = "06/30/81";
+  EXPECT_EQ(letter(TenantFields{}).at(9), blanks(45) + "06" + blanks(3) + "30" + blanks(3) + "1981");
+  harness->run.expire_date = "06/30/80";
+  EXPECT_EQ(letter(TenantFields{}).at(9), blanks(45) + "06" + blanks(3) + "30" + blanks(3) + "2080");
+}
+
+TEST_F(LaserLetterTest, SecurityDifferencesAndTheEmptyTwoYearLine) {
+  struct Case {
+    const char* what;
+    float pct_2yr;
+    double sec;
+    std::string line;  // the security line
+  };
+  const std::string current = blanks(10);
+  const Case cases[] = {
+      {"both terms", 4.5f, 1200, current + "1,200.00" + blanks(23) + "   71.53" + blanks(9) + "   90.05"},
+      {"one term", 0, 1200, current + "1,200.00" + blanks(23) + "   71.53"},
+      {"one term, no security: 0.00 on the two-year place", 0, 0,
+       current + "    0.00" + blanks(23) + "1,271.53" + blanks(9) + "    0.00"},
+      {"security above both totals", 4.5f, 1300, current + "1,300.00" + blanks(23)},
+      {"security between the totals", 4.5f, 1280, current + "1,280.00" + blanks(23) + blanks(8) + blanks(9) + "   10.05"},
+  };
+  for (const Case& c : cases) {
+    harness->run.pct_2yr = c.pct_2yr;
+    TenantFields tenant;
+    tenant.cur_sec = c.sec;
+    const auto lines = letter(tenant);
+    EXPECT_EQ(lines.at(28), c.line) << c.what;
+    if (c.pct_2yr == 0) {
+      EXPECT_EQ(lines.at(18), "") << c.what;
+    }
+  }
+}
+
+TEST_F(LaserLetterTest, TheParkingAmountOfTheSmRuleAndTheCurrentGarage) {
+  // Garage rent not included: the SM rule renews the parking amount and the page shows the
+  // current amount; the current garage line stays empty.
+  options.include_garage = "N";
+  auto lines = letter(mailing_tenant());
+  EXPECT_EQ(lines.at(30), blanks(6) + " 40.00");
+  EXPECT_EQ(lines.at(31), "");
+  EXPECT_NE(lines.at(17).find("   52.50"), std::string::npos);
+  EXPECT_NE(lines.at(18).find("   65.00"), std::string::npos);
+  // Included: the renewed garage rent in the term lines and the current one on its line.
+  options.include_garage = "Y";
+  lines = letter(mailing_tenant());
+  EXPECT_EQ(lines.at(30), "");
+  EXPECT_EQ(lines.at(31), blanks(28) + "GARAGE" + blanks(13) + "150.00");
+}
+
+TEST_F(LaserLetterTest, TheBuildingAddressBesideTheAccountOnlyForAMailingAddress) {
+  auto lines = letter(mailing_tenant());
+  EXPECT_EQ(lines.at(24), blanks(9) + " 1 - 12 " + blanks(7) + field("100 RIVERSIDE DRIVE", 22) + " APT:" + field("5C", 6));
+  EXPECT_EQ(lines.at(25), blanks(24) + field("NEW YORK, NY 10024", 22));
+  lines = letter(TenantFields{});
+  EXPECT_EQ(lines.at(24), blanks(9) + " 1 - 10 ");
+  EXPECT_EQ(lines.at(25), "");
+  // The lines below stand at the same height in both cases.
+  EXPECT_EQ(lines.at(28).substr(0, 18), blanks(10) + "1,200.00");
+}
+
+TEST_F(LaserLetterTest, TheLandlordBlockWithAndWithoutASecondName) {
+  const std::string landlord1 = field("RIVERSIDE MGMT. CORP.", 22) + " AAF";
+  const std::string owner = field("RIVERSIDE OWNERS LLC", 22);
+  const std::string landlord2 = field("250 WEST 57TH STREET", 22);
+  const std::string landlord3 = field("NEW YORK, NY 10107", 22);
+  auto lines = letter(TenantFields{});
+  EXPECT_EQ(lines.at(4), blanks(7) + field("GARCIA, MARIA", 24) + blanks(17) + landlord1);
+  EXPECT_EQ(lines.at(5), blanks(7) + field("100 RIVERSIDE DRIVE", 22) + " APT:" + field("4A", 6) + blanks(8) + owner);
+  EXPECT_EQ(lines.at(6), blanks(7) + field("NEW YORK, NY 10024", 22) + blanks(19) + landlord2);
+  EXPECT_EQ(lines.at(7), blanks(48) + landlord3);
+  lines = letter(mailing_tenant());
+  EXPECT_EQ(lines.at(5), blanks(7) + field("O'BRIEN, MARY", 24) + blanks(17) + owner);
+  // Code 9: no apartment after the mailing line.
+  EXPECT_EQ(lines.at(6), blanks(7) + field("PO BOX 4411", 24) + blanks(17) + landlord2);
+  EXPECT_EQ(lines.at(7), blanks(7) + field("HOBOKEN, NJ 07030", 24) + blanks(17) + landlord3);
+}
+
+TEST_F(LaserLetterTest, EachPageEndsWithTheFormFeedAndTheTopOfTheNextPage) {
+  letter(TenantFields{});
+  const std::string end = blanks(20) + " 1 " + "\f" + esc("*p0470Y") + esc("*p0001X");
+  ASSERT_GE(printed().size(), end.size());
+  EXPECT_EQ(printed().substr(printed().size() - end.size()), end);
+  EXPECT_EQ(laser.pos_y, 470);
+  EXPECT_EQ(laser.pos_x, 1);
+  // The next page's first empty line ends the line of the positions.
+  const std::string first = printed();
+  harness->device.clear();
+  laser_new_york_letter(*context, options, dates, laser);
+  EXPECT_EQ(printed(), first);
+  EXPECT_EQ(harness->device.writes(), 2);
+}
+
+}  // namespace
+}  // namespace renewals::laser

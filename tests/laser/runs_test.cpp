@@ -1,0 +1,180 @@
+// Whole runs of the laser modes through the mode menu over the demo office: what the
+// operator types, what the screen shows and every byte the printer receives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "laser/install.h"
+#include "laser/new_york_laser.h"
+#include "laser_fixture.h"
+#include "newyork/install.h"
+#include "support/run_harness.h"
+
+namespace renewals::laser {
+namespace {
+
+using testing::esc;
+
+const std::string letter_setup = esc("E") + esc("&a10L") + esc("&l66F") + esc("&l0L");
+const std::string form_setup = esc("E") + esc("&l6D") + esc("&l66P") + esc("&l66F") + esc("&l0L") + esc("&a90M") +
+                               esc("(10U") + esc("(s0p10.00h9.00v03b3T") + "\r\n";
+const std::string laser_reset = esc("E");
+
+struct LaserRunTest : ::testing::Test {
+  renewals::testing::DemoOffice office;
+  renewals::testing::RunHarness harness{office.prefix()};
+  Mode4State mode4;
+  Mode5State mode5;
+  Mode6State mode6;
+  newyork::RenewalOptions options;
+  newyork::Mode1State mode1;
+  run::ModeTable table;
+
+  void SetUp() override {
+    harness.start();
+    install_mode4(table, mode4);
+    install_mode5(table, mode5, "(212) 555-0100");
+    install_mode6(table, mode6, options);
+    newyork::install_mode1(table, mode1, options, [this](run::RunContext& context) {
+      laser_new_york_letter(context, options, mode1.dates, mode1.laser);
+    });
+  }
+
+  run::MenuExit run(std::initializer_list<std::string_view> answers) {
+    harness.terminal.push_answers(answers);
+    return harness.menu(table);
+  }
+  const std::string& printed() const { return harness.device.bytes(); }
+  int pages() const { return static_cast<int>(std::count(printed().begin(), printed().end(), '\f')); }
+  std::string transcript() const { return harness.terminal.transcript(); }
+
+  /// The tenant names on the printed pages, in order: the line after the page's letter date.
+  std::vector<std::string> names_after(const std::string& marker) const {
+    std::vector<std::string> names;
+    for (std::size_t at = printed().find(marker); at != std::string::npos; at = printed().find(marker, at + 1)) {
+      const std::size_t from = at + marker.size();
+      names.push_back(printed().substr(from, printed().find("\r\n", from) - from));
+    }
+    return names;
+  }
+};
+
+TEST_F(LaserRunTest, MarketRentWithPercentages) {
+  EXPECT_EQ(run({"4", "1", "1", "Y", "15", "AB", "", "01/31/27",  // run dialogue from account 15
+                 "2", "5", "3", "Y",                              // two terms, 5 % and 3 %
+                 "E"}),
+            run::MenuExit::exit);
+  EXPECT_EQ(printed().substr(0, letter_setup.size()), letter_setup);
+  EXPECT_EQ(pages(), 9);
+  testing::expect_golden("mode4-run-percentages", printed());
+  EXPECT_EQ(harness.terminal.answers_left(), 0);
+}
+
+TEST_F(LaserRunTest, MarketRentTypedTenantByTenant) {
+  EXPECT_EQ(run({"4", "1", "1", "Y", "16", "A", "Y", "01/31/27",  // from account 16, passing action Y
+                 "2", "99", "Y",                                  // two terms, rents typed
+                 "99",                                            // STERN passed
+                 "1450", "1500",                                  // SINGH
+                 "E"}),
+            run::MenuExit::exit);
+  const std::string t = transcript();
+  EXPECT_NE(t.find("\nAPT:PH1     STERN, ROBERT             APT-RENT:3,450.00\n\n"
+                   "NEW APT-RENT, 1-YR LEASE (99=PASS TENANT):99\n"
+                   "\nAPT:9A      SINGH, ARJUN              APT-RENT:1,399.99\n\n"
+                   "NEW APT-RENT, 1-YR LEASE (99=PASS TENANT):1450\n"
+                   "NEW APT-RENT, 2-YR LEASE:1500\n"),
+            std::string::npos);
+  EXPECT_EQ(pages(), 3);
+  testing::expect_golden("mode4-run-typed-rents", printed());
+}
+
+TEST_F(LaserRunTest, GarageOnlyOverTheFirstBuilding) {
+  EXPECT_EQ(run({"5", "1", "1", "N", "01/31/27", "150", "Y", "E"}), run::MenuExit::exit);
+  // Mode 5 asks no status or action letters.
+  EXPECT_EQ(transcript().find("STATUS CODE"), std::string::npos);
+  EXPECT_EQ(pages(), 6);
+  testing::expect_golden("mode5-run-building-1", printed());
+}
+
+TEST_F(LaserRunTest, GarageOnlyOverEveryBuildingTakesTheGarageLeasesWhateverTheLetters) {
+  EXPECT_EQ(run({"5", "A", "N", "01/31/27", "100", "Y", "E"}), run::MenuExit::exit);
+  // Buildings 1 and 3 hold the garage tenants whose garage lease expires; building 4's file
+  // is foreign, 5 is empty and 6 has no files. COHEN's action letter does not pass her.
+  std::vector<std::string> expected;
+  for (const char* name : {"MARTINEZ, LUIS", "O'NEILL, KATHLEEN", "FISCHER, KARL", "YAMAMOTO, KEN", "COHEN, SARAH",
+                           "RIVERA, ANA"}) {
+    for (int copy = 0; copy < 3; ++copy) expected.push_back(testing::field(name, 24));
+  }
+  EXPECT_EQ(names_after("11/15/26\r\n\r\n"), expected);
+  EXPECT_EQ(pages(), 18);
+  EXPECT_NE(printed().find("rate of $100.00 plus $ 18.25\r\n(18.25% tax) for a total of $118.25 per month."),
+            std::string::npos);
+  EXPECT_EQ(printed().substr(printed().size() - laser_reset.size()), laser_reset);
+}
+
+TEST_F(LaserRunTest, GarageOnlyEndsAtEAndWithoutTheOfficeTelephone) {
+  EXPECT_EQ(run({"5", "1", "1", "N", "01/31/27", "E", "E"}), run::MenuExit::exit);
+  // "E" ends the run before anything is printed; the mode menu resets the laser printer.
+  EXPECT_EQ(printed(), laser_reset);
+
+  harness.device.clear();
+  run::ModeTable no_phone;
+  install_mode5(no_phone, mode5, "");
+  harness.terminal.push_answers({"5", "1", "1", "N", "01/31/27", "E"});
+  EXPECT_EQ(harness.menu(no_phone), run::MenuExit::exit);
+  EXPECT_NE(transcript().find("LEASES EXPIRE (MM/DD/YY):01/31/27\n"
+                              "OFFICE TELEPHONE NUMBER NOT SET: USE --phone OR phone = IN THE SETTINGS FILE\n"),
+            std::string::npos);
+  // The reset after the earlier mode-5 run when the menu is shown, and after this one.
+  EXPECT_EQ(printed(), laser_reset + laser_reset);
+}
+
+TEST_F(LaserRunTest, NewYorkStateFormOverTheFirstBuilding) {
+  EXPECT_EQ(run({"6", "1", "1", "N", "ABG", "X", "01/31/27",  // run dialogue
+                 "4", "6.5",                                 // percentages
+                 "Y", "25", "15",                            // minimum increases
+                 "A",                                        // automatic security
+                 "2", "1",                                   // attachments
+                 "Y", "1", "M",                              // confirmation, one copy, mailing address
+                 "E"}),
+            run::MenuExit::exit);
+  EXPECT_EQ(printed().substr(0, form_setup.size()), form_setup);
+  EXPECT_EQ(pages(), 7);
+  testing::expect_golden("mode6-run-building-1", printed());
+}
+
+TEST_F(LaserRunTest, NewYorkStateFormInTwoAndAHalfCopiesWithTheBuildingAddress) {
+  EXPECT_EQ(run({"6", "1", "1", "N", "ABG", "X", "01/31/27", "4", "6.5", "N", "1", "2", "1", "Y", "2.5", "B", "E"}),
+            run::MenuExit::exit);
+  EXPECT_EQ(pages(), 21);
+  // O'BRIEN's mailing code with "B": the building's lines and his apartment, three times.
+  const std::string building_line = testing::blanks(9) + testing::field("100 RIVERSIDE DRIVE", 22) +
+                                    testing::blanks(4) + testing::field("5C", 6);
+  std::size_t count = 0;
+  for (std::size_t at = printed().find(building_line); at != std::string::npos; at = printed().find(building_line, at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(printed().find("PO BOX 4411"), std::string::npos);
+}
+
+TEST_F(LaserRunTest, NewYorkLetterOnTheLaserPrinter) {
+  EXPECT_EQ(run({"1", "1", "1", "N", "ABG", "X", "01/31/27",  // run dialogue
+                 "3", "4.5", "0",                            // percentages, no minimum-rent override
+                 "Y", "2", "1",                              // garage included, attachments
+                 "Y", "L", "2",                              // confirmation, laser printer, two copies
+                 "470", "Y", "470", "N",                     // top margin with one test page
+                 "E"}),
+            run::MenuExit::exit);
+  // The test page (one copy), the set-up for two copies, then one page per tenant.
+  EXPECT_NE(printed().find(esc("E") + esc("&l1X")), std::string::npos);
+  EXPECT_NE(printed().find(esc("E") + esc("&l2X")), std::string::npos);
+  EXPECT_EQ(pages(), 1 + 7);
+  testing::expect_golden("mode1-laser-run-building-1", printed());
+  EXPECT_EQ(harness.run.column_shift, 0);  // the mode menu set it back
+}
+
+}  // namespace
+}  // namespace renewals::laser

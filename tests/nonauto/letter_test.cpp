@@ -1,0 +1,380 @@
+// The regular-printer letter of modes 2 and 3: the current-amount column, the new-amounts
+// line, and whole pages byte for byte against golden files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/field.h"
+#include "nonauto/install.h"
+#include "nonauto/letter.h"
+#include "nonauto/office.h"
+#include "run/scan.h"
+#include "support/memory_files.h"
+#include "support/run_harness.h"
+
+namespace renewals::nonauto {
+namespace {
+
+using testing::MemoryFileSystem;
+using testing::RunHarness;
+
+// ---------------------------------------------------------------------------------------
+// The current-amount column.
+
+/// The items printed down the column for one tenant, from CURRENT-ITEM 1.
+std::vector<std::string> column(const CurrentAmounts& amounts) {
+  std::vector<std::string> items;
+  int current_item = 1;
+  for (int line = 0; line < 4; ++line) items.push_back(next_current_item(amounts, current_item));
+  EXPECT_EQ(current_item, 4);
+  return items;
+}
+
+CurrentAmounts all_amounts(int mode) {
+  CurrentAmounts amounts;
+  amounts.mode = mode;
+  amounts.cur_apt_rent = 1234.5;
+  amounts.cur_park_rent = 155;
+  amounts.cur_sec_amt = 12345.678;
+  amounts.apt_lease_expires = true;
+  amounts.garage_lease_expires = true;
+  amounts.include_garage = "Y";
+  amounts.apt_sec_mult = 1.5f;
+  amounts.park_sec_mult = 0;
+  return amounts;
+}
+
+const std::string apt_item = "CURRENT APT RENT: 1,234.50";
+const std::string gar_item = "CURRENT GAR-RENT:   155.00";
+const std::string sec_item = "CURRENT SECURITY:12,345.68";
+
+TEST(CurrentAmountColumn, Variants) {
+  struct Case {
+    const char* what;
+    CurrentAmounts amounts;
+    std::vector<std::string> items;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"all three items, then nothing", all_amounts(2), {apt_item, gar_item, sec_item, ""}});
+  {
+    CurrentAmounts a = all_amounts(2);
+    a.apt_lease_expires = false;
+    cases.push_back({"only the garage lease expires: the column starts with the garage rent", a, {gar_item, sec_item, "", ""}});
+  }
+  {
+    CurrentAmounts a = all_amounts(2);
+    a.cur_apt_rent = 0;
+    cases.push_back({"no apartment rent", a, {gar_item, sec_item, "", ""}});
+  }
+  {
+    CurrentAmounts a = all_amounts(2);
+    a.include_garage = "N";
+    cases.push_back({"mode 2 without the garage", a, {apt_item, sec_item, "", ""}});
+  }
+  {
+    CurrentAmounts a = all_amounts(3);
+    a.include_garage = "N";  // not consulted in mode 3
+    cases.push_back({"mode 3 shows the garage rent whatever INCLUDE-GARAGE holds", a, {apt_item, gar_item, sec_item, ""}});
+  }
+  {
+    CurrentAmounts a = all_amounts(2);
+    a.garage_lease_expires = false;
+    cases.push_back({"garage lease of another month", a, {apt_item, sec_item, "", ""}});
+  }
+  {
+    CurrentAmounts a = all_amounts(2);
+    a.cur_park_rent = 0;
+    cases.push_back({"no parking rent", a, {apt_item, sec_item, "", ""}});
+  }
+  {
+    CurrentAmounts a = all_amounts(3);
+    a.apt_sec_mult = 0;
+    a.park_sec_mult = 0;
+    cases.push_back({"mode 3 with both multipliers 0: no security", a, {apt_item, gar_item, "", ""}});
+  }
+  {
+    CurrentAmounts a = all_amounts(2);
+    a.apt_sec_mult = 0;
+    a.park_sec_mult = 0;
+    cases.push_back({"mode 2 always shows the security", a, {apt_item, gar_item, sec_item, ""}});
+  }
+  {
+    CurrentAmounts a = all_amounts(3);
+    a.recur_setup = true;
+    a.recur_name = "STORAGE ROOM";
+    a.cur_recur = 25;
+    cases.push_back({"mode 3 with a recurring set-up: the charge instead of the garage rent", a,
+                     {apt_item, "CUR-STORAGE ROOM:    25.00", sec_item, ""}});
+  }
+  {
+    CurrentAmounts a = all_amounts(2);
+    a.recur_setup = true;  // only a mode-3 run has one
+    a.recur_name = "STORAGE ROOM";
+    cases.push_back({"mode 2 never shows a recurring charge", a, {apt_item, gar_item, sec_item, ""}});
+  }
+  {
+    CurrentAmounts a = all_amounts(3);
+    a.cur_apt_rent = 0;
+    a.cur_park_rent = 0;
+    a.apt_sec_mult = 0;
+    a.park_sec_mult = 0;
+    cases.push_back({"nothing at all", a, {"", "", "", ""}});
+  }
+  for (const Case& c : cases) EXPECT_EQ(column(c.amounts), c.items) << c.what;
+}
+
+TEST(GarageLeaseExpires, ItsOwnDateOrTheApartmentsWhenNoneIsRecorded) {
+  struct Case {
+    const char* what;
+    std::int16_t park_lease_exp;
+    bool blanks;
+    std::int16_t apt_lease_exp;
+    bool expires;
+  };
+  const Case cases[] = {
+      {"its own date", 127, false, 1226, true},
+      {"another month", 227, false, 127, false},
+      {"0 with the apartment lease expiring", 0, false, 127, true},
+      {"0 with the apartment lease of another month", 0, false, 1226, false},
+      {"two blanks with the apartment lease expiring", 0, true, 127, true},
+      {"two blanks with the apartment lease of another month", 0, true, 1226, false},
+  };
+  for (const Case& c : cases) {
+    test::TenantEntry entry;
+    entry.park_lease_exp = c.park_lease_exp;
+    entry.apt_lease_exp = c.apt_lease_exp;
+    data::TenantFileRecord record = test::tenant_record(entry);
+    if (c.blanks) data::set(record, data::TextField{230, 2}, "  ");
+    EXPECT_EQ(garage_lease_expires(record, 127), c.expires) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Whole letters through the scan.
+
+std::string golden(const std::string& name) {
+  std::ifstream in(std::string(RENEWALS_SOURCE_DIR) + "/tests/nonauto/golden/" + name + ".prn", std::ios::binary);
+  EXPECT_TRUE(in.good()) << "no golden file " << name;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+/// An office of building 5 in memory, with modes 2 and 3 installed; a run is set up by hand
+/// (as its dialogue would leave it) and scanned.
+struct LetterFixture : ::testing::Test {
+  MemoryFileSystem files;
+  std::unique_ptr<RunHarness> harness;
+  run::ModeTable table;
+  Mode2State mode2;
+  Mode3State mode3;
+  newyork::RenewalOptions options;
+  test::BuildingEntry building;
+
+  LetterFixture() {
+    building.bldg = 5;
+    building.tenants.reserve(16);  // add() hands out references that must stay valid
+  }
+
+  /// Accounts 10 and 11 whose leases expire in another month, so that the building's first
+  /// selected tenant is account 12.
+  void two_tenants_of_another_month() {
+    for (std::int16_t acct : {10, 11}) {
+      test::TenantEntry other;
+      other.acct = acct;
+      other.apt_lease_exp = 1226;
+      building.tenants.push_back(other);
+    }
+  }
+
+  /// Scans building 5 in mode (2 or 3) and returns what was printed. The mode-2 percentages
+  /// and the mode-3 parameters are set as their dialogues would leave them.
+  std::string print(int mode, float pct_1yr = 0, float pct_2yr = 0) {
+    for (const auto& [path, bytes] : test::office_files("office/", 5, {building}, {{'B', "STORAGE ROOM"}})) {
+      files.put_file(path, bytes);
+    }
+    harness = std::make_unique<RunHarness>("office/", files);
+    harness->start();
+    install_mode2(table, mode2, options);
+    install_mode3(table, mode3, options);
+    run::RunParameters& run = harness->run;
+    run.mode = static_cast<std::int16_t>(mode);
+    run.bldg = 5;
+    run.thru_bldg = 5;
+    run.start_acct = 0;
+    run.status_letters = "AG";
+    run.pass_letters = "";
+    run.expire_date = "01/31/27";
+    run.exp_code = 127;
+    run.renew_exp_code = 128;
+    run.renew_start_code = 227;
+    run.pct_1yr = pct_1yr;
+    run.pct_2yr = pct_2yr;
+    open_run_letter_text(harness->context, mode);
+    run::scan(harness->context, table.mode(mode));
+    harness->printer.end_job();
+    return harness->device.bytes();
+  }
+
+  test::TenantEntry& add(std::int16_t acct, const char* apt_no, const char* name) {
+    test::TenantEntry entry;
+    entry.acct = acct;
+    entry.apt_no = apt_no;
+    entry.tenant_name = name;
+    building.tenants.push_back(entry);
+    return building.tenants.back();
+  }
+};
+
+TEST_F(LetterFixture, Mode2BuildingAddressTwoOptions) {
+  two_tenants_of_another_month();
+  test::TenantEntry& entry = add(12, "1A", "JOHN SMITH");
+  entry.apt_rent = 1000;
+  entry.cur_sec = 900;
+  entry.park_rent1 = 75;
+  entry.park_lease_exp = 127;
+  options.include_garage = "Y";
+  options.apt_sec_mult = 1.5f;
+  options.park_sec_mult = 1;
+  EXPECT_EQ(print(2, 4.5f, 7.0f), golden("mode2_building_address_two_options"));
+}
+
+TEST_F(LetterFixture, Mode2MailingAddressSecondNameOneOption) {
+  test::TenantEntry& entry = add(10, "2B", "MARY JONES");
+  entry.addr_code = "9";
+  entry.name2_flag = "Y";
+  entry.name2 = "ROBERT JONES";
+  entry.mail_addr1 = "PO BOX 77";
+  entry.mail_addr2 = "BROOKLYN NY 11201";
+  entry.apt_rent = 850.50;
+  entry.cur_sec = 850.50;
+  entry.park_rent1 = 60;
+  entry.park_lease_exp = 0;  // no garage date: the garage lease goes with the apartment's
+  options.include_garage = "N";
+  options.apt_sec_mult = 2;
+  options.park_sec_mult = 0;
+  EXPECT_EQ(print(2, 3.0f, 0), golden("mode2_mailing_address_second_name_one_option"));
+}
+
+TEST_F(LetterFixture, Mode3ApartmentAndParkingWithSecurity) {
+  test::TenantEntry& entry = add(10, "3C", "ANN LEE");
+  entry.apt_rent = 1000;
+  entry.cur_sec = 1000;
+  entry.park_rent1 = 75;
+  entry.park_rent2 = 80;
+  entry.park_lease_exp = 127;
+  mode3.parameters.update_flag = "N";
+  mode3.parameters.apt_rent_pct = 5;
+  mode3.parameters.park_rent_pct = 10;
+  options.apt_sec_mult = 1.5f;
+  options.park_sec_mult = 1;
+  EXPECT_EQ(print(3), golden("mode3_apartment_and_parking_with_security"));
+}
+
+TEST_F(LetterFixture, Mode3RecurringChargeAlternateAddress) {
+  test::TenantEntry& entry = add(10, "4D", "PAUL KING");
+  entry.addr_code = "3";
+  entry.name2_flag = "Y";
+  entry.name2 = "SUSAN KING";
+  entry.apt_rent = 1000;
+  entry.cur_sec = 1000;
+  entry.recur_code1 = "A";
+  entry.recur_amt1 = 10;
+  entry.recur_code2 = "B";
+  entry.recur_amt2 = 25;
+  mode3.parameters.update_flag = "N";
+  mode3.parameters.apt_rent_pct = 0;
+  mode3.parameters.park_rent_pct = 0;
+  mode3.parameters.recur_setup = "Y";
+  mode3.parameters.recur_code = "B";
+  mode3.parameters.recur_name = "STORAGE ROOM";
+  mode3.parameters.recur_pct = 10;
+  options.apt_sec_mult = 0;
+  options.park_sec_mult = 0;
+  EXPECT_EQ(print(3), golden("mode3_recurring_charge_alternate_address"));
+}
+
+TEST_F(LetterFixture, Mode3GarageTenantNothingNew) {
+  test::TenantEntry& entry = add(10, "G1", "CAR OWNER");
+  entry.status_code = "G";
+  entry.addr_code = "9";
+  entry.mail_addr1 = "12 GARAGE LANE";
+  entry.mail_addr2 = "QUEENS NY 11101";
+  entry.apt_rent = 0;
+  entry.apt_lease_exp = 0;
+  entry.cur_sec = 100;
+  entry.park_rent1 = 80;
+  entry.park_lease_exp = 127;
+  mode3.parameters.update_flag = "N";
+  mode3.parameters.apt_rent_pct = 5;
+  mode3.parameters.park_rent_pct = 0;
+  options.apt_sec_mult = 0;
+  options.park_sec_mult = 0;
+  EXPECT_EQ(print(3), golden("mode3_garage_tenant_nothing_new"));
+}
+
+/// The line of the printed page that begins with text.
+std::string printed_line(const std::string& page, const std::string& text) {
+  const auto at = page.find("\r\n" + text);
+  if (at == std::string::npos) return "(no line " + text + ")";
+  return page.substr(at + 2, page.find("\r\n", at + 2) - at - 2);
+}
+
+TEST_F(LetterFixture, NewAmountsLineVariants) {
+  struct Case {
+    const char* what;
+    float apt_rent_pct, park_rent_pct, apt_sec_mult, park_sec_mult;
+    const char* recur_setup;
+    float recur_pct, cur_recur;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"apartment and parking, no security left over", 5, 10, 1, 0, "N", 0, 0,
+       "* NEW APT-RENT:1,050.00   PARK-RENT:170.50   "},
+      {"a recurring charge that becomes 0.05 or less shows neither it nor a parking part", 0, 0, 0, 0, "Y", 1, 0.05f,
+       "* NEW APT-RENT:1,000.00   "},
+      {"a recurring charge above 0.05", 0, 0, 0, 0, "Y", 10, 0.50f, "* NEW APT-RENT:1,000.00   STORAGE ROOM:    0.55   "},
+      {"a tenant without the charge", 0, 0, 0, 0, "Y", 10, 0, "* NEW APT-RENT:1,000.00   "},
+      {"security alone", 0, 0, 2, 0, "N", 0, 0, "* NEW APT-RENT:1,000.00    ADDITIONAL SECURITY:500.00"},
+  };
+  for (const Case& c : cases) {
+    building.tenants.clear();
+    test::TenantEntry& entry = add(10, "5E", "EVE ADAMS");
+    entry.apt_rent = 1000;
+    entry.cur_sec = 1500;
+    entry.park_rent1 = 75;
+    entry.park_rent2 = 80;
+    entry.park_lease_exp = 127;
+    entry.recur_code1 = c.cur_recur != 0 ? "B" : "C";
+    entry.recur_amt1 = c.cur_recur != 0 ? c.cur_recur : 9;
+    mode3.parameters = Mode3Parameters{};
+    mode3.parameters.apt_rent_pct = c.apt_rent_pct;
+    mode3.parameters.park_rent_pct = c.park_rent_pct;
+    mode3.parameters.recur_setup = c.recur_setup;
+    mode3.parameters.recur_code = "B";
+    mode3.parameters.recur_name = "STORAGE ROOM";
+    mode3.parameters.recur_pct = c.recur_pct;
+    options.apt_sec_mult = c.apt_sec_mult;
+    options.park_sec_mult = c.park_sec_mult;
+    EXPECT_EQ(printed_line(print(3), "* NEW "), c.line) << c.what;
+  }
+}
+
+TEST_F(LetterFixture, AddressCodesWithoutAStoredLineGetTheBuildingsLines) {
+  for (const char* code : {"6", "7", "8", "X", " "}) {
+    building.tenants.clear();
+    test::TenantEntry& entry = add(10, "6F", "FRED BROWN");
+    entry.addr_code = code;
+    options.apt_sec_mult = 1;
+    const std::string page = print(3);
+    EXPECT_NE(page.find("\r\n  FRED BROWN                6F    "), std::string::npos) << "code " << code << ": the apartment number";
+    EXPECT_NE(page.find("\r\n  100 MAIN STREET       "), std::string::npos) << "code " << code;
+    EXPECT_NE(page.find("\r\n  NEW YORK NY 10001     "), std::string::npos) << "code " << code;
+  }
+}
+
+}  // namespace
+}  // namespace renewals::nonauto

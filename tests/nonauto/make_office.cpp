@@ -1,0 +1,46 @@
+// Writes an office of one building with many tenants, for the tests that run the program
+// itself: nonauto_make_office PREFIX COUNT (PREFIX is a folder ending with "/").
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "nonauto/office.h"
+
+int main(int argc, char** argv) {
+  using namespace renewals::nonauto::test;
+  if (argc != 3) {
+    std::cerr << "usage: nonauto_make_office PREFIX COUNT\n";
+    return 2;
+  }
+  const std::string prefix = argv[1];
+  const int count = std::atoi(argv[2]);
+  if (count < 1 || count > 989) {
+    std::cerr << "nonauto_make_office: COUNT must be 1 to 989\n";
+    return 2;
+  }
+  BuildingEntry building;
+  building.bldg = 1;
+  for (int i = 0; i < count; ++i) {
+    TenantEntry entry;
+    entry.acct = static_cast<std::int16_t>(10 + i);
+    entry.apt_no = std::to_string(100 + i);
+    entry.tenant_name = "TENANT " + std::to_string(10 + i);
+    entry.apt_rent = 900.0 + i * 1.25;
+    entry.cur_sec = 900.0;
+    if (i % 3 == 0) {
+      entry.park_rent1 = 75.0f;
+      entry.park_lease_exp = 127;
+    }
+    building.tenants.push_back(entry);
+  }
+  for (const auto& [name, bytes] : office_files_by_name(1, {building})) {
+    std::ofstream out(prefix + name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+      std::cerr << "nonauto_make_office: cannot write " << prefix << name << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
