@@ -1,24 +1,24 @@
 #include "printer/printer.h"
 
-#include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace renewals::printer {
 
 Printer::Printer(platform::PrinterDevice& device, run::Recovery& recovery)
     : device_(device), recovery_(recovery), line_(line_width, pending_) {}
 
-void Printer::Buffer::bytes(std::string_view text) {
-  bytes_ += text;
-  // Text rarely holds a form feed of its own: one quick search finds there is none.
-  for (auto at = text.find('\f'); at != std::string_view::npos; at = text.find('\f', at + 1)) ++form_feeds_;
-}
-
 void Printer::text(std::string_view text) { line_.text(text); }
 
 void Printer::escape(std::string_view body) {
-  std::string sequence(1, esc);
-  sequence += body;
-  line_.text(sequence);
+  char sequence[64];
+  if (body.size() >= sizeof sequence) {
+    line_.text(std::string(1, esc) + std::string(body));
+    return;
+  }
+  sequence[0] = esc;
+  std::memcpy(sequence + 1, body.data(), body.size());
+  line_.text(std::string_view(sequence, body.size() + 1));
 }
 
 void Printer::tab(int column) { line_.tab(column); }
@@ -33,8 +33,9 @@ void Printer::send(run::Location location) {
   recovery_.run(location, [&] { device_.write(bytes); });
   job_open_ = true;
   bytes_sent_ += bytes.size();
-  form_feeds_ += pending_.form_feeds_;
-  pending_.clear();
+  // The form feeds of the page: one or two, found by a search that skips the rest quickly.
+  for (auto at = bytes.find('\f'); at != std::string::npos; at = bytes.find('\f', at + 1)) ++form_feeds_;
+  bytes.clear();
 }
 
 void Printer::end_job() {

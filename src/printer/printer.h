@@ -43,7 +43,7 @@ class Printer {
   void end_job();
 
   /// Throws away what was printed but not sent (a run abandoned in the middle of a page).
-  void discard() { pending_.clear(); }
+  void discard() { pending_.bytes_.clear(); }
 
   /// Every byte printed so far, sent or not yet sent.
   std::size_t bytes_printed() const { return bytes_sent_ + pending_.bytes_.size(); }
@@ -54,20 +54,11 @@ class Printer {
 
  private:
   /// Collects the line model's output in the pending buffer.
-  /// Counts the form feeds as they come, so that sending does not search the page for them.
   struct Buffer : format::LineSink {
     std::string bytes_;
-    std::size_t form_feeds_ = 0;  ///< character 12 among bytes_
-    void bytes(std::string_view text) override;
+    void bytes(std::string_view text) override { bytes_ += text; }
     void line_end() override { bytes_.append("\r\n", 2); }
-    void form_feed() override {
-      bytes_ += '\f';
-      ++form_feeds_;
-    }
-    void clear() {
-      bytes_.clear();
-      form_feeds_ = 0;
-    }
+    void form_feed() override { bytes_ += '\f'; }
   };
 
   platform::PrinterDevice& device_;
