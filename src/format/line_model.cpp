@@ -1,30 +1,37 @@
 #include "format/line_model.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace renewals::format {
 
 namespace {
 
-// How many bytes of text are printable (code 32 or above), eight at a time: in each byte of
-// a word the top three bits are kept, and bit 7 of the byte is set when any of them is.
+// How many bytes of text are printable (code 32 or above). With SSE2 (every x86-64) sixteen
+// at a time: a byte is printable when it is its own maximum with 32; the 0xFF of each such
+// byte is subtracted from per-byte counters (at most 255 rounds), which are then summed.
+// The bytes left over (all of them elsewhere) one by one.
 long long printable_count(std::string_view text) {
-  constexpr std::uint64_t top_three = 0xE0E0E0E0E0E0E0E0ULL;
-  constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
-  constexpr std::uint64_t ones = 0x0101010101010101ULL;
   const char* p = text.data();
   const std::size_t n = text.size();
   long long count = 0;
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    const std::uint64_t top = word & top_three;
-    const std::uint64_t marked = ((((top & low_seven) + low_seven) | top) >> 7) & ones;  // 1 a printable byte
-    count += static_cast<long long>((marked * ones) >> 56);                           // the sum of the bytes
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(32);
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i counters = zero;
+    for (int rounds = 0; rounds < 255 && i + 16 <= n; ++rounds, i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, zero);  // two 64-bit sums of eight counters
+    count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
   }
+#endif
   for (; i < n; ++i) count += static_cast<unsigned char>(p[i]) >= 32 ? 1 : 0;
   return count;
 }
@@ -67,9 +74,16 @@ void LineModel::tab(int column) {
     end_line();
   }
   int missing = column - 1 - count_;
+  // Blanks that end within the width are sent as they are, in the same chunks as below.
+  const bool fits = width_ <= 0 || column - 1 <= width_;
   while (missing > 0) {
     const int k = std::min(missing, static_cast<int>(blanks.size()));
-    text(blanks.substr(0, static_cast<std::size_t>(k)));
+    if (fits) {
+      sink_.bytes(blanks.substr(0, static_cast<std::size_t>(k)));
+      count_ += k;
+    } else {
+      text(blanks.substr(0, static_cast<std::size_t>(k)));
+    }
     missing -= k;
   }
 }

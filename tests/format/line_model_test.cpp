@@ -144,7 +144,8 @@ TEST(LineModel, CountsEveryByteAsTheRuleSays) {
     int count = 0;
     for (int t = 0; t < 3000; ++t) {
       std::string text;
-      for (int n = length(random); n > 0; --n) text += static_cast<char>(byte(random));
+      // Now and then a text of thousands of bytes, as long as many lines.
+      for (int n = t % 500 == 7 ? 5000 + t : length(random); n > 0; --n) text += static_cast<char>(byte(random));
       line.text(text);
       for (const char c : text) {
         if (static_cast<unsigned char>(c) >= 32) {
