@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -98,8 +99,8 @@ TEST(Picture, WidthIsThePictureWidthWhenTheValueFits) {
 
 // The amounts rounded from their exact binary value, checked against the exact decimal
 // expansion that printf gives (glibc prints every digit of a double): random amounts of
-// every size the pictures hold, and the doubles next to each half cent, where rounding
-// half away from zero decides.
+// either sign of every size the pictures hold and beyond, and the doubles next to each half
+// cent, where rounding half away from zero decides.
 std::string exact_rounded(double value, int decimals) {
   // A double of 2^-20 or more has at most 53 + 20 binary and so decimal places.
   EXPECT_TRUE(value == 0 || value >= std::ldexp(1.0, -20)) << value;
@@ -129,17 +130,25 @@ std::string exact_rounded(double value, int decimals) {
   return decimals == 0 ? whole : whole + "." + digits.substr(int_len);
 }
 
-// The picture of a positive amount that fits, from its rounded text.
-std::string laid_out(const std::string& rounded, std::string_view pic) {
+// The picture of an amount from its rounded text (no sign): the minus sign before the
+// digits, the 0 before the point unless only the minus sign fits there, "%" in front when
+// the integer part is wider than the picture's positions left of the point.
+std::string laid_out(const std::string& rounded, std::string_view pic, bool negative) {
   const bool commas = pic.find(',') != std::string_view::npos;
+  const std::size_t room = std::min(pic.find('.'), pic.size());
   const std::size_t dot = rounded.find('.');
   const std::string whole = rounded.substr(0, dot);
-  std::string text;
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (commas && i > 0 && (whole.size() - i) % 3 == 0) text += ',';
-    text += whole[i];
+  std::string left = negative ? "-" : "";
+  if (whole != "0") {
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      if (commas && i > 0 && (whole.size() - i) % 3 == 0) left += ',';
+      left += whole[i];
+    }
+  } else if (!negative || room > 1) {
+    left += '0';
   }
-  if (dot != std::string::npos) text += rounded.substr(dot);
+  const std::string text = left + (dot == std::string::npos ? "" : rounded.substr(dot));
+  if (left.size() > room) return "%" + text;
   return std::string(pic.size() > text.size() ? pic.size() - text.size() : 0, ' ') + text;
 }
 
@@ -147,7 +156,7 @@ TEST(Picture, RoundsTheExactBinaryValue) {
   struct Range {
     std::string_view pic;
     int decimals;
-    double below;  // every amount below this fits the picture
+    double below;  // the largest amount the picture holds
   };
   std::mt19937_64 random(20270630);
   int checked = 0;
@@ -169,10 +178,14 @@ TEST(Picture, RoundsTheExactBinaryValue) {
     for (const double exact_half : {0.125, 0.375, 2.5, 0.5, 40.625, 1234.875, 0.005, 0.015, 0.0}) {
       if (exact_half < r.below) values.push_back(exact_half);
     }
+    // Beyond what the picture holds, to a hundred times more.
+    std::uniform_real_distribution<double> beyond(r.below, r.below * 100);
+    for (int i = 0; i < 500; ++i) values.push_back(beyond(random));
     for (const double v : values) {
       const std::string rounded = exact_rounded(v, r.decimals);
-      if (std::stod(rounded) > r.below) continue;  // rounds past what the picture holds
-      ASSERT_EQ(picture(v, r.pic), laid_out(rounded, r.pic)) << std::hexfloat << v;
+      const bool zero = rounded.find_first_not_of("0.") == std::string::npos;
+      ASSERT_EQ(picture(v, r.pic), laid_out(rounded, r.pic, false)) << std::hexfloat << v;
+      ASSERT_EQ(picture(-v, r.pic), laid_out(rounded, r.pic, !zero)) << std::hexfloat << -v;
       ++checked;
     }
   }
