@@ -31,7 +31,7 @@ demo: build
 	@if [ ! -f demo/A-APT.TAB ]; then mkdir -p demo && $(BUILD_DIR)/renewals-data demo demo/; fi
 
 run: demo
-	$(BUILD_DIR)/renewals --printer demo/LPT1.PRN demo/
+	$(BUILD_DIR)/renewals --printer demo/LPT1.PRN --preview demo/LPT1.pdf demo/
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -13,6 +13,7 @@
 #include "platform/printer_device.h"
 #include "platform/record_file.h"
 #include "platform/scripted_terminal.h"
+#include "preview/preview.h"
 
 namespace {
 
@@ -25,6 +26,36 @@ constexpr const char* description =
     "Settings file: --config FILE, else $RENEWALS_CONFIG, else $XDG_CONFIG_HOME/renewals/\n"
     "renewals.conf (~/.config/renewals/renewals.conf), with lines \"key = value\" for the keys\n"
     "printer, phone, menu-program and preview. Options on the command line win over it.";
+
+/// Passes every byte to the printer and keeps a copy for the preview.
+class PreviewCopy final : public renewals::platform::PrinterDevice {
+ public:
+  explicit PreviewCopy(renewals::platform::PrinterDevice& printer) : printer_(printer) {}
+  void write(std::string_view bytes) override {
+    printer_.write(bytes);
+    copy_ += bytes;
+  }
+  void end_job() override { printer_.end_job(); }
+  const std::string& bytes() const { return copy_; }
+
+ private:
+  renewals::platform::PrinterDevice& printer_;
+  std::string copy_;
+};
+
+/// Writes the preview of what the session printed; one line on standard error when it
+/// cannot be written. The program's regular forms are 84 lines long; its letters end in form
+/// feeds.
+void write_session_preview(const std::string& path, const std::string& printed) {
+  if (path.empty() || printed.empty()) return;
+  renewals::preview::PreviewOptions options;
+  options.pdf_path = path;
+  options.lines_per_page = 84;
+  std::string error;
+  if (!renewals::preview::write_preview(printed, options, error)) {
+    std::cerr << "renewals: the preview " << path << " could not be written: " << error << "\n";
+  }
+}
 
 }  // namespace
 
@@ -80,9 +111,13 @@ int main(int argc, char** argv) {
       terminal = std::make_unique<renewals::platform::ScriptedTerminal>(std::cin, std::cout);
     }
     auto device = renewals::platform::open_printer(settings.printer);
+    PreviewCopy printed(*device);
     auto files = renewals::platform::posix_file_system();
-    outcome = renewals::app::run_session(settings, *terminal, *device, *files);
-  }  // the terminal is restored here, before anything else is written
+    renewals::platform::PrinterDevice& printer = settings.preview.empty() ? *device : printed;
+    outcome = renewals::app::run_session(settings, *terminal, printer, *files);
+    terminal.reset();  // the terminal is restored here, before anything else is written
+    write_session_preview(settings.preview, printed.bytes());
+  }
 
   switch (outcome) {
     case renewals::app::Outcome::exit_to_menu: {

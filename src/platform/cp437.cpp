@@ -50,6 +50,16 @@ constexpr std::array<char32_t, 256> glyphs = {
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U' ',
 };
 
+std::optional<unsigned char> byte_of_glyph(char32_t c) {
+  for (int b = 1; b < 256; ++b) {
+    if (b >= 0x20 && b < 0x7F) continue;
+    if (glyphs[static_cast<std::size_t>(b)] == c) return static_cast<unsigned char>(b);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -68,13 +78,16 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-// Decodes one well-formed UTF-8 character at the start of text (no overlong forms, no
-// surrogates, nothing above U+10FFFF). Returns its length, or 0 when the bytes are not one.
 std::size_t decode_utf8(std::string_view text, char32_t& c) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (text.empty()) return 0;
   const unsigned char lead = byte(0);
   std::size_t length = 0;
   char32_t min = 0;
+  if (lead < 0x80) {
+    c = lead;
+    return 1;
+  }
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2, c = lead & 0x1F, min = 0x80;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -95,15 +108,6 @@ std::size_t decode_utf8(std::string_view text, char32_t& c) {
 
 // The byte whose glyph is c among the bytes above ASCII and the pictures of bytes 1 to 31
 // and 127; none when the code page lacks it.
-std::optional<unsigned char> byte_of_glyph(char32_t c) {
-  for (int b = 1; b < 256; ++b) {
-    if (b >= 0x20 && b < 0x7F) continue;
-    if (glyphs[static_cast<std::size_t>(b)] == c) return static_cast<unsigned char>(b);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 char32_t cp437_glyph(unsigned char byte) { return glyphs[byte]; }
 

@@ -1,6 +1,7 @@
 // Code page 437, the character set of the data files, to and from Unicode.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,13 @@ std::string cp437_to_utf8(std::string_view cp437);
 /// A character that the code page lacks becomes "?", and a byte that is not part of valid
 /// UTF-8 is kept unchanged.
 std::string utf8_to_cp437(std::string_view utf8);
+
+/// Appends the UTF-8 form of the character c.
+void append_utf8(std::string& out, char32_t c);
+
+/// Decodes one well-formed UTF-8 character at the start of text into c (ASCII included; no
+/// overlong forms, no surrogates, nothing above U+10FFFF). Returns its length, or 0 when the
+/// bytes are not one or text is empty.
+std::size_t decode_utf8(std::string_view text, char32_t& c);
 
 }  // namespace renewals::platform
