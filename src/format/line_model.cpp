@@ -12,8 +12,9 @@ namespace {
 
 // How many bytes of text are printable (code 32 or above). With SSE2 (every x86-64) sixteen
 // at a time: a byte is printable when it is its own maximum with 32; the 0xFF of each such
-// byte is subtracted from per-byte counters (at most 255 rounds), which are then summed.
-// The bytes left over (all of them elsewhere) one by one.
+// byte is subtracted from per-byte counters (at most 255 rounds), which are then summed; the
+// bytes left over are counted in the last sixteen. A shorter text (any text elsewhere) is
+// counted byte by byte.
 long long printable_count(std::string_view text) {
   const char* p = text.data();
   const std::size_t n = text.size();
@@ -30,6 +31,18 @@ long long printable_count(std::string_view text) {
     }
     const __m128i sums = _mm_sad_epu8(counters, zero);  // two 64-bit sums of eight counters
     count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+  }
+  if (i < n && n >= 16) {
+    // The last 16 bytes again, with those already counted masked out.
+    alignas(16) static constexpr unsigned char last[32] = {
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + (n - i)));
+    const __m128i printable = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes), keep);
+    const __m128i sums = _mm_sad_epu8(_mm_sub_epi8(zero, printable), zero);
+    count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    i = n;
   }
 #endif
   for (; i < n; ++i) count += static_cast<unsigned char>(p[i]) >= 32 ? 1 : 0;
