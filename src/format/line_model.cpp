@@ -1,6 +1,8 @@
 #include "format/line_model.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,7 +16,7 @@ namespace {
 // at a time: a byte is printable when it is its own maximum with 32; the 0xFF of each such
 // byte is subtracted from per-byte counters (at most 255 rounds), which are then summed; the
 // bytes left over are counted in the last sixteen. A shorter text (any text elsewhere) is
-// counted byte by byte.
+// counted eight bytes at a time in a word, then byte by byte.
 long long printable_count(std::string_view text) {
   const char* p = text.data();
   const std::size_t n = text.size();
@@ -45,6 +47,18 @@ long long printable_count(std::string_view text) {
     i = n;
   }
 #endif
+  if (i + 8 <= n) {
+    // Eight bytes in a word: bit 7 of a byte is set when any of its top three bits is.
+    constexpr std::uint64_t top_three = 0xE0E0E0E0E0E0E0E0ULL;
+    constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const std::uint64_t top = word & top_three;
+    const std::uint64_t marked = ((((top & low_seven) + low_seven) | top) >> 7) & ones;
+    count += static_cast<long long>((marked * ones) >> 56);  // the sum of the eight bytes
+    i += 8;
+  }
   for (; i < n; ++i) count += static_cast<unsigned char>(p[i]) >= 32 ? 1 : 0;
   return count;
 }
