@@ -3,8 +3,8 @@
 #include <string>
 
 #include "format/round.h"
+#include "laser/confirm.h"
 #include "format/text_number.h"
-#include "printer/pcl.h"
 
 namespace renewals::laser {
 
@@ -25,16 +25,7 @@ bool garage_only_dialogue(run::RunContext& context, Mode5State& state, std::stri
     if (rent == "E") return false;
     state.garage_rent = format::text_to_number(rent);
     state.garage_tax = garage_tax(state.garage_rent);
-    for (;;) {
-      screen.end_line();
-      const std::string correct = ask.item("IS ABOVE CORRECT (Y-N):");
-      if (correct == "Y") {
-        printer::laser_letter_setup(context.printer);
-        context.printer.send(run::Location::print_laser_setup);
-        return true;
-      }
-      if (correct == "N") break;
-    }
+    if (confirmed_with_letter_setup(context, "IS ABOVE CORRECT (Y-N):")) return true;
   }
 }
 

@@ -5,8 +5,8 @@
 #include "data/field.h"
 #include "data/layouts.h"
 #include "format/picture.h"
+#include "laser/confirm.h"
 #include "laser/lease_form.h"
-#include "printer/pcl.h"
 
 namespace renewals::laser {
 
@@ -22,16 +22,7 @@ bool market_rent_dialogue(run::RunContext& context, Mode4State& state) {
     if (state.mkt_pct_1yr != 99 && state.renew_years == 2) {
       state.mkt_pct_2yr = ask.single("%-INCREASE (XX.X) FOR 2-YRS:");
     }
-    for (;;) {
-      screen.end_line();
-      const std::string correct = ask.item("ABOVE CORRECT (Y-N):");
-      if (correct == "Y") {
-        printer::laser_letter_setup(context.printer);
-        context.printer.send(run::Location::print_laser_setup);
-        return true;
-      }
-      if (correct == "N") break;
-    }
+    if (confirmed_with_letter_setup(context, "ABOVE CORRECT (Y-N):")) return true;
   }
 }
 

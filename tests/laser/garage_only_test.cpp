@@ -11,9 +11,7 @@
 namespace renewals::laser {
 namespace {
 
-using testing::esc;
-
-const std::string letter_setup = esc("E") + esc("&a10L") + esc("&l66F") + esc("&l0L");
+using testing::letter_setup;
 
 TEST(GarageTax, TheSinglePrecisionRateRoundedToCents) {
   EXPECT_EQ(static_cast<double>(garage_tax_rate), 0.18250000476837158);
@@ -41,7 +39,6 @@ struct GarageOnlyTest : testing::LaserFixture {
     harness->terminal.push_answers(answers);
     return garage_only_dialogue(*context, state, phone);
   }
-  std::string transcript() const { return harness->terminal.transcript(); }
 };
 
 TEST_F(GarageOnlyTest, TheRentAndTheTaxOfTheRun) {
@@ -112,7 +109,7 @@ TEST_F(GarageOnlyTest, TheFormPrintsTheRentTheTaxAndTheirSum) {
       // A rent beyond any double still prints, as the mark of a value that does not fit.
       {"1E400", "%inf plus $%inf", "%inf"},
   };
-  testing::TenantFields tenant;
+  testing::TenantEntry tenant = testing::plain_tenant();
   tenant.status_code = "G";
   tenant.park_spot = 14;
   select(tenant);

@@ -3,44 +3,70 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/record_file.h"
 
 namespace renewals::laser::testing {
 
 namespace {
 
-namespace header = data::header;
-
-using Record = std::vector<std::uint8_t>;
-
-Record building_header() {
-  Record r(data::tenant_record_length, 0);
-  data::set(r, header::bldg_no, std::int16_t{1});
-  data::set(r, header::bldg_addr1, "100 RIVERSIDE DRIVE");
-  data::set(r, header::bldg_addr2, "NEW YORK, NY 10024");
-  data::set(r, header::landlord_line1, "RIVERSIDE MGMT. CORP.");
-  data::set(r, header::landlord_line2, "250 WEST 57TH STREET");
-  data::set(r, header::landlord_line3, "NEW YORK, NY 10107");
-  data::set(r, header::landlord_line4, "212-555-0100 X 12");
-  return r;
-}
-
-Record second_header() {
-  Record r(data::tenant_record_length, 0);
-  const char* alt[5] = {"102 RIVERSIDE DRIVE", "104 RIVERSIDE DRIVE", "310 WEST 83RD STREET",
-                        "312 WEST 83RD STREET", "316 WEST 83RD STREET"};
-  for (int n = 1; n <= 5; ++n) data::set(r, header::alt_addr(n), alt[n - 1]);
-  data::set(r, header::owner_name, "RIVERSIDE OWNERS LLC");
-  return r;
-}
-
-void put_record(Record& file, int recno, const Record& record) {
-  const std::size_t offset = static_cast<std::size_t>(recno - 1) * data::tenant_record_length;
-  if (file.size() < offset + record.size()) file.resize(offset + record.size(), 0);
-  std::copy(record.begin(), record.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
+/// Building 1 at 100 Riverside Drive, without tenants.
+renewals::testing::BuildingEntry riverside_drive() {
+  renewals::testing::BuildingEntry building;
+  building.bldg = 1;
+  building.bldg_addr1 = "100 RIVERSIDE DRIVE";
+  building.bldg_addr2 = "NEW YORK, NY 10024";
+  building.landlord_line1 = "RIVERSIDE MGMT. CORP.";
+  building.landlord_line2 = "250 WEST 57TH STREET";
+  building.landlord_line3 = "NEW YORK, NY 10107";
+  building.landlord_line4 = "212-555-0100 X 12";
+  building.alt_addr = {"102 RIVERSIDE DRIVE", "104 RIVERSIDE DRIVE", "310 WEST 83RD STREET", "312 WEST 83RD STREET",
+                       "316 WEST 83RD STREET"};
+  building.owner_name = "RIVERSIDE OWNERS LLC";
+  return building;
 }
 
 }  // namespace
+
+TenantEntry plain_tenant() {
+  TenantEntry tenant;
+  tenant.acct = 10;
+  tenant.apt_no = "4A";
+  tenant.tenant_name = "GARCIA, MARIA";
+  tenant.status_code = "A";
+  tenant.addr_code = "0";
+  tenant.name2_flag = "N";
+  tenant.action_code = " ";
+  tenant.apt_rent = 1234.50;
+  tenant.apt_lease_exp = 127;
+  tenant.cur_sec = 1200.00;
+  tenant.park_lease_exp = 127;
+  return tenant;
+}
+
+TenantEntry mailing_tenant() {
+  TenantEntry tenant = plain_tenant();
+  tenant.acct = 12;
+  tenant.apt_no = "5C";
+  tenant.tenant_name = "O'BRIEN, PATRICK";
+  tenant.addr_code = "9";
+  tenant.name2_flag = "Y";
+  tenant.name2 = "O'BRIEN, MARY";
+  tenant.mail_addr1 = "PO BOX 4411";
+  tenant.mail_addr2 = "HOBOKEN, NJ 07030";
+  return tenant;
+}
+
+TenantEntry garage_tenant() {
+  TenantEntry tenant = plain_tenant();
+  tenant.acct = 18;
+  tenant.apt_no = "G-14";
+  tenant.tenant_name = "MARTINEZ, LUIS";
+  tenant.status_code = "G";
+  tenant.apt_rent = 0;
+  tenant.cur_sec = 0;
+  tenant.park_rent1 = 185.00f;
+  tenant.park_spot = 14;
+  return tenant;
+}
 
 std::vector<std::string> printed_lines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -72,12 +98,8 @@ void expect_golden(const std::string& name, const std::string& bytes) {
                 << "\n(the printed bytes are in " << name << ".prn.actual)";
 }
 
-LaserFixture::LaserFixture() {
-  Record tenant_file;
-  put_record(tenant_file, header::building_record, building_header());
-  put_record(tenant_file, header::second_record, second_header());
-  memory.put_file("office/A-APT.1", tenant_file);
-  memory.put_file("office/B-APT.1", Record(data::first_account * data::tenant_record_length, 0));
+LaserFixture::LaserFixture() : building(riverside_drive()) {
+  renewals::testing::put_files(memory, renewals::testing::building_files("office/", building));
   harness = std::make_unique<renewals::testing::RunHarness>("office/", files);
   context = &harness->context;
 
@@ -91,63 +113,9 @@ LaserFixture::LaserFixture() {
   run.next_month = 2;
   run.next_year = 27;
   run.commence_date = " 2/01/27";
-
-  const Record h1 = building_header();
-  const Record h2 = second_header();
-  run::BuildingValues& building = harness->building;
-  building.bldg_addr1 = data::get(h1, header::bldg_addr1);
-  building.bldg_addr2 = data::get(h1, header::bldg_addr2);
-  building.landlord_line1 = data::get(h1, header::landlord_line1);
-  building.landlord_line2 = data::get(h1, header::landlord_line2);
-  building.landlord_line3 = data::get(h1, header::landlord_line3);
-  building.landlord_line4 = data::get(h1, header::landlord_line4).substr(0, 12);
-  for (int n = 1; n <= 5; ++n) building.alt_addr_[static_cast<std::size_t>(n - 1)] = data::get(h2, header::alt_addr(n));
-  building.owner_name = data::get(h2, header::owner_name);
+  harness->building = renewals::testing::building_values(building);
 }
 
-void LaserFixture::select(const TenantFields& tenant) {
-  Record record(data::tenant_record_length, 0);
-  data::set(record, data::tenant::acct_no, tenant.acct);
-  data::set(record, data::tenant::apt_no, tenant.apt_no);
-  data::set(record, data::tenant::tenant_name, tenant.tenant_name);
-  data::set(record, data::tenant::status_code, tenant.status_code);
-  data::set(record, data::tenant::addr_code, tenant.addr_code);
-  data::set(record, data::tenant::name2_flag, tenant.name2_flag);
-  data::set(record, data::tenant::action_code, " ");
-  data::set(record, data::tenant::apt_rent, tenant.apt_rent);
-  data::set(record, data::tenant::apt_lease_exp, std::int16_t{127});
-  data::set(record, data::tenant::cur_sec, tenant.cur_sec);
-  data::set(record, data::tenant::park_base_rent, tenant.park_base_rent);
-  data::set(record, data::tenant::park_lease_exp, std::int16_t{127});
-  data::set(record, data::tenant::park_spot, tenant.park_spot);
-  data::set(record, data::tenant::park_rent1, tenant.park_rent1);
-  data::set(record, data::tenant::park_rent2, tenant.park_rent2);
-  Record second(data::tenant_record_length, 0);
-  data::set(second, data::second::name2, tenant.name2);
-  data::set(second, data::second::mail_addr1, tenant.mail_addr1);
-  data::set(second, data::second::mail_addr2, tenant.mail_addr2);
-  data::set(second, data::second::rent_note, tenant.rent_note);
-
-  Record tenant_file = memory.contents("office/A-APT.1");
-  put_record(tenant_file, tenant.acct, record);
-  memory.put_file("office/A-APT.1", tenant_file);
-  Record second_file = memory.contents("office/B-APT.1");
-  put_record(second_file, tenant.acct, second);
-  memory.put_file("office/B-APT.1", second_file);
-
-  run::OpenFiles& open = harness->open;
-  open.tenant_file.reset();
-  open.second_file.reset();
-  open.tenant_file = files.open("office/A-APT.1", data::tenant_record_length, platform::OpenMode::shared_read);
-  open.second_file = files.open("office/B-APT.1", data::tenant_record_length, platform::OpenMode::shared_read);
-
-  run::SelectedTenant& selected = harness->tenant;
-  selected.acct = tenant.acct;
-  open.tenant_file->read(tenant.acct, selected.record);
-  selected.cur_apt_rent = data::get(selected.record, data::tenant::apt_rent);
-  const float park = data::get(selected.record, data::tenant::park_rent1) + data::get(selected.record, data::tenant::park_rent2);
-  selected.cur_park_rent = park;
-  selected.cur_sec_amt = data::get(selected.record, data::tenant::cur_sec);
-}
+void LaserFixture::select(const TenantEntry& tenant) { renewals::testing::select_tenant(*harness, memory, building, tenant); }
 
 }  // namespace renewals::laser::testing

@@ -14,33 +14,34 @@
 #include "data/layouts.h"
 #include "support/fault_files.h"
 #include "support/memory_files.h"
+#include "support/office_builder.h"
 #include "support/run_harness.h"
 
 namespace renewals::laser::testing {
 
-/// The fields of one tenant record and its second record that the pages print.
-struct TenantFields {
-  std::int16_t acct = 10;
-  std::string apt_no = "4A";
-  std::string tenant_name = "GARCIA, MARIA";
-  std::string status_code = "A";
-  std::string addr_code = "0";
-  std::string name2_flag = "N";
-  double apt_rent = 1234.50;
-  double cur_sec = 1200.00;
-  float park_rent1 = 0;
-  float park_rent2 = 0;
-  float park_base_rent = 0;
-  std::int16_t park_spot = 0;
-  // The second per-building record.
-  std::string name2;
-  std::string mail_addr1;
-  std::string mail_addr2;
-  std::string rent_note;
-};
+using renewals::testing::TenantEntry;
+
+/// The plain tenant of the pages: account 10, apartment 4A, GARCIA, MARIA, rent 1,234.50 and
+/// security 1,200.00, both leases expiring in January 2027; zero bytes in the fields it
+/// leaves.
+TenantEntry plain_tenant();
+
+/// The tenant with a second name written to at its mailing address: account 12, apartment
+/// 5C, O'BRIEN, PATRICK and O'BRIEN, MARY, address code 9.
+TenantEntry mailing_tenant();
+
+/// The garage tenant: account 18, space G-14 (spot 14), MARTINEZ, LUIS, status G, parking
+/// rent 185.00, no apartment rent and no security.
+TenantEntry garage_tenant();
 
 /// ESC followed by body.
 inline std::string esc(std::string_view body) { return "\x1b" + std::string(body); }
+
+/// The set-up the laser letters of modes 4 and 5 send first.
+inline const std::string letter_setup = esc("E") + esc("&a10L") + esc("&l66F") + esc("&l0L");
+/// The set-up the New York State form of mode 6 sends first.
+inline const std::string form_setup = esc("E") + esc("&l6D") + esc("&l66P") + esc("&l66F") + esc("&l0L") + esc("&a90M") +
+                                      esc("(10U") + esc("(s0p10.00h9.00v03b3T") + "\r\n";
 
 /// n blanks.
 inline std::string blanks(std::size_t n) { return std::string(n, ' '); }
@@ -65,13 +66,16 @@ class LaserFixture : public ::testing::Test {
  protected:
   LaserFixture();
 
-  /// Makes these fields the tenant that the scan selected: writes its records, reads them back as
+  /// Makes the tenant the one that the scan selected: writes its records, reads them back as
   /// the scan does, and loads CUR-APT-RENT, CUR-PARK-RENT and CUR-SEC-AMT.
-  void select(const TenantFields& tenant);
+  void select(const TenantEntry& tenant);
 
   /// What the printer received so far.
   const std::string& printed() { return harness->device.bytes(); }
+  /// What the screen showed and the operator typed so far.
+  std::string transcript() const { return harness->terminal.transcript(); }
 
+  renewals::testing::BuildingEntry building;
   renewals::testing::MemoryFileSystem memory;
   renewals::testing::FaultFileSystem files{memory};
   std::unique_ptr<renewals::testing::RunHarness> harness;

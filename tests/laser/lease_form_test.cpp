@@ -16,7 +16,8 @@ using testing::blanks;
 using testing::esc;
 using testing::field;
 using testing::printed_lines;
-using testing::TenantFields;
+using testing::plain_tenant;
+using testing::TenantEntry;
 
 constexpr const char* phone = "(212) 555-0100";
 
@@ -42,7 +43,7 @@ struct LeaseFormTest : testing::LaserFixture {
     return "";
   }
 
-  void apartment(const TenantFields& tenant) {
+  void apartment(const TenantEntry& tenant) {
     harness->run.mode = 4;
     select(tenant);
     apartment_lease_copies(*context, market);
@@ -52,7 +53,7 @@ struct LeaseFormTest : testing::LaserFixture {
 TEST_F(LeaseFormTest, OneYearOfferWithoutASecondName) {
   market.renew_years = 1;
   market.mkt_pct_1yr = 3;
-  apartment(TenantFields{});
+  apartment(plain_tenant());
   testing::expect_golden("lease-apartment-one-year", printed());
 }
 
@@ -60,15 +61,7 @@ TEST_F(LeaseFormTest, TwoYearOfferWithASecondNameAndTheMailingAddress) {
   market.renew_years = 2;
   market.mkt_pct_1yr = 3;
   market.mkt_pct_2yr = 4.5f;
-  TenantFields tenant;
-  tenant.acct = 12;
-  tenant.apt_no = "5C";
-  tenant.tenant_name = "O'BRIEN, PATRICK";
-  tenant.addr_code = "9";
-  tenant.name2_flag = "Y";
-  tenant.name2 = "O'BRIEN, MARY";
-  tenant.mail_addr1 = "PO BOX 4411";
-  tenant.mail_addr2 = "HOBOKEN, NJ 07030";
+  TenantEntry tenant = testing::mailing_tenant();
   tenant.cur_sec = 1280.00;
   apartment(tenant);
   testing::expect_golden("lease-apartment-two-years-mailing", printed());
@@ -76,18 +69,10 @@ TEST_F(LeaseFormTest, TwoYearOfferWithASecondNameAndTheMailingAddress) {
 
 TEST_F(LeaseFormTest, GarageVariantWithTheTaxAndTheOfficeTelephone) {
   harness->run.mode = 5;
-  TenantFields tenant;
-  tenant.acct = 18;
-  tenant.apt_no = "G-14";
-  tenant.tenant_name = "MARTINEZ, LUIS";
-  tenant.status_code = "G";
+  TenantEntry tenant = testing::garage_tenant();
   tenant.addr_code = "3";
   tenant.name2_flag = "Y";
   tenant.name2 = "MARTINEZ, ROSA";
-  tenant.apt_rent = 0;
-  tenant.cur_sec = 0;
-  tenant.park_spot = 14;
-  tenant.park_rent1 = 185.00f;
   select(tenant);
   garage.garage_rent = 150;
   garage.garage_tax = garage_tax(150);
@@ -97,7 +82,7 @@ TEST_F(LeaseFormTest, GarageVariantWithTheTaxAndTheOfficeTelephone) {
 
 TEST_F(LeaseFormTest, ThreeCopiesEachSentWholeWithItsLabel) {
   market.mkt_pct_1yr = 3;
-  apartment(TenantFields{});
+  apartment(plain_tenant());
   const auto copies = pages();
   ASSERT_EQ(copies.size(), 3u);
   EXPECT_EQ(harness->device.writes(), 3);
@@ -120,7 +105,7 @@ TEST_F(LeaseFormTest, RentsAreComputedOnTheFirstCopyAndTypedRentsPrintAsTheyStan
   market.renew_years = 2;
   market.mkt_pct_1yr = 3;
   market.mkt_pct_2yr = 4.5f;
-  apartment(TenantFields{});
+  apartment(plain_tenant());
   // 1,234.50 times the single-precision factors 1.03 and 1.045, not rounded.
   EXPECT_EQ(market.new_rent_1yr, 1234.50 * static_cast<double>(1.03f));
   EXPECT_EQ(market.new_rent_2yr, 1234.50 * static_cast<double>(1.045f));
@@ -131,7 +116,7 @@ TEST_F(LeaseFormTest, RentsAreComputedOnTheFirstCopyAndTypedRentsPrintAsTheyStan
   market.mkt_pct_1yr = 99;
   market.new_rent_1yr = 1500.005;
   market.new_rent_2yr = 99.01;
-  apartment(TenantFields{});
+  apartment(plain_tenant());
   EXPECT_EQ(market.new_rent_1yr, 1500.005);
   for (const std::string& page : pages()) {
     EXPECT_NE(page.find("(1) year at the rate of $1,500.01 per month."), std::string::npos);
@@ -141,7 +126,7 @@ TEST_F(LeaseFormTest, RentsAreComputedOnTheFirstCopyAndTypedRentsPrintAsTheyStan
 
 TEST_F(LeaseFormTest, ZeroPercentOffersTheCurrentRent) {
   market.mkt_pct_1yr = 0;
-  TenantFields tenant;
+  TenantEntry tenant = plain_tenant();
   tenant.apt_rent = 1250.75;
   tenant.cur_sec = 1200;
   apartment(tenant);
@@ -178,7 +163,7 @@ TEST_F(LeaseFormTest, AdditionalSecurityPicturesAndTheZeroForANegativeDifference
     market.mkt_pct_1yr = 99;
     market.new_rent_1yr = c.new_rent_1yr;
     market.new_rent_2yr = c.new_rent_2yr;
-    TenantFields tenant;
+    TenantEntry tenant = plain_tenant();
     tenant.cur_sec = c.cur_sec;
     apartment(tenant);
     const std::string ul = esc("&d0D");
@@ -224,7 +209,7 @@ TEST_F(LeaseFormTest, TheAddressCodeChoosesTheLinesAndWhetherTheApartmentFollows
   market.mkt_pct_1yr = 3;
   for (const AddressCase& c : cases) {
     harness->device.clear();
-    TenantFields tenant;
+    TenantEntry tenant = plain_tenant();
     tenant.addr_code = c.addr_code;
     tenant.mail_addr1 = "PO BOX 4411";
     tenant.mail_addr2 = "HOBOKEN, NJ 07030";
@@ -247,7 +232,7 @@ TEST_F(LeaseFormTest, TheSecondNameIsPrintedUnlessItsFlagIsN) {
   market.mkt_pct_1yr = 3;
   for (const NameCase& c : cases) {
     harness->device.clear();
-    TenantFields tenant;
+    TenantEntry tenant = plain_tenant();
     tenant.name2_flag = c.name2_flag;
     tenant.name2 = "GARCIA, JUAN";
     apartment(tenant);
@@ -266,13 +251,13 @@ TEST_F(LeaseFormTest, TheSecondNameIsPrintedUnlessItsFlagIsN) {
 TEST_F(LeaseFormTest, OneYearAndTwoYearWordingOfTheAnswerParagraph) {
   market.mkt_pct_1yr = 3;
   market.renew_years = 1;
-  apartment(TenantFields{});
+  apartment(plain_tenant());
   EXPECT_EQ(line_starting("_______1:"), "_______1: I (we) the undersigned tenant(s) agree to enter into a one year renewal");
   EXPECT_EQ(line_starting("The landlord offers you a lease for " + esc("&d0D") + "(2)"), "");
   harness->device.clear();
   market.renew_years = 2;
   market.mkt_pct_2yr = 4.5f;
-  apartment(TenantFields{});
+  apartment(plain_tenant());
   EXPECT_EQ(line_starting("_______1:"), "_______1: I (we) the undersigned tenant(s) agree to enter into a _____year renewal");
   EXPECT_EQ(line_starting(esc("&d@") + "The landlord offers you a lease for "),
             esc("&d@") + "The landlord offers you a lease for " + esc("&d0D") + "(2) years at the rate of $1,290.05 per month.");
@@ -280,7 +265,7 @@ TEST_F(LeaseFormTest, OneYearAndTwoYearWordingOfTheAnswerParagraph) {
 
 TEST_F(LeaseFormTest, APrinterFailureRepeatsTheCopyThatFailed) {
   market.mkt_pct_1yr = 3;
-  apartment(TenantFields{});
+  apartment(plain_tenant());
   const std::string all = printed();
   harness->device.clear();
 

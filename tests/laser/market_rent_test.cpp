@@ -12,10 +12,9 @@
 namespace renewals::laser {
 namespace {
 
-using testing::esc;
-using testing::TenantFields;
-
-const std::string letter_setup = esc("E") + esc("&a10L") + esc("&l66F") + esc("&l0L");
+using testing::letter_setup;
+using testing::plain_tenant;
+using testing::TenantEntry;
 
 struct MarketRentTest : testing::LaserFixture {
   Mode4State state;
@@ -23,7 +22,6 @@ struct MarketRentTest : testing::LaserFixture {
   MarketRentTest() { harness->run.mode = 4; }
 
   void type(std::initializer_list<std::string_view> answers) { harness->terminal.push_answers(answers); }
-  std::string transcript() const { return harness->terminal.transcript(); }
   int pages() const { return static_cast<int>(std::count(harness->device.bytes().begin(), harness->device.bytes().end(), '\f')); }
 };
 
@@ -59,7 +57,7 @@ TEST_F(MarketRentTest, RentsTypedPerTenantSkipTheTwoYearPercentage) {
 
 TEST_F(MarketRentTest, APercentageRunPrintsTheCopiesWithoutAskingAnything) {
   state.mkt_pct_1yr = 3;
-  select(TenantFields{});
+  select(plain_tenant());
   market_rent_tenant_step(*context, state);
   EXPECT_EQ(pages(), 3);
   EXPECT_EQ(transcript(), "");
@@ -69,7 +67,7 @@ TEST_F(MarketRentTest, APercentageRunPrintsTheCopiesWithoutAskingAnything) {
 TEST_F(MarketRentTest, TheTenantLineInLightRedAndTheRentQuestionInWhite) {
   state.mkt_pct_1yr = 99;
   state.renew_years = 1;
-  select(TenantFields{});
+  select(plain_tenant());
   type({"1300"});
   market_rent_tenant_step(*context, state);
   const std::string tenant_line = "APT:4A      GARCIA, MARIA             APT-RENT:1,234.50";
@@ -110,7 +108,7 @@ TEST_F(MarketRentTest, NinetyNinePassesTheTenantAndAnyOtherRentIsPrinted) {
       {2, {"1500", "1600.5"}, true, "1,500.00", "1,600.50"},
       {2, {"99.01", "99"}, true, "   99.01", "   99.00"},
   };
-  select(TenantFields{});
+  select(plain_tenant());
   state.mkt_pct_1yr = 99;
   for (const TypedCase& c : cases) {
     harness->device.clear();
@@ -134,7 +132,7 @@ TEST_F(MarketRentTest, NinetyNinePassesTheTenantAndAnyOtherRentIsPrinted) {
 TEST_F(MarketRentTest, ANonNumericRentIsAskedAgain) {
   state.mkt_pct_1yr = 99;
   state.renew_years = 1;
-  select(TenantFields{});
+  select(plain_tenant());
   type({"ABC", "1400"});
   market_rent_tenant_step(*context, state);
   EXPECT_EQ(state.new_rent_1yr, 1400.0);

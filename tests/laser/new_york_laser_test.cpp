@@ -16,7 +16,8 @@ using testing::blanks;
 using testing::esc;
 using testing::field;
 using testing::printed_lines;
-using testing::TenantFields;
+using testing::plain_tenant;
+using testing::TenantEntry;
 
 struct LaserLetterTest : testing::LaserFixture {
   newyork::RenewalOptions options;
@@ -37,49 +38,29 @@ struct LaserLetterTest : testing::LaserFixture {
     laser.top_margin = 470;
   }
 
-  std::vector<std::string> letter(const TenantFields& tenant) {
+  std::vector<std::string> letter(const TenantEntry& tenant) {
     harness->device.clear();
     select(tenant);
     laser_new_york_letter(*context, options, dates, laser);
     return printed_lines(printed());
   }
 
-  static TenantFields mailing_tenant() {
-    TenantFields tenant;
-    tenant.acct = 12;
-    tenant.apt_no = "5C";
-    tenant.tenant_name = "O'BRIEN, PATRICK";
+  /// The mailing tenant with parking: the SM rule's note and a parking base rent.
+  static TenantEntry mailing_tenant() {
+    TenantEntry tenant = testing::mailing_tenant();
     tenant.status_code = "B";
-    tenant.addr_code = "9";
-    tenant.name2_flag = "Y";
-    tenant.name2 = "O'BRIEN, MARY";
     tenant.apt_rent = 980.50;
     tenant.cur_sec = 900.00;
     tenant.park_rent1 = 150.00f;
     tenant.park_base_rent = 40.00f;
     tenant.park_spot = 12;
-    tenant.mail_addr1 = "PO BOX 4411";
-    tenant.mail_addr2 = "HOBOKEN, NJ 07030";
     tenant.rent_note = "SM    12.50";
-    return tenant;
-  }
-
-  static TenantFields garage_tenant() {
-    TenantFields tenant;
-    tenant.acct = 18;
-    tenant.apt_no = "G-14";
-    tenant.tenant_name = "MARTINEZ, LUIS";
-    tenant.status_code = "G";
-    tenant.apt_rent = 0;
-    tenant.cur_sec = 0;
-    tenant.park_rent1 = 185.00f;
-    tenant.park_spot = 14;
     return tenant;
   }
 };
 
 TEST_F(LaserLetterTest, PageOfATenantWithoutASecondName) {
-  letter(TenantFields{});
+  letter(plain_tenant());
   testing::expect_golden("ny-laser-no-second-name", printed());
 }
 
@@ -90,13 +71,13 @@ TEST_F(LaserLetterTest, PageOfATenantWithASecondNameWrittenToAtItsMailingAddress
 
 TEST_F(LaserLetterTest, PageOfAGarageTenantWithOneTermAndNoSecurity) {
   harness->run.pct_2yr = 0;
-  letter(garage_tenant());
+  letter(testing::garage_tenant());
   testing::expect_golden("ny-laser-garage-one-year", printed());
 }
 
 TEST_F(LaserLetterTest, TheLaserColumnsOfTheTermLinesAndTheShift) {
   harness->run.column_shift = 0;
-  const auto lines = letter(TenantFields{});
+  const auto lines = letter(plain_tenant());
   EXPECT_EQ(harness->run.column_shift, 3);
   // Rent at 10, percentage at 22, increase at 30, total at 71.
   EXPECT_EQ(lines.at(17), blanks(9) + "1,234.50" + blanks(4) + "3.00" + blanks(4) + " 37.03" + blanks(35) + "1,271.53");
@@ -112,9 +93,9 @@ TEST_F(LaserLetterTest, TheCenturyOfTheExpiryYear) {
                         {"01/31/00", "20"}, {"01/31/27", "20"}, {"01/31/79", "20"}};
   for (const Case& c : cases) EXPECT_EQ(laser_letter_century(c.expire_date), c.century) << c.expire_date;
   harness->run.expire_date = "06/30/81";
-  EXPECT_EQ(letter(TenantFields{}).at(9), blanks(45) + "06" + blanks(3) + "30" + blanks(3) + "1981");
+  EXPECT_EQ(letter(plain_tenant()).at(9), blanks(45) + "06" + blanks(3) + "30" + blanks(3) + "1981");
   harness->run.expire_date = "06/30/80";
-  EXPECT_EQ(letter(TenantFields{}).at(9), blanks(45) + "06" + blanks(3) + "30" + blanks(3) + "2080");
+  EXPECT_EQ(letter(plain_tenant()).at(9), blanks(45) + "06" + blanks(3) + "30" + blanks(3) + "2080");
 }
 
 TEST_F(LaserLetterTest, SecurityDifferencesAndTheEmptyTwoYearLine) {
@@ -135,7 +116,7 @@ TEST_F(LaserLetterTest, SecurityDifferencesAndTheEmptyTwoYearLine) {
   };
   for (const Case& c : cases) {
     harness->run.pct_2yr = c.pct_2yr;
-    TenantFields tenant;
+    TenantEntry tenant = plain_tenant();
     tenant.cur_sec = c.sec;
     const auto lines = letter(tenant);
     EXPECT_EQ(lines.at(28), c.line) << c.what;
@@ -165,7 +146,7 @@ TEST_F(LaserLetterTest, TheBuildingAddressBesideTheAccountOnlyForAMailingAddress
   auto lines = letter(mailing_tenant());
   EXPECT_EQ(lines.at(24), blanks(9) + " 1 - 12 " + blanks(7) + field("100 RIVERSIDE DRIVE", 22) + " APT:" + field("5C", 6));
   EXPECT_EQ(lines.at(25), blanks(24) + field("NEW YORK, NY 10024", 22));
-  lines = letter(TenantFields{});
+  lines = letter(plain_tenant());
   EXPECT_EQ(lines.at(24), blanks(9) + " 1 - 10 ");
   EXPECT_EQ(lines.at(25), "");
   // The lines below stand at the same height in both cases.
@@ -177,7 +158,7 @@ TEST_F(LaserLetterTest, TheLandlordBlockWithAndWithoutASecondName) {
   const std::string owner = field("RIVERSIDE OWNERS LLC", 22);
   const std::string landlord2 = field("250 WEST 57TH STREET", 22);
   const std::string landlord3 = field("NEW YORK, NY 10107", 22);
-  auto lines = letter(TenantFields{});
+  auto lines = letter(plain_tenant());
   EXPECT_EQ(lines.at(4), blanks(7) + field("GARCIA, MARIA", 24) + blanks(17) + landlord1);
   EXPECT_EQ(lines.at(5), blanks(7) + field("100 RIVERSIDE DRIVE", 22) + " APT:" + field("4A", 6) + blanks(8) + owner);
   EXPECT_EQ(lines.at(6), blanks(7) + field("NEW YORK, NY 10024", 22) + blanks(19) + landlord2);
@@ -190,7 +171,7 @@ TEST_F(LaserLetterTest, TheLandlordBlockWithAndWithoutASecondName) {
 }
 
 TEST_F(LaserLetterTest, EachPageEndsWithTheFormFeedAndTheTopOfTheNextPage) {
-  letter(TenantFields{});
+  letter(plain_tenant());
   const std::string end = blanks(20) + " 1 " + "\f" + esc("*p0470Y") + esc("*p0001X");
   ASSERT_GE(printed().size(), end.size());
   EXPECT_EQ(printed().substr(printed().size() - end.size()), end);

@@ -17,9 +17,8 @@ namespace {
 
 using testing::esc;
 
-const std::string letter_setup = esc("E") + esc("&a10L") + esc("&l66F") + esc("&l0L");
-const std::string form_setup = esc("E") + esc("&l6D") + esc("&l66P") + esc("&l66F") + esc("&l0L") + esc("&a90M") +
-                               esc("(10U") + esc("(s0p10.00h9.00v03b3T") + "\r\n";
+using testing::form_setup;
+using testing::letter_setup;
 const std::string laser_reset = esc("E");
 
 struct LaserRunTest : ::testing::Test {

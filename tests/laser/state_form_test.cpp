@@ -18,7 +18,8 @@ using testing::blanks;
 using testing::esc;
 using testing::field;
 using testing::printed_lines;
-using testing::TenantFields;
+using testing::plain_tenant;
+using testing::TenantEntry;
 
 struct StateFormTest : testing::LaserFixture {
   Mode6State state;
@@ -39,7 +40,7 @@ struct StateFormTest : testing::LaserFixture {
     state.dates = {" 2/01/27", "01/31/28", "01/31/29"};
   }
 
-  void sheets(const TenantFields& tenant) {
+  void sheets(const TenantEntry& tenant) {
     select(tenant);
     state_form_tenant_step(*context, state, options);
   }
@@ -54,8 +55,8 @@ struct StateFormTest : testing::LaserFixture {
     return bytes.substr(from, bytes.find("\r\n", from) - from);
   }
 
-  static TenantFields second_name_tenant() {
-    TenantFields tenant;
+  static TenantEntry second_name_tenant() {
+    TenantEntry tenant = plain_tenant();
     tenant.acct = 11;
     tenant.apt_no = "4B";
     tenant.tenant_name = "CHEN, DAVID";
@@ -69,7 +70,7 @@ struct StateFormTest : testing::LaserFixture {
 };
 
 TEST_F(StateFormTest, SheetOfATenantWithoutASecondName) {
-  sheets(TenantFields{});
+  sheets(plain_tenant());
   testing::expect_golden("mode6-no-second-name", printed());
 }
 
@@ -83,7 +84,7 @@ TEST_F(StateFormTest, SheetWithTheMinimumIncreasesAndTheAutomaticSecurity) {
   harness->run.year_override_amt(1) = 25;
   harness->run.year_override_amt(2) = 15;
   options.apt_sec_answer = "A";
-  TenantFields tenant;
+  TenantEntry tenant = plain_tenant();
   tenant.apt_rent = 1000.00;
   tenant.cur_sec = 999.50;
   harness->run.pct_1yr = 2;
@@ -96,7 +97,7 @@ TEST_F(StateFormTest, TheNameAndDateLinesFollowTheColumnsOfThePositionCommands) 
   const std::string landlord1 = field("RIVERSIDE MGMT. CORP.", 22);
   // Without a second name the date stands at the positions 470 and 1700; tab 10 then goes to
   // the next line, and the name shares its line with the first landlord line.
-  sheets(TenantFields{});
+  sheets(plain_tenant());
   EXPECT_EQ(printed().substr(0, printed().find("\r\n\r\n") + 4),
             esc("*p0470Y") + esc("*p1700X") + "11/15/26\r\n" + blanks(9) + field("GARCIA, MARIA", 24) + blanks(12) +
                 landlord1 + "\r\n\r\n");
@@ -162,7 +163,7 @@ TEST_F(StateFormTest, RowsWithTheirPercentageMinimumAndAdditionalSecurity) {
     harness->run.year_override_amt(1) = c.minimum;
     options.apt_sec_answer = c.sec_answer;
     options.apt_sec_mult = c.sec_mult;
-    TenantFields tenant;
+    TenantEntry tenant = plain_tenant();
     tenant.apt_rent = c.rent;
     tenant.cur_sec = c.sec;
     sheets(tenant);
@@ -173,7 +174,7 @@ TEST_F(StateFormTest, RowsWithTheirPercentageMinimumAndAdditionalSecurity) {
 TEST_F(StateFormTest, TheAutomaticRuleSetsTheMultiplierForEachTenant) {
   options.apt_sec_answer = "A";
   options.apt_sec_mult = 1.5f;
-  TenantFields tenant;
+  TenantEntry tenant = plain_tenant();
   tenant.apt_rent = 1000;
   tenant.cur_sec = 999.50;
   sheets(tenant);
@@ -190,7 +191,7 @@ TEST_F(StateFormTest, TheAutomaticRuleSetsTheMultiplierForEachTenant) {
 
 TEST_F(StateFormTest, ANoPercentageTwoYearRowIsStillPrinted) {
   harness->run.pct_2yr = 0;
-  sheets(TenantFields{});
+  sheets(plain_tenant());
   EXPECT_EQ(row(2), blanks(12) + "1,234.50" + blanks(5) + "0.00" + blanks(2) + "  0.00" + blanks(4) + "1,234.50" +
                         esc("*p1980X") + "   34.50");
 }
@@ -205,14 +206,14 @@ TEST_F(StateFormTest, TheCenturyOfTheExpiryYear) {
   for (const Case& c : cases) EXPECT_EQ(state_form_century(c.expire_date), c.century) << c.expire_date;
   // On the sheet: the month, the day and the century with the year at their tabs.
   harness->run.expire_date = "06/30/96";
-  sheets(TenantFields{});
+  sheets(plain_tenant());
   EXPECT_NE(printed().find(esc("*p0990Y") + blanks(25) + "06" + blanks(5) + "30" + blanks(3) + "1996" +
                            "        CURRENT-SEC:1,200.00\r\n"),
             std::string::npos);
 }
 
 TEST_F(StateFormTest, TheMailingOrTheBuildingAddressForATenantWithAMailingCode) {
-  TenantFields tenant;
+  TenantEntry tenant = plain_tenant();
   tenant.addr_code = "9";
   tenant.mail_addr1 = "PO BOX 4411";
   tenant.mail_addr2 = "HOBOKEN, NJ 07030";
@@ -233,7 +234,7 @@ TEST_F(StateFormTest, TheMailingOrTheBuildingAddressForATenantWithAMailingCode) 
   // The next tenant's apartment is printed as stored again.
   harness->device.clear();
   state.mail_or_building = "M";
-  sheets(TenantFields{});
+  sheets(plain_tenant());
   lines = printed_lines(printed());
   EXPECT_EQ(lines.at(3), blanks(9) + field("100 RIVERSIDE DRIVE", 22) + blanks(4) + field("4A", 6) + blanks(4) + landlord2);
 }
@@ -248,7 +249,7 @@ TEST_F(StateFormTest, CopiesAreCountedAsANumber) {
     harness->device.clear();
     const int writes = harness->device.writes();
     state.nys_copies = c.copies;
-    sheets(TenantFields{});
+    sheets(plain_tenant());
     const std::string all = printed();
     ASSERT_EQ(static_cast<int>(std::count(all.begin(), all.end(), '\f')), c.sheets) << c.copies;
     EXPECT_EQ(harness->device.writes() - writes, c.sheets) << c.copies;
@@ -290,8 +291,7 @@ TEST_F(StateFormTest, TheDialogueAsksTheCopiesAndTheAddressAfterTheConfirmation)
   EXPECT_EQ(state.dates.lease_start_date, " 2/01/27");
   EXPECT_EQ(state.dates.end_date_1yr, "01/31/28");
   EXPECT_EQ(state.dates.end_date_2yr, "01/31/29");
-  EXPECT_EQ(printed(), esc("E") + esc("&l6D") + esc("&l66P") + esc("&l66F") + esc("&l0L") + esc("&a90M") +
-                           esc("(10U") + esc("(s0p10.00h9.00v03b3T") + "\r\n");
+  EXPECT_EQ(printed(), testing::form_setup);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ struct AddressFixture : ::testing::Test {
   testing::MemoryFileSystem files;
   testing::RunHarness harness{"", files};
 
-  AddressLines address(const test::Tenant& tenant, int mode, const char* mail_or_building = "") {
+  AddressLines address(const testing::TenantEntry& tenant, int mode, const char* mail_or_building = "") {
     test::select(harness, files, tenant);
     harness.run.mode = static_cast<std::int16_t>(mode);
     return address_routine(harness.context, mail_or_building);
@@ -79,7 +79,7 @@ constexpr const char* mail2 = "BROOKLYN, NY 11201      ";
 
 TEST_P(AddressTable, ChoosesTheLines) {
   const AddressCase& c = GetParam();
-  test::Tenant tenant;
+  testing::TenantEntry tenant = test::tenant();
   tenant.addr_code = c.addr_code;
   const AddressLines lines = address(tenant, c.mode, c.mail_or_building);
   EXPECT_EQ(lines.addr_code_num, c.addr_code_num) << c.what;
@@ -105,10 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"code 9 in mode 6 with M: mailing, apartment blank", 6, "9", "M", 9, mail1, mail2, 1, " "}));
 
 TEST_F(AddressFixture, EachCallSetsAllFourAndTheBlankApartmentIsForThatTenantOnly) {
-  test::Tenant mailing;
+  testing::TenantEntry mailing = test::tenant();
   mailing.addr_code = "9";
   EXPECT_EQ(address(mailing, 6, "M").apt_no, " ");
-  test::Tenant next;
+  testing::TenantEntry next = test::tenant();
   next.acct = 11;
   next.apt_no = "12C";
   const AddressLines lines = address(next, 6, "M");
@@ -118,7 +118,7 @@ TEST_F(AddressFixture, EachCallSetsAllFourAndTheBlankApartmentIsForThatTenantOnl
 }
 
 TEST_F(AddressFixture, TheMailingAddressIsReadThroughTheRecovery) {
-  test::Tenant tenant;
+  testing::TenantEntry tenant = test::tenant();
   tenant.addr_code = "9";
   harness.recovery.inject({run::Location::read_second_record, 1, ErrorCode::permission_denied});
   harness.terminal.push_answers({"R"});
@@ -128,7 +128,7 @@ TEST_F(AddressFixture, TheMailingAddressIsReadThroughTheRecovery) {
 }
 
 TEST_F(AddressFixture, TheOperatorsEndAtAFailedReadAbandonsTheRun) {
-  test::Tenant tenant;
+  testing::TenantEntry tenant = test::tenant();
   tenant.addr_code = "9";
   harness.recovery.inject({run::Location::read_second_record, 1, ErrorCode::device_io});
   harness.terminal.push_answers({"E"});

@@ -34,7 +34,7 @@ struct LetterFixture : ::testing::Test {
     harness.run.pct_2yr = 6;
   }
 
-  std::string print(const test::Tenant& tenant) {
+  std::string print(const testing::TenantEntry& tenant) {
     test::select(harness, files, tenant);
     new_york_letter(harness.context, options, renewal_dates(harness.run.expire_date));
     return harness.device.bytes();
@@ -58,7 +58,7 @@ std::vector<std::string> lines_of(const std::string& bytes) {
 
 struct FormCase {
   const char* golden;
-  test::Tenant tenant;
+  testing::TenantEntry tenant = test::tenant();
   float pct_1yr = 4;
   float pct_2yr = 6;
   const char* include_garage = "Y";
@@ -67,8 +67,8 @@ struct FormCase {
   friend void PrintTo(const FormCase& c, std::ostream* out) { *out << c.golden; }
 };
 
-test::Tenant with(void (*change)(test::Tenant&)) {
-  test::Tenant tenant;
+testing::TenantEntry with(void (*change)(testing::TenantEntry&)) {
+  testing::TenantEntry tenant = test::tenant();
   change(tenant);
   return tenant;
 }
@@ -100,16 +100,16 @@ TEST_P(FormTable, MatchesTheGoldenForm) {
 INSTANTIATE_TEST_SUITE_P(
     NewYork, FormTable,
     ::testing::Values(
-        FormCase{"mode1-plain-tenant", test::Tenant{}},
-        FormCase{"mode1-second-name", with([](test::Tenant& t) { t.name2_flag = "Y"; })},
-        FormCase{"mode1-alternate-address", with([](test::Tenant& t) { t.addr_code = "3"; })},
-        FormCase{"mode1-mailing-address", with([](test::Tenant& t) { t.addr_code = "9"; })},
-        FormCase{"mode1-mailing-address-second-name", with([](test::Tenant& t) {
+        FormCase{"mode1-plain-tenant", test::tenant()},
+        FormCase{"mode1-second-name", with([](testing::TenantEntry& t) { t.name2_flag = "Y"; })},
+        FormCase{"mode1-alternate-address", with([](testing::TenantEntry& t) { t.addr_code = "3"; })},
+        FormCase{"mode1-mailing-address", with([](testing::TenantEntry& t) { t.addr_code = "9"; })},
+        FormCase{"mode1-mailing-address-second-name", with([](testing::TenantEntry& t) {
                    t.addr_code = "9";
                    t.name2_flag = "Y";
                  })},
         FormCase{"mode1-garage-tenant",
-                 with([](test::Tenant& t) {
+                 with([](testing::TenantEntry& t) {
                    t.status_code = "G";
                    t.apt_rent = 0;
                    t.cur_sec = 0;
@@ -118,17 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
                  2, 3},
         FormCase{"mode1-sm-rule",
-                 with([](test::Tenant& t) {
+                 with([](testing::TenantEntry& t) {
                    t.park_rent1 = 40;
                    t.park_base_rent = 40;
                    t.rent_note = "SM    12.50";
                  }),
                  4, 5, "N"},
-        FormCase{"mode1-no-two-year-term", test::Tenant{}, 4, 0},
-        FormCase{"mode1-no-two-year-term-no-security", with([](test::Tenant& t) { t.cur_sec = 0; }), 4, 0},
-        FormCase{"mode1-security-above-total", with([](test::Tenant& t) { t.cur_sec = 1100; })},
+        FormCase{"mode1-no-two-year-term", test::tenant(), 4, 0},
+        FormCase{"mode1-no-two-year-term-no-security", with([](testing::TenantEntry& t) { t.cur_sec = 0; }), 4, 0},
+        FormCase{"mode1-security-above-total", with([](testing::TenantEntry& t) { t.cur_sec = 1100; })},
         FormCase{"mode1-rent-below-minimum",
-                 with([](test::Tenant& t) {
+                 with([](testing::TenantEntry& t) {
                    t.apt_rent = 450;
                    t.cur_sec = 400;
                  }),
@@ -143,7 +143,7 @@ class CenturyTable : public LetterFixture, public ::testing::WithParamInterface<
 
 TEST_P(CenturyTable, Line9CarriesTheFourDigitYear) {
   harness.run.expire_date = GetParam().expire_date;
-  const std::vector<std::string> lines = lines_of(print(test::Tenant{}));
+  const std::vector<std::string> lines = lines_of(print(test::tenant()));
   ASSERT_EQ(lines.size(), 84u);
   EXPECT_EQ(lines[8], std::string(48, ' ') + GetParam().line9);
 }
@@ -156,15 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CenturyCase{"06/30/00", "06        30        2000"},
                       CenturyCase{"06/15/27", "06        15        2027"}));
 
-/// A printer line of texts at their columns (counted from 1), without its line end.
-std::string at(std::initializer_list<std::pair<int, const char*>> items) {
-  std::string text;
-  for (const auto& [column, item] : items) {
-    text.resize(static_cast<std::size_t>(column - 1), ' ');
-    text += item;
-  }
-  return text;
-}
+using test::at_columns;
 
 struct SecurityCase {
   double cur_sec;
@@ -177,7 +169,7 @@ class SecurityTable : public LetterFixture, public ::testing::WithParamInterface
 // New totals 1,040.00 and 1,060.00: a difference of 0 is printed, a negative one is not, and
 // a negative two-year difference also leaves out the repeated security.
 TEST_P(SecurityTable, Lines29And30) {
-  test::Tenant tenant;
+  testing::TenantEntry tenant = test::tenant();
   tenant.cur_sec = GetParam().cur_sec;
   const std::vector<std::string> lines = lines_of(print(tenant));
   ASSERT_EQ(lines.size(), 84u);
@@ -188,15 +180,15 @@ TEST_P(SecurityTable, Lines29And30) {
 INSTANTIATE_TEST_SUITE_P(
     AdditionalSecurity, SecurityTable,
     ::testing::Values(
-        SecurityCase{1040, at({{13, "1,040.00"}, {43, "    0.00"}}), at({{13, "1,040.00"}, {43, "   20.00"}})},
-        SecurityCase{1050, at({{13, "1,050.00"}, {43, ""}}), at({{13, "1,050.00"}, {43, "   10.00"}})},
-        SecurityCase{1060, at({{13, "1,060.00"}, {43, ""}}), at({{13, "1,060.00"}, {43, "    0.00"}})},
-        SecurityCase{1060.01, at({{13, "1,060.01"}, {43, ""}}), ""},
-        SecurityCase{0, at({{13, "    0.00"}, {43, "1,040.00"}}), at({{13, "    0.00"}, {43, "1,060.00"}})}));
+        SecurityCase{1040, at_columns({{13, "1,040.00"}, {43, "    0.00"}}), at_columns({{13, "1,040.00"}, {43, "   20.00"}})},
+        SecurityCase{1050, at_columns({{13, "1,050.00"}, {43, ""}}), at_columns({{13, "1,050.00"}, {43, "   10.00"}})},
+        SecurityCase{1060, at_columns({{13, "1,060.00"}, {43, ""}}), at_columns({{13, "1,060.00"}, {43, "    0.00"}})},
+        SecurityCase{1060.01, at_columns({{13, "1,060.01"}, {43, ""}}), ""},
+        SecurityCase{0, at_columns({{13, "    0.00"}, {43, "1,040.00"}}), at_columns({{13, "    0.00"}, {43, "1,060.00"}})}));
 
 TEST_F(LetterFixture, FormsFollowEachOtherWithNothingBetween) {
-  test::Tenant first;
-  test::Tenant garage;
+  testing::TenantEntry first = test::tenant();
+  testing::TenantEntry garage = test::tenant();
   garage.acct = 11;
   garage.status_code = "G";
   garage.apt_rent = 0;
@@ -216,7 +208,7 @@ TEST_F(LetterFixture, FormsFollowEachOtherWithNothingBetween) {
 TEST_F(LetterFixture, APrinterFaultSendsTheWholeFormAgainOnRetry) {
   harness.device.fail_next(1, ErrorCode::printer_timeout);
   harness.terminal.push_answers({"R"});
-  const std::string printed = print(test::Tenant{});
+  const std::string printed = print(test::tenant());
   EXPECT_EQ(harness.recovery.reports(), 1);
   EXPECT_EQ(harness.device.failed_writes(), 1);
   EXPECT_EQ(printed, test::golden("mode1-plain-tenant.prn"));
@@ -225,14 +217,14 @@ TEST_F(LetterFixture, APrinterFaultSendsTheWholeFormAgainOnRetry) {
 TEST_F(LetterFixture, TheOperatorsEndAtAPrinterFaultAbandonsTheRun) {
   harness.device.fail_next(1, ErrorCode::printer_fault);
   harness.terminal.push_answers({"E"});
-  EXPECT_THROW(print(test::Tenant{}), run::RunAbandoned);
+  EXPECT_THROW(print(test::tenant()), run::RunAbandoned);
   EXPECT_EQ(harness.device.bytes(), "");
 }
 
 TEST_F(LetterFixture, TheSecondNameIsReadThroughTheRecovery) {
   harness.recovery.inject({run::Location::read_second_record, 1, ErrorCode::permission_denied});
   harness.terminal.push_answers({"R"});
-  test::Tenant tenant;
+  testing::TenantEntry tenant = test::tenant();
   tenant.name2_flag = "Y";
   EXPECT_EQ(print(tenant), test::golden("mode1-second-name.prn"));
   EXPECT_EQ(harness.recovery.reports(), 1);

@@ -46,14 +46,7 @@ std::vector<std::vector<std::string>> forms_of(const std::string& bytes) {
 }
 
 /// A printer line of texts at their columns (counted from 1).
-std::string line(std::initializer_list<std::pair<int, const char*>> items) {
-  std::string text;
-  for (const auto& [column, item] : items) {
-    text.resize(static_cast<std::size_t>(column - 1), ' ');
-    text += item;
-  }
-  return text;
-}
+std::string line(std::initializer_list<std::pair<int, const char*>> items) { return test::at_columns(items); }
 
 struct Mode1Fixture : ::testing::Test {
   testing::MemoryFileSystem files;
@@ -73,14 +66,14 @@ struct Mode1Fixture : ::testing::Test {
   /// The office in memory: a plain tenant (10), a tenant with a second name (11), a lease of
   /// another month (12) and a garage tenant without garage rent (13), who is not printed.
   void memory_office() {
-    test::Tenant plain;
-    test::Tenant second_name;
+    testing::TenantEntry plain = test::tenant();
+    testing::TenantEntry second_name = test::tenant();
     second_name.acct = 11;
     second_name.name2_flag = "Y";
-    test::Tenant other_month;
+    testing::TenantEntry other_month = test::tenant();
     other_month.acct = 12;
     other_month.apt_lease_exp = 227;
-    test::Tenant no_garage_rent;
+    testing::TenantEntry no_garage_rent = test::tenant();
     no_garage_rent.acct = 13;
     no_garage_rent.status_code = "G";
     test::put_office(files, "office/", {plain, second_name, other_month, no_garage_rent});

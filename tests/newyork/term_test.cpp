@@ -15,14 +15,7 @@ namespace renewals::newyork {
 namespace {
 
 /// A printer line of texts at their columns (counted from 1), ended.
-std::string line(std::initializer_list<std::pair<int, const char*>> items) {
-  std::string text;
-  for (const auto& [column, item] : items) {
-    text.resize(static_cast<std::size_t>(column - 1), ' ');
-    text += item;
-  }
-  return text + "\r\n";
-}
+std::string line(std::initializer_list<std::pair<int, const char*>> items) { return test::at_columns(items) + "\r\n"; }
 
 struct TermCase {
   const char* what;
@@ -53,7 +46,7 @@ struct TermFixture : ::testing::Test {
   testing::RunHarness harness{"", files};
 
   TermResult term(const TermCase& c) {
-    test::Tenant tenant;
+    testing::TenantEntry tenant = test::tenant();
     tenant.status_code = c.status_code;
     tenant.apt_rent = c.apt_rent;
     tenant.park_rent1 = c.park_rent1;

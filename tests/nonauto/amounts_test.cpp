@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecurringCase{"a typed amount stays", 99, 25.0f, 31.0, 31.0}));
 
 TEST(CurrentRecurring, TheSlotWhoseCodeMatches) {
-  test::TenantEntry entry;
+  test::TenantEntry entry = test::tenant();
   entry.recur_code1 = "A";
   entry.recur_amt1 = 10.0f;
   entry.recur_code2 = "B";
@@ -128,7 +128,7 @@ TEST(CurrentRecurring, TheSlotWhoseCodeMatches) {
 // The updated record.
 
 struct UpdateFixture : ::testing::Test {
-  test::TenantEntry entry;
+  test::TenantEntry entry = test::tenant();
   Mode3Parameters parameters;
   const RenewalCodes codes{227, 128};  // the month after 01/27 and 01/28
 

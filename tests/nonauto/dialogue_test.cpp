@@ -189,7 +189,7 @@ TEST_F(Mode3Fixture, ANewRunForgetsTheRecurringSetUp) {
 // The tenant dialogue.
 
 struct TenantFixture : Mode3Fixture {
-  test::TenantEntry entry;
+  test::TenantEntry entry = test::tenant();
 
   void select() {
     run::SelectedTenant& selected = harness->tenant;

@@ -2,8 +2,7 @@
 // line, and whole pages byte for byte against golden files.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +46,14 @@ CurrentAmounts all_amounts(int mode) {
   return amounts;
 }
 
+/// all_amounts(mode) with change made to it.
+template <class Change>
+CurrentAmounts all_amounts(int mode, Change change) {
+  CurrentAmounts amounts = all_amounts(mode);
+  change(amounts);
+  return amounts;
+}
+
 const std::string apt_item = "CURRENT APT RENT: 1,234.50";
 const std::string gar_item = "CURRENT GAR-RENT:   155.00";
 const std::string sec_item = "CURRENT SECURITY:12,345.68";
@@ -57,72 +64,43 @@ TEST(CurrentAmountColumn, Variants) {
     CurrentAmounts amounts;
     std::vector<std::string> items;
   };
-  std::vector<Case> cases;
-  cases.push_back({"all three items, then nothing", all_amounts(2), {apt_item, gar_item, sec_item, ""}});
-  {
-    CurrentAmounts a = all_amounts(2);
-    a.apt_lease_expires = false;
-    cases.push_back({"only the garage lease expires: the column starts with the garage rent", a, {gar_item, sec_item, "", ""}});
-  }
-  {
-    CurrentAmounts a = all_amounts(2);
-    a.cur_apt_rent = 0;
-    cases.push_back({"no apartment rent", a, {gar_item, sec_item, "", ""}});
-  }
-  {
-    CurrentAmounts a = all_amounts(2);
-    a.include_garage = "N";
-    cases.push_back({"mode 2 without the garage", a, {apt_item, sec_item, "", ""}});
-  }
-  {
-    CurrentAmounts a = all_amounts(3);
-    a.include_garage = "N";  // not consulted in mode 3
-    cases.push_back({"mode 3 shows the garage rent whatever INCLUDE-GARAGE holds", a, {apt_item, gar_item, sec_item, ""}});
-  }
-  {
-    CurrentAmounts a = all_amounts(2);
-    a.garage_lease_expires = false;
-    cases.push_back({"garage lease of another month", a, {apt_item, sec_item, "", ""}});
-  }
-  {
-    CurrentAmounts a = all_amounts(2);
-    a.cur_park_rent = 0;
-    cases.push_back({"no parking rent", a, {apt_item, sec_item, "", ""}});
-  }
-  {
-    CurrentAmounts a = all_amounts(3);
-    a.apt_sec_mult = 0;
-    a.park_sec_mult = 0;
-    cases.push_back({"mode 3 with both multipliers 0: no security", a, {apt_item, gar_item, "", ""}});
-  }
-  {
-    CurrentAmounts a = all_amounts(2);
-    a.apt_sec_mult = 0;
-    a.park_sec_mult = 0;
-    cases.push_back({"mode 2 always shows the security", a, {apt_item, gar_item, sec_item, ""}});
-  }
-  {
-    CurrentAmounts a = all_amounts(3);
-    a.recur_setup = true;
-    a.recur_name = "STORAGE ROOM";
-    a.cur_recur = 25;
-    cases.push_back({"mode 3 with a recurring set-up: the charge instead of the garage rent", a,
-                     {apt_item, "CUR-STORAGE ROOM:    25.00", sec_item, ""}});
-  }
-  {
-    CurrentAmounts a = all_amounts(2);
-    a.recur_setup = true;  // only a mode-3 run has one
-    a.recur_name = "STORAGE ROOM";
-    cases.push_back({"mode 2 never shows a recurring charge", a, {apt_item, gar_item, sec_item, ""}});
-  }
-  {
-    CurrentAmounts a = all_amounts(3);
-    a.cur_apt_rent = 0;
-    a.cur_park_rent = 0;
-    a.apt_sec_mult = 0;
-    a.park_sec_mult = 0;
-    cases.push_back({"nothing at all", a, {"", "", "", ""}});
-  }
+  const Case cases[] = {
+      {"all three items, then nothing", all_amounts(2), {apt_item, gar_item, sec_item, ""}},
+      {"only the garage lease expires: the column starts with the garage rent",
+       all_amounts(2, [](CurrentAmounts& a) { a.apt_lease_expires = false; }),
+       {gar_item, sec_item, "", ""}},
+      {"no apartment rent",
+       all_amounts(2, [](CurrentAmounts& a) { a.cur_apt_rent = 0; }),
+       {gar_item, sec_item, "", ""}},
+      {"mode 2 without the garage",
+       all_amounts(2, [](CurrentAmounts& a) { a.include_garage = "N"; }),
+       {apt_item, sec_item, "", ""}},
+      {"mode 3 shows the garage rent whatever INCLUDE-GARAGE holds",
+       all_amounts(3, [](CurrentAmounts& a) { a.include_garage = "N"; }),  // not consulted in mode 3
+       {apt_item, gar_item, sec_item, ""}},
+      {"garage lease of another month",
+       all_amounts(2, [](CurrentAmounts& a) { a.garage_lease_expires = false; }),
+       {apt_item, sec_item, "", ""}},
+      {"no parking rent",
+       all_amounts(2, [](CurrentAmounts& a) { a.cur_park_rent = 0; }),
+       {apt_item, sec_item, "", ""}},
+      {"mode 3 with both multipliers 0: no security",
+       all_amounts(3, [](CurrentAmounts& a) { a.apt_sec_mult = 0; a.park_sec_mult = 0; }),
+       {apt_item, gar_item, "", ""}},
+      {"mode 2 always shows the security",
+       all_amounts(2, [](CurrentAmounts& a) { a.apt_sec_mult = 0; a.park_sec_mult = 0; }),
+       {apt_item, gar_item, sec_item, ""}},
+      {"mode 3 with a recurring set-up: the charge instead of the garage rent",
+       all_amounts(3, [](CurrentAmounts& a) { a.recur_setup = true; a.recur_name = "STORAGE ROOM"; a.cur_recur = 25; }),
+       {apt_item, "CUR-STORAGE ROOM:    25.00", sec_item, ""}},
+      {"mode 2 never shows a recurring charge",
+       // Only a mode-3 run has a recurring set-up.
+       all_amounts(2, [](CurrentAmounts& a) { a.recur_setup = true; a.recur_name = "STORAGE ROOM"; }),
+       {apt_item, gar_item, sec_item, ""}},
+      {"nothing at all",
+       all_amounts(3, [](CurrentAmounts& a) { a.cur_apt_rent = 0; a.cur_park_rent = 0; a.apt_sec_mult = 0; a.park_sec_mult = 0; }),
+       {"", "", "", ""}},
+  };
   for (const Case& c : cases) EXPECT_EQ(column(c.amounts), c.items) << c.what;
 }
 
@@ -143,7 +121,7 @@ TEST(GarageLeaseExpires, ItsOwnDateOrTheApartmentsWhenNoneIsRecorded) {
       {"two blanks with the apartment lease of another month", 0, true, 1226, false},
   };
   for (const Case& c : cases) {
-    test::TenantEntry entry;
+    test::TenantEntry entry = test::tenant();
     entry.park_lease_exp = c.park_lease_exp;
     entry.apt_lease_exp = c.apt_lease_exp;
     data::TenantFileRecord record = test::tenant_record(entry);
@@ -156,11 +134,9 @@ TEST(GarageLeaseExpires, ItsOwnDateOrTheApartmentsWhenNoneIsRecorded) {
 // Whole letters through the scan.
 
 std::string golden(const std::string& name) {
-  std::ifstream in(std::string(RENEWALS_SOURCE_DIR) + "/tests/nonauto/golden/" + name + ".prn", std::ios::binary);
-  EXPECT_TRUE(in.good()) << "no golden file " << name;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  const std::string path = std::string(RENEWALS_SOURCE_DIR) + "/tests/nonauto/golden/" + name + ".prn";
+  EXPECT_TRUE(std::filesystem::exists(path)) << "no golden file " << name;
+  return testing::read_disk_file(path);
 }
 
 /// An office of building 5 in memory, with modes 2 and 3 installed; a run is set up by hand
@@ -172,7 +148,7 @@ struct LetterFixture : ::testing::Test {
   Mode2State mode2;
   Mode3State mode3;
   newyork::RenewalOptions options;
-  test::BuildingEntry building;
+  test::BuildingEntry building = test::building();
 
   LetterFixture() {
     building.bldg = 5;
@@ -183,7 +159,7 @@ struct LetterFixture : ::testing::Test {
   /// selected tenant is account 12.
   void two_tenants_of_another_month() {
     for (std::int16_t acct : {10, 11}) {
-      test::TenantEntry other;
+      test::TenantEntry other = test::tenant();
       other.acct = acct;
       other.apt_lease_exp = 1226;
       building.tenants.push_back(other);
@@ -220,7 +196,7 @@ struct LetterFixture : ::testing::Test {
   }
 
   test::TenantEntry& add(std::int16_t acct, const char* apt_no, const char* name) {
-    test::TenantEntry entry;
+    test::TenantEntry entry = test::tenant();
     entry.acct = acct;
     entry.apt_no = apt_no;
     entry.tenant_name = name;

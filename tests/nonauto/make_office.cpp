@@ -1,7 +1,7 @@
 // Writes an office of one building with many tenants, for the tests that run the program
 // itself: nonauto_make_office PREFIX COUNT (PREFIX is a folder ending with "/").
 #include <cstdlib>
-#include <fstream>
+#include <exception>
 #include <iostream>
 #include <string>
 
@@ -19,10 +19,10 @@ int main(int argc, char** argv) {
     std::cerr << "nonauto_make_office: COUNT must be 1 to 989\n";
     return 2;
   }
-  BuildingEntry building;
+  BuildingEntry building = renewals::nonauto::test::building();
   building.bldg = 1;
   for (int i = 0; i < count; ++i) {
-    TenantEntry entry;
+    TenantEntry entry = tenant();
     entry.acct = static_cast<std::int16_t>(10 + i);
     entry.apt_no = std::to_string(100 + i);
     entry.tenant_name = "TENANT " + std::to_string(10 + i);
@@ -34,13 +34,11 @@ int main(int argc, char** argv) {
     }
     building.tenants.push_back(entry);
   }
-  for (const auto& [name, bytes] : office_files_by_name(1, {building})) {
-    std::ofstream out(prefix + name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      std::cerr << "nonauto_make_office: cannot write " << prefix << name << "\n";
-      return 1;
-    }
+  try {
+    renewals::testing::write_disk_files(prefix, office_files_by_name(1, {building}));
+  } catch (const std::exception& error) {
+    std::cerr << "nonauto_make_office: " << error.what() << "\n";
+    return 1;
   }
   return 0;
 }

@@ -1,125 +1,40 @@
 #include "nonauto/office.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
-#include "data/field.h"
 #include "data/file_names.h"
 
 namespace renewals::nonauto::test {
 
-namespace tenant = data::tenant;
-namespace header = data::header;
-
-std::uint8_t filler_byte(std::size_t offset) { return static_cast<std::uint8_t>(0x80 + (offset * 7) % 97); }
-
-data::TenantFileRecord tenant_record(const TenantEntry& entry) {
-  data::TenantFileRecord record{};
-  for (std::size_t i = 0; i < record.size(); ++i) record[i] = filler_byte(i);
-  data::set(record, tenant::acct_no, entry.acct);
-  data::set(record, tenant::apt_no, entry.apt_no);
-  data::set(record, tenant::tenant_name, entry.tenant_name);
-  data::set(record, tenant::status_code, entry.status_code);
-  data::set(record, tenant::addr_code, entry.addr_code);
-  data::set(record, tenant::action_code, entry.action_code);
-  data::set(record, tenant::apt_rent, entry.apt_rent);
-  data::set(record, tenant::apt_lease_start, entry.apt_lease_start);
-  data::set(record, tenant::apt_lease_exp, entry.apt_lease_exp);
-  data::set(record, tenant::cur_sec, entry.cur_sec);
-  data::set(record, tenant::add_sec, entry.add_sec);
-  data::set(record, tenant::name2_flag, entry.name2_flag);
-  data::set(record, tenant::recur_code1, entry.recur_code1);
-  data::set(record, tenant::recur_code2, entry.recur_code2);
-  data::set(record, tenant::recur_amt1, entry.recur_amt1);
-  data::set(record, tenant::recur_amt2, entry.recur_amt2);
-  data::set(record, tenant::park_lease_exp, entry.park_lease_exp);
-  data::set(record, tenant::park_rent1, entry.park_rent1);
-  data::set(record, tenant::park_rent2, entry.park_rent2);
-  return record;
+TenantEntry tenant() {
+  TenantEntry entry;
+  entry.filler = testing::Filler::distinct;
+  entry.acct = 10;
+  entry.apt_no = "1A";
+  entry.tenant_name = "JOHN SMITH";
+  entry.status_code = "A";
+  entry.addr_code = "0";
+  entry.action_code = " ";
+  entry.apt_rent = 1000.0;
+  entry.apt_lease_start = 126;
+  entry.apt_lease_exp = 127;
+  entry.cur_sec = 1000.0;
+  entry.name2_flag = "N";
+  entry.recur_code1 = " ";
+  entry.recur_code2 = " ";
+  return entry;
 }
 
-namespace {
-
-void put(Bytes& bytes, int recno, std::span<const std::uint8_t> record) {
-  const std::size_t offset = static_cast<std::size_t>(recno - 1) * record.size();
-  if (bytes.size() < offset + record.size()) bytes.resize(offset + record.size(), 0);
-  std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-}
-
-}  // namespace
-
-Bytes tenant_file(const BuildingEntry& building) {
-  Bytes bytes(9 * data::tenant_record_length, 0);
-  data::TenantFileRecord record{};
-  data::set(record, header::bldg_no, building.bldg);
-  data::set(record, header::bldg_addr1, building.bldg_addr1);
-  data::set(record, header::bldg_addr2, building.bldg_addr2);
-  data::set(record, header::landlord_line1, building.landlord_line1);
-  data::set(record, header::landlord_line2, building.landlord_line2);
-  data::set(record, header::landlord_line3, building.landlord_line3);
-  data::set(record, header::landlord_line4, building.landlord_line4);
-  put(bytes, header::building_record, record);
-  data::TenantFileRecord second{};
-  for (int n = 1; n <= 5; ++n) data::set(second, header::alt_addr(n), building.alt_addr[static_cast<std::size_t>(n - 1)]);
-  data::set(second, header::owner_name, "OWNER CORP");
-  put(bytes, header::second_record, second);
-  for (const TenantEntry& entry : building.tenants) put(bytes, entry.acct, tenant_record(entry));
-  return bytes;
-}
-
-Bytes second_file(const BuildingEntry& building) {
-  Bytes bytes;
-  for (const TenantEntry& entry : building.tenants) {
-    data::TenantFileRecord record{};
-    data::set(record, data::second::name2, entry.name2);
-    data::set(record, data::second::mail_addr1, entry.mail_addr1);
-    data::set(record, data::second::mail_addr2, entry.mail_addr2);
-    data::set(record, data::second::rent_note, "");
-    put(bytes, entry.acct, record);
-  }
-  return bytes;
-}
-
-Bytes building_table(std::int16_t bldg_count, const std::string& letter_date,
-                     const std::map<char, std::string>& charge_descriptions) {
-  const std::size_t length = data::building_table::record_length;
-  Bytes bytes(5 * length, 0);
-  std::span<std::uint8_t> record1(bytes.data(), length);
-  data::set(record1, data::building_table::bldg_count, bldg_count);
-  data::set(record1, data::building_table::letter_date, letter_date);
-  for (int index = 1; index <= data::charge_codes::entry_count; ++index) {
-    const int r = data::charge_codes::first_record + (index - 1) / data::charge_codes::entries_per_record;
-    const int j = (index - 1) % data::charge_codes::entries_per_record + 1;
-    std::span<std::uint8_t> record(bytes.data() + static_cast<std::size_t>(r - 1) * length, length);
-    const auto found = charge_descriptions.find(static_cast<char>('A' + index - 1));
-    data::set(record, data::charge_codes::entry(j), "  " + (found == charge_descriptions.end() ? "" : found->second));
-  }
-  return bytes;
-}
-
-std::string letter_line(const std::string& style, int n) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%s-LINE %02d", style.c_str(), n);
-  std::string line(text);
-  line.resize(data::letter_text::line_width, ' ');
-  return line;
-}
-
-Bytes letter_text_file(const std::string& style) {
-  Bytes bytes;
-  for (int r = 1; r <= data::letter_text::record_count; ++r) {
-    data::letter_text::Record record{};
-    for (int k = 1; k <= data::letter_text::lines_per_record; ++k) {
-      data::set(record, data::letter_text::line(k), letter_line(style, 7 * (r - 1) + k));
-    }
-    record[511] = static_cast<std::uint8_t>(0xA0 + r);
-    put(bytes, r, record);
-  }
-  return bytes;
+BuildingEntry building() {
+  BuildingEntry building;
+  building.bldg = 1;
+  building.bldg_addr1 = "100 MAIN STREET";
+  building.bldg_addr2 = "NEW YORK NY 10001";
+  building.landlord_line1 = "MAIN STREET REALTY";
+  building.landlord_line2 = "100 MAIN STREET";
+  building.landlord_line3 = "NEW YORK NY 10001";
+  building.landlord_line4 = "212-555-0100  XXXXX";
+  building.alt_addr = {"1 ALT ONE", "2 ALT TWO", "3 ALT THREE", "4 ALT FOUR", "5 ALT FIVE"};
+  building.owner_name = "OWNER CORP";
+  return building;
 }
 
 std::map<std::string, Bytes> office_files(const std::string& prefix, std::int16_t bldg_count,
@@ -129,37 +44,13 @@ std::map<std::string, Bytes> office_files(const std::string& prefix, std::int16_
   files[data::building_table_name(prefix)] = building_table(bldg_count, "11/15/26", charge_descriptions);
   files[data::letter_text_name(prefix, 2)] = letter_text_file("LS2");
   files[data::letter_text_name(prefix, 3)] = letter_text_file("LSE");
-  for (const BuildingEntry& building : buildings) {
-    files[data::tenant_file_name(prefix, building.bldg)] = tenant_file(building);
-    files[data::second_file_name(prefix, building.bldg)] = second_file(building);
-  }
+  for (const BuildingEntry& building : buildings) files.merge(testing::building_files(prefix, building));
   return files;
 }
 
 std::map<std::string, Bytes> office_files_by_name(std::int16_t bldg_count, const std::vector<BuildingEntry>& buildings,
                                                   const std::map<char, std::string>& charge_descriptions) {
   return office_files("", bldg_count, buildings, charge_descriptions);
-}
-
-TempOffice::TempOffice(const std::map<std::string, Bytes>& files_by_name) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "renewals-nonauto-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  prefix_ = pattern + "/";
-  for (const auto& [name, bytes] : files_by_name) {
-    std::ofstream out(prefix_ + name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + prefix_ + name);
-  }
-}
-
-TempOffice::~TempOffice() {
-  std::error_code ignored;
-  std::filesystem::remove_all(prefix_, ignored);
-}
-
-Bytes TempOffice::read(const std::string& name) const {
-  std::ifstream in(prefix_ + name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace renewals::nonauto::test

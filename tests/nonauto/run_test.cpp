@@ -49,7 +49,7 @@ std::vector<std::string> common_answers(const char* mode) { return {mode, "5", "
 /// An office of five buildings on the disk, of which building 5 has tenants, with modes 2 and 3
 /// and the editor installed as the program installs them.
 struct RunFixture : ::testing::Test {
-  test::BuildingEntry building;
+  test::BuildingEntry building = test::building();
   std::unique_ptr<test::TempOffice> office;
   std::unique_ptr<platform::FileSystem> disk = platform::posix_file_system();
   std::unique_ptr<testing::FaultFileSystem> faults;
@@ -65,7 +65,7 @@ struct RunFixture : ::testing::Test {
   }
 
   test::TenantEntry& add(std::int16_t acct) {
-    test::TenantEntry entry;
+    test::TenantEntry entry = test::tenant();
     entry.acct = acct;
     entry.apt_no = std::to_string(acct) + "A";
     entry.tenant_name = "TENANT " + std::to_string(acct);

@@ -14,7 +14,9 @@
 #include "run/recovery.h"
 #include "run/screen.h"
 #include "support/captured_printer.h"
+#include "support/memory_files.h"
 #include "support/memory_terminal.h"
+#include "support/office_builder.h"
 
 namespace renewals::testing {
 
@@ -70,5 +72,15 @@ class RunHarness {
   run::OpenFiles open;
   run::RunContext context;
 };
+
+/// The building's values as the scan reads them from header records 1 and 2.
+run::BuildingValues building_values(const BuildingEntry& building);
+
+/// Makes the tenant the one the scan selected in the building: BLDG and the building's
+/// values are set, the tenant's two records are written into the building's tenant file and
+/// second file in memory (made when missing), both files are opened again through
+/// harness.files for reading, the tenant record is read back, and CUR-APT-RENT, CUR-PARK-RENT
+/// and CUR-SEC-AMT are loaded from it.
+void select_tenant(RunHarness& harness, MemoryFileSystem& memory, const BuildingEntry& building, const TenantEntry& tenant);
 
 }  // namespace renewals::testing
