@@ -12,6 +12,12 @@ namespace renewals::format {
 
 namespace {
 
+constexpr std::string_view blanks =
+    "                                                                "
+    "                                                                "
+    "                                                                ";
+}  // namespace
+
 // How many bytes of text are printable (code 32 or above). With SSE2 (every x86-64) sixteen
 // at a time: a byte is printable when it is its own maximum with 32; the 0xFF of each such
 // byte is subtracted from per-byte counters (at most 255 rounds), which are then summed; the
@@ -63,20 +69,14 @@ long long printable_count(std::string_view text) {
   return count;
 }
 
-constexpr std::string_view blanks =
-    "                                                                "
-    "                                                                "
-    "                                                                ";
-}  // namespace
-
 // The sink gets whole chunks, split only where the width forces a line end. A width of 0 or
 // less means no wrapping. Text that fits the rest of the line (nearly all of it) is counted
 // and sent as it is; only text that reaches past the width is walked character by character.
 void LineModel::text(std::string_view text) {
   const long long printable = printable_count(text);
-  if (width_ <= 0 || printable == 0 || count_ + printable <= width_) {
+  if (fits(printable)) {
     if (!text.empty()) sink_.bytes(text);
-    count_ += static_cast<int>(printable);
+    advance(printable);
     return;
   }
   std::size_t start = 0;
