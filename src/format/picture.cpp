@@ -115,19 +115,20 @@ std::string laid_out(const Picture& p, std::size_t width, bool negative, std::st
   const bool overflow = left_size > left_room;
   const std::size_t pad = !overflow && text_size < width ? width - text_size : 0;
 
-  std::string out;
-  out.reserve((overflow ? 1 : 0) + pad + text_size);
-  if (overflow) out += '%';
-  out.append(pad, ' ');
-  if (negative) out += '-';
+  // The text is made in place in a string of its final length.
+  std::string out((overflow ? 1 : 0) + pad + text_size, ' ');
+  char* at = out.data();
+  if (overflow) *at++ = '%';
+  at += pad;
+  if (negative) *at++ = '-';
   for (std::size_t i = 0; i < n; ++i) {
-    if (p.commas && i > 0 && (n - i) % 3 == 0) out += ',';
-    out += int_digits[i];
+    if (p.commas && i > 0 && (n - i) % 3 == 0) *at++ = ',';
+    *at++ = int_digits[i];
   }
-  if (zero_before_point) out += '0';
+  if (zero_before_point) *at++ = '0';
   if (p.point) {
-    out += '.';
-    out += frac_digits;
+    *at++ = '.';
+    for (const char c : frac_digits) *at++ = c;
   }
   return out;
 }
