@@ -1,6 +1,6 @@
 // The floor of the benchmarks: the least work a whole run over an office can do. It reads
 // every data file of the office once, start to end, and writes as many bytes as the run
-// printed, both in large blocks. A run's time is measured against this program's.
+// printed, both in blocks of 64 KiB. A run's time is measured against this program's.
 //
 // Usage: floor DATA-PREFIX BYTES OUTPUT
 //   DATA-PREFIX  the prefix the program is given (A-APT.TAB, A-APT.n, B-APT.n for n = 1 to
@@ -20,7 +20,10 @@
 
 namespace {
 
-constexpr std::size_t block = 1 << 20;
+// Reading and writing through a block this small is quicker than through larger ones: the
+// block stays in the processor's cache while the kernel copies into and out of it (measured:
+// 64 KiB took half the time of 1 MiB here), and the floor is the quickest way to do the work.
+constexpr std::size_t block = 64 << 10;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "floor: %s: %s\n", what.c_str(), std::strerror(errno));
