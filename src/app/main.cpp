@@ -77,7 +77,10 @@ int main(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    return cli.exit(error);
+    // --help prints its text and ends with status 0; a bad command line with status 2, as a
+    // bad settings file does.
+    const int status = cli.exit(error);
+    return status == 0 ? 0 : 2;
   }
 
   const bool config_given = !config.empty();

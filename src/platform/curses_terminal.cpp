@@ -203,6 +203,9 @@ std::optional<std::string> CursesTerminal::read_line(bool in_place) {
     const bool backspace =
         kind == KEY_CODE_YES ? key == KEY_BACKSPACE : key == 127 || key == L'\b';
     if (enter) break;
+    // Ctrl-D on an empty answer ends the input, as it does for a program reading a terminal
+    // line by line.
+    if (kind != KEY_CODE_YES && key == 0x04 && typed.empty()) return std::nullopt;
     if (backspace) {
       if (typed.empty()) continue;
       typed.pop_back();

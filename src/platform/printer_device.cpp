@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -123,36 +125,108 @@ class PathPrinter final : public PrinterDevice {
 };
 
 // A command run by /bin/sh -c for each job, its standard input the job's bytes.
+// A command that receives each run's output as one job. The job's bytes are also kept in an
+// unnamed temporary file, so that a command that fails (its reader gone in the middle of a
+// letter, or exiting with an error at the end of the job, as lp does when the spooler refuses
+// the job) can be run again on "R" with the whole job: nothing the run printed is lost, and
+// memory stays small whatever the size of the run.
 class PipePrinter final : public PrinterDevice {
  public:
   explicit PipePrinter(std::string command) : command_(std::move(command)) {}
-  ~PipePrinter() override { finish(); }
+  ~PipePrinter() override {
+    finish();
+    discard_copy();
+  }
 
   void write(std::string_view bytes) override {
     if (bytes.empty()) return;
-    if (fd_ < 0) start();
-    int error = 0;
-    {
-      const SigpipeBlocked blocked;
-      error = write_all(fd_, bytes);
-    }
+    keep(bytes);
+    const bool fresh = fd_ < 0;
+    if (fresh) start();
+    // A command started afresh gets the whole job so far, these bytes included.
+    const int error = fresh ? replay() : send(bytes);
     if (error == 0) return;
-    // The command is gone or broken: the retry starts the job anew.
+    // The command is gone or broken: these bytes are taken back from the copy, and the
+    // retry starts the command anew with the whole job.
     finish();
+    copy_size_ -= static_cast<off_t>(bytes.size());
     throw OperationError(ErrorCode::printer_fault,
                          "cannot write to printer command " + command_ + ": " + reason(error));
   }
 
   void end_job() override {
-    if (fd_ < 0) return;
+    if (fd_ < 0 && copy_size_ == 0) return;
+    if (fd_ < 0) {
+      // The last run of the command failed: run it again on the whole job.
+      start();
+      if (const int error = replay(); error != 0) {
+        finish();
+        throw OperationError(ErrorCode::printer_fault,
+                             "cannot write to printer command " + command_ + ": " + reason(error));
+      }
+    }
     const int status = finish();
-    if (status == 0) return;
-    const std::string how = status > 0 ? "exited with status " + std::to_string(status)
-                                       : "was ended by signal " + std::to_string(-status);
-    throw OperationError(ErrorCode::printer_fault, "printer command " + command_ + " " + how);
+    if (status != 0) {
+      const std::string how = status > 0 ? "exited with status " + std::to_string(status)
+                                         : "was ended by signal " + std::to_string(-status);
+      throw OperationError(ErrorCode::printer_fault, "printer command " + command_ + " " + how);
+    }
+    discard_copy();
   }
 
  private:
+  // Appends bytes to the job's copy. A copy that cannot be written is a printer fault: the
+  // job could not be given again.
+  void keep(std::string_view bytes) {
+    if (copy_fd_ < 0) {
+      const char* dir = std::getenv("TMPDIR");
+      copy_fd_ = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+      if (copy_fd_ < 0) {
+        throw OperationError(ErrorCode::printer_fault, "cannot keep the print job: " + reason(errno));
+      }
+      copy_size_ = 0;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::pwrite(copy_fd_, bytes.data() + done, bytes.size() - done,
+                                 copy_size_ + static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int error = n < 0 ? errno : ENOSPC;
+        throw OperationError(error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper
+                                                                : ErrorCode::printer_fault,
+                             "cannot keep the print job: " + reason(error));
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    copy_size_ += static_cast<off_t>(bytes.size());
+  }
+
+  int send(std::string_view bytes) {
+    const SigpipeBlocked blocked;
+    return write_all(fd_, bytes);
+  }
+
+  // Sends the whole job kept so far to the command just started.
+  int replay() {
+    char block[65536];
+    for (off_t at = 0; at < copy_size_;) {
+      const auto want = static_cast<std::size_t>(std::min<off_t>(copy_size_ - at, sizeof block));
+      const ssize_t n = ::pread(copy_fd_, block, want, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? errno : EIO;
+      if (const int error = send(std::string_view(block, static_cast<std::size_t>(n))); error != 0) return error;
+      at += n;
+    }
+    return 0;
+  }
+
+  void discard_copy() {
+    if (copy_fd_ >= 0) ::close(copy_fd_);
+    copy_fd_ = -1;
+    copy_size_ = 0;
+  }
+
   void start() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) < 0) {
@@ -197,6 +271,8 @@ class PipePrinter final : public PrinterDevice {
   std::string command_;
   int fd_ = -1;
   pid_t pid_ = -1;
+  int copy_fd_ = -1;
+  off_t copy_size_ = 0;
 };
 
 }  // namespace

@@ -110,6 +110,48 @@ TEST_F(PrinterDeviceTest, ACommandThatStopsReadingIsAFault) {
   EXPECT_NO_THROW(printer->end_job());
 }
 
+// A command that fails is run again on "R" with the whole job, so that nothing the run
+// printed is lost: after a failure at the end of the job (the spooler refused it), and after
+// a reader that went away in the middle of a page.
+TEST_F(PrinterDeviceTest, TheRetryOfAFailedCommandGetsTheWholeJob) {
+  const std::string ready = path_ + ".ready";
+  std::remove(ready.c_str());
+  struct Case {
+    const char* what;
+    std::string command;
+    bool fails_at_the_end;
+  };
+  const Case cases[] = {
+      {"refused at the end", "|cat > '" + path_ + ".spool'; test -e '" + ready + "' && cat '" + path_ + ".spool' > '" + path_ + "'", true},
+      {"reader gone", "|if test -e '" + ready + "'; then cat > '" + path_ + "'; else head -c 10 > /dev/null; fi", false},
+  };
+  for (const Case& c : cases) {
+    std::remove(ready.c_str());
+    std::remove(path_.c_str());
+    auto printer = open_printer(c.command);
+    const std::string page1(100000, '1');
+    const std::string page2(300000, '2');
+    if (c.fails_at_the_end) {
+      printer->write(page1);
+      printer->write(page2);
+      EXPECT_THROW(printer->end_job(), OperationError) << c.what;
+      std::ofstream(ready.c_str()) << "";
+      EXPECT_NO_THROW(printer->end_job()) << c.what;
+      EXPECT_EQ(contents(), page1 + page2) << c.what;
+    } else {
+      // A short first page fits the pipe; the reader then goes away in the next one.
+      printer->write("FIRST");
+      EXPECT_EQ(code_of_write(*printer, page1 + page2), ErrorCode::printer_fault) << c.what;
+      std::ofstream(ready.c_str()) << "";
+      EXPECT_NO_THROW(printer->write(page1 + page2)) << c.what;
+      EXPECT_NO_THROW(printer->end_job()) << c.what;
+      EXPECT_EQ(contents(), "FIRST" + page1 + page2) << c.what;
+    }
+  }
+  std::remove(ready.c_str());
+  std::remove((path_ + ".spool").c_str());
+}
+
 // A write that fails part way takes back the part that reached the file, so that the retry
 // of the same bytes leaves the page once in the file. The file size limit makes the first
 // write() short and the next one fail.
