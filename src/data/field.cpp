@@ -10,13 +10,14 @@ namespace renewals::data {
 
 namespace {
 
+[[noreturn, gnu::cold, gnu::noinline]] void outside(std::size_t record_size, std::size_t offset, std::size_t width) {
+  throw std::out_of_range("field at offset " + std::to_string(offset) + " width " + std::to_string(width) +
+                          " outside a record of " + std::to_string(record_size) + " bytes");
+}
+
 // A field outside its record is a programming error of a layout, not an operation failure.
-void check(std::size_t record_size, std::size_t offset, std::size_t width) {
-  if (offset > record_size || width > record_size - offset) {
-    throw std::out_of_range("field at offset " + std::to_string(offset) + " width " +
-                            std::to_string(width) + " outside a record of " +
-                            std::to_string(record_size) + " bytes");
-  }
+inline void check(std::size_t record_size, std::size_t offset, std::size_t width) {
+  if (offset > record_size || width > record_size - offset) outside(record_size, offset, width);
 }
 
 template <std::size_t N>

@@ -1,19 +1,84 @@
 #include "format/line_model.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace renewals::format {
 
 namespace {
+
 constexpr std::string_view blanks =
     "                                                                "
     "                                                                "
     "                                                                ";
 }  // namespace
 
-// The text is scanned once; the sink gets whole chunks, split only where the width forces a
-// line end. A width of 0 or less means no wrapping.
+// How many bytes of text are printable (code 32 or above). With SSE2 (every x86-64) sixteen
+// at a time: a byte is printable when it is its own maximum with 32; the 0xFF of each such
+// byte is subtracted from per-byte counters (at most 255 rounds), which are then summed; the
+// bytes left over are counted in the last sixteen. A shorter text (any text elsewhere) is
+// counted eight bytes at a time in a word, then byte by byte.
+long long printable_count(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  long long count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(32);
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= n) {
+    __m128i counters = zero;
+    for (int rounds = 0; rounds < 255 && i + 16 <= n; ++rounds, i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, zero);  // two 64-bit sums of eight counters
+    count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+  }
+  if (i < n && n >= 16) {
+    // The last 16 bytes again, with those already counted masked out.
+    alignas(16) static constexpr unsigned char last[32] = {
+        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last + (n - i)));
+    const __m128i printable = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes), keep);
+    const __m128i sums = _mm_sad_epu8(_mm_sub_epi8(zero, printable), zero);
+    count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    i = n;
+  }
+#endif
+  if (i + 8 <= n) {
+    // Eight bytes in a word: bit 7 of a byte is set when any of its top three bits is.
+    constexpr std::uint64_t top_three = 0xE0E0E0E0E0E0E0E0ULL;
+    constexpr std::uint64_t low_seven = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    const std::uint64_t top = word & top_three;
+    const std::uint64_t marked = ((((top & low_seven) + low_seven) | top) >> 7) & ones;
+    count += static_cast<long long>((marked * ones) >> 56);  // the sum of the eight bytes
+    i += 8;
+  }
+  for (; i < n; ++i) count += static_cast<unsigned char>(p[i]) >= 32 ? 1 : 0;
+  return count;
+}
+
+// The sink gets whole chunks, split only where the width forces a line end. A width of 0 or
+// less means no wrapping. Text that fits the rest of the line (nearly all of it) is counted
+// and sent as it is; only text that reaches past the width is walked character by character.
 void LineModel::text(std::string_view text) {
+  const long long printable = printable_count(text);
+  if (fits(printable)) {
+    if (!text.empty()) sink_.bytes(text);
+    advance(printable);
+    return;
+  }
   std::size_t start = 0;
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -36,9 +101,16 @@ void LineModel::tab(int column) {
     end_line();
   }
   int missing = column - 1 - count_;
+  // Blanks that end within the width are sent as they are, in the same chunks as below.
+  const bool fits = width_ <= 0 || column - 1 <= width_;
   while (missing > 0) {
     const int k = std::min(missing, static_cast<int>(blanks.size()));
-    text(blanks.substr(0, static_cast<std::size_t>(k)));
+    if (fits) {
+      sink_.bytes(blanks.substr(0, static_cast<std::size_t>(k)));
+      count_ += k;
+    } else {
+      text(blanks.substr(0, static_cast<std::size_t>(k)));
+    }
     missing -= k;
   }
 }

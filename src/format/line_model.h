@@ -14,6 +14,10 @@ class LineSink {
   virtual void form_feed() = 0;                   ///< character 12
 };
 
+/// How many bytes of text are printable characters (codes 32 and above), the ones that the
+/// line model counts.
+long long printable_count(std::string_view text);
+
 /// A line of fixed width with a column counter. The counter counts the printable characters
 /// (codes 32 and above) sent since the last line end, those inside control sequences
 /// included; ESC, CR, LF, FF and every other code below 32 are not counted. So a position
@@ -39,6 +43,12 @@ class LineModel {
 
   /// The column the next printable character goes to (1 after a line end).
   int column() const { return count_ + 1; }
+
+  /// Whether `printable` more printable characters fit the line without a line end, and the
+  /// counter moved past them: a sink that takes such text itself keeps the model in step
+  /// (the same as text() for text of that many printable characters).
+  bool fits(long long printable) const { return width_ <= 0 || printable == 0 || count_ + printable <= width_; }
+  void advance(long long printable) { count_ += static_cast<int>(printable); }
 
   /// Sets the counter when the cursor is moved by other means (the screen's cursor moves).
   void set_column(int column) { count_ = column - 1; }

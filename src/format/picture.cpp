@@ -1,7 +1,12 @@
 #include "format/picture.h"
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace renewals::format {
@@ -28,6 +33,32 @@ Picture parse(std::string_view pic) {
     }
   }
   return p;
+}
+
+// The value of magnitude * 10^decimals rounded half away from zero, worked out exactly in
+// 64-bit integers: magnitude is mantissa / 2^shift with a 53-bit integer mantissa, so the
+// rounded value is (mantissa * 10^decimals) / 2^shift, plus one when the bits shifted out
+// are half of 2^shift or more. Every amount of the letters gets here; nothing when the
+// numbers do not fit (more than 3 decimals, values at or above 2^64 / 10^decimals, values
+// below 2^-11), which the exact printing below handles.
+std::optional<std::uint64_t> scaled_rounded(double magnitude, int decimals) {
+  static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
+  if (decimals < 0 || decimals > 3) return std::nullopt;
+  if (magnitude == 0) return 0;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto exponent = static_cast<int>(bits >> 52 & 0x7FF);
+  if (exponent == 0) return std::nullopt;  // below the normal range: far below a cent
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+  const std::uint64_t scaled = mantissa * powers[decimals];  // below 2^63
+  const int shift = 1075 - exponent;                         // magnitude = mantissa / 2^shift
+  if (shift <= 0) {
+    if (-shift >= 64 || scaled > (std::numeric_limits<std::uint64_t>::max() >> -shift)) return std::nullopt;
+    return scaled << -shift;
+  }
+  if (shift >= 64) return std::nullopt;
+  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+  const bool up = rest >= (std::uint64_t{1} << (shift - 1));
+  return (scaled >> shift) + (up ? 1 : 0);
 }
 
 // The exact decimal expansion of |value| (glibc prints doubles exactly), rounded to
@@ -68,6 +99,40 @@ void rounded_digits(double magnitude, int decimals, std::string& int_digits,
   int_digits = first == std::string::npos ? std::string() : int_digits.substr(first);
 }
 
+// The text of a value whose digits are known: the sign, the integer digits with their commas
+// (or the 0 before the point), the point and the decimals, right-justified in the picture's
+// width; "%" in front when the integer part needs more positions than the picture has.
+std::string laid_out(const Picture& p, std::size_t width, bool negative, std::string_view int_digits,
+                     std::string_view frac_digits) {
+  const std::size_t n = int_digits.size();
+  const std::size_t commas = p.commas && n > 0 ? (n - 1) / 3 : 0;
+  const auto left_room = static_cast<std::size_t>(p.left);
+  std::size_t left_size = (negative ? 1 : 0) + n + commas;
+  // The 0 before the point, when there is room for it beside a minus sign.
+  const bool zero_before_point = n == 0 && p.left > 0 && (left_size < left_room || !negative);
+  if (zero_before_point) ++left_size;
+  const std::size_t text_size = left_size + (p.point ? 1 + frac_digits.size() : 0);
+  const bool overflow = left_size > left_room;
+  const std::size_t pad = !overflow && text_size < width ? width - text_size : 0;
+
+  // The text is made in place in a string of its final length.
+  std::string out((overflow ? 1 : 0) + pad + text_size, ' ');
+  char* at = out.data();
+  if (overflow) *at++ = '%';
+  at += pad;
+  if (negative) *at++ = '-';
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p.commas && i > 0 && (n - i) % 3 == 0) *at++ = ',';
+    *at++ = int_digits[i];
+  }
+  if (zero_before_point) *at++ = '0';
+  if (p.point) {
+    *at++ = '.';
+    for (const char c : frac_digits) *at++ = c;
+  }
+  return out;
+}
+
 }  // namespace
 
 // Beyond the header: a negative value below 1 whose minus sign takes the only digit position
@@ -80,36 +145,26 @@ std::string picture(double value, std::string_view pic) {
     return std::string("%") + (std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
   }
 
+  if (const auto scaled = scaled_rounded(std::fabs(value), p.decimals)) {
+    static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
+    const std::uint64_t unit = powers[p.decimals];
+    const std::uint64_t whole = *scaled / unit;
+    std::uint64_t fraction = *scaled % unit;
+    char int_digits[24];
+    const std::size_t int_len =
+        whole == 0 ? 0 : static_cast<std::size_t>(std::to_chars(int_digits, int_digits + sizeof int_digits, whole).ptr - int_digits);
+    char frac_digits[3];
+    const auto decimals = static_cast<std::size_t>(p.decimals);
+    for (std::size_t i = decimals; i > 0; --i, fraction /= 10) frac_digits[i - 1] = static_cast<char>('0' + fraction % 10);
+    const bool negative = std::signbit(value) && *scaled != 0;
+    return laid_out(p, width, negative, std::string_view(int_digits, int_len), std::string_view(frac_digits, decimals));
+  }
+
   std::string int_digits, frac_digits;
   rounded_digits(std::fabs(value), p.decimals, int_digits, frac_digits);
   const bool zero = int_digits.empty() && frac_digits.find_first_not_of('0') == std::string::npos;
   const bool negative = std::signbit(value) && !zero;
-
-  std::string left;
-  if (p.commas) {
-    const std::size_t n = int_digits.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i > 0 && (n - i) % 3 == 0) left += ',';
-      left += int_digits[i];
-    }
-  } else {
-    left = int_digits;
-  }
-  if (negative) left.insert(left.begin(), '-');
-
-  std::string right;
-  if (p.point) right = "." + frac_digits;
-
-  const std::size_t left_room = static_cast<std::size_t>(p.left);
-  if (int_digits.empty() && p.left > 0) {
-    // The 0 before the point; left of the point there is at least one position.
-    if (left.size() < left_room || !negative) left.insert(left.size(), "0");
-  }
-
-  std::string text = left + right;
-  if (left.size() > left_room) return "%" + text;
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
+  return laid_out(p, width, negative, int_digits, frac_digits);
 }
 
 }  // namespace renewals::format

@@ -1,5 +1,6 @@
 #include "format/plain.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,13 +68,13 @@ std::string layout(bool negative, const Decimal& d, int max_exponent, int min_ex
 }  // namespace
 
 std::string plain_int(long value) {
-  std::string out = value < 0 ? "-" : " ";
-  // Digits of |value| without negating (LONG_MIN safe).
+  // The sign's place, the digits of |value| (LONG_MIN safe: to_chars writes its own minus
+  // sign, which takes the sign's place), a blank.
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%ld", value);
-  out += value < 0 ? buf + 1 : buf;
-  out += ' ';
-  return out;
+  buf[0] = ' ';
+  char* const end = std::to_chars(buf + (value < 0 ? 0 : 1), buf + sizeof buf - 1, value).ptr;
+  *end = ' ';
+  return std::string(buf, static_cast<std::size_t>(end + 1 - buf));
 }
 
 // Not a number and the infinities (which no stored value holds) print as " nan ", " inf ",
@@ -84,6 +85,12 @@ std::string plain_single(float value) {
   }
   const bool negative = value < 0;  // -0 prints as 0
   const float magnitude = std::fabs(value);
+  // A whole number below 10^7 (counts, most answers) is its own shortest form: a single
+  // holds every whole number there exactly, 1 apart at most, so no form with fewer digits
+  // reads back as the same single.
+  if (magnitude < 1e7F && magnitude == std::floor(magnitude)) {
+    return plain_int(negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude));
+  }
   Decimal d;
   for (int digits = 1; digits <= 7; ++digits) {
     d = to_decimal(magnitude, digits);

@@ -115,7 +115,13 @@ void print_address_block(run::RunContext& context, const CurrentAmounts& amounts
 void print_text_lines(printer::Printer& out, const LetterText& text, int first, int last, int column) {
   for (int n = first; n <= last; ++n) {
     out.tab(column);
-    out.text(shown_line(text.line(n)));
+    const std::string& line = text.line(n);
+    // Most lines hold no zero byte: they are printed as they stand, without a copy.
+    if (line.find('\0') == std::string::npos) {
+      out.text(line);
+    } else {
+      out.text(shown_line(line));
+    }
     out.end_line();
   }
 }

@@ -30,7 +30,7 @@ std::string reason(int error) { return std::strerror(error); }
 
 // Writes all of bytes to fd, over partial writes and interruptions. Returns 0, or the errno
 // of the write that failed.
-int write_all(int fd, std::string_view bytes) {
+int write_all(int fd, std::string_view bytes, std::size_t* written = nullptr) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -38,6 +38,7 @@ int write_all(int fd, std::string_view bytes) {
       return errno;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (written != nullptr) *written += static_cast<std::size_t>(n);
   }
   return 0;
 }
@@ -82,21 +83,22 @@ class PathPrinter final : public PrinterDevice {
   void write(std::string_view bytes) override {
     if (bytes.empty()) return;
     if (fd_ < 0) open_device();
-    struct stat st {};
-    const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    std::size_t written = 0;
     int error = 0;
-    if (regular) {
+    if (regular_) {
       // A printer file never holds half a page: a signal that ends the program waits for the
       // rest. (A device may block for as long as the printer is off line: it is not held.)
       const EndingSignalsHeld whole_page;
-      error = write_all(fd_, bytes);
+      error = write_all(fd_, bytes, &written);
     } else {
-      error = write_all(fd_, bytes);
+      error = write_all(fd_, bytes, &written);
     }
     if (error == 0) return;
-    // The caller sends the same bytes again: take back what part of them reached the file.
-    if (regular) {
-      while (::ftruncate(fd_, st.st_size) < 0 && errno == EINTR) {
+    // The caller sends the same bytes again: take back what part of them reached the file
+    // (appended at its end, so the file was that much shorter before).
+    struct stat st {};
+    if (regular_ && ::fstat(fd_, &st) == 0 && static_cast<std::size_t>(st.st_size) >= written) {
+      while (::ftruncate(fd_, st.st_size - static_cast<off_t>(written)) < 0 && errno == EINTR) {
       }
     }
     ::close(fd_);
@@ -132,10 +134,13 @@ class PathPrinter final : public PrinterDevice {
                                (errno == ENXIO ? std::string("nothing reads it") : reason(errno)));
     }
     if (fifo) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    struct stat opened {};
+    regular_ = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode);
   }
 
   std::string path_;
   int fd_ = -1;
+  bool regular_ = false;  // a regular file, whose partly written page can be taken back
 };
 
 // A command run by /bin/sh -c for each job, its standard input the job's bytes.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ class PosixRecordFile final : public RecordFile {
     if (!cached(off)) fill(off);
     const std::size_t from = static_cast<std::size_t>(off - cache_start_);
     const std::size_t have = from < cache_valid_ ? std::min(cache_valid_ - from, buffer.size()) : 0;
-    std::memcpy(buffer.data(), cache_.data() + from, have);
+    std::memcpy(buffer.data(), cache_.get() + from, have);
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(have), buffer.end(), std::uint8_t{0});
     return have;
   }
@@ -167,11 +168,12 @@ class PosixRecordFile final : public RecordFile {
   void fill(std::uint64_t offset) {
     std::uint64_t start = offset / block_size * block_size;
     if (offset + record_length_ > start + block_size) start = offset;  // a record across a block edge
-    cache_.resize(block_size);
+    // Left uninitialised: only the bytes read are ever used.
+    if (!cache_) cache_ = std::make_unique_for_overwrite<std::uint8_t[]>(block_size);
     has_cache_ = false;
     std::size_t done = 0;
     while (done < block_size) {
-      const ssize_t n = ::pread(fd_, cache_.data() + done, block_size - done, static_cast<off_t>(start + done));
+      const ssize_t n = ::pread(fd_, cache_.get() + done, block_size - done, static_cast<off_t>(start + done));
       if (n < 0) {
         if (errno == EINTR) continue;
         const int err = errno;
@@ -192,7 +194,7 @@ class PosixRecordFile final : public RecordFile {
     const std::uint64_t end = offset + record.size();
     if (end <= cache_start_ || offset >= cache_start_ + block_size) return;  // elsewhere
     if (offset >= cache_start_ && end <= cache_start_ + cache_valid_) {
-      std::memcpy(cache_.data() + (offset - cache_start_), record.data(), record.size());
+      std::memcpy(cache_.get() + (offset - cache_start_), record.data(), record.size());
     } else {
       has_cache_ = false;
     }
@@ -206,7 +208,7 @@ class PosixRecordFile final : public RecordFile {
   bool has_cache_ = false;
   std::uint64_t cache_start_ = 0;
   std::size_t cache_valid_ = 0;
-  std::vector<std::uint8_t> cache_;
+  std::unique_ptr<std::uint8_t[]> cache_;
 };
 
 class PosixFileSystem final : public FileSystem {

@@ -1,34 +1,63 @@
 #include "printer/printer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace renewals::printer {
 
 Printer::Printer(platform::PrinterDevice& device, run::Recovery& recovery)
     : device_(device), recovery_(recovery), line_(line_width, pending_) {}
 
-void Printer::text(std::string_view text) { line_.text(text); }
+void Printer::Buffer::grow(std::size_t n) {
+  const std::size_t capacity = std::max({capacity_ * 2, size_ + n, std::size_t{16 * 1024}});
+  auto data = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
+// Text that fits the line goes straight into the page; the line model counts its columns.
+void Printer::text(std::string_view text) {
+  const long long printable = format::printable_count(text);
+  if (!line_.fits(printable)) {
+    line_.text(text);
+    return;
+  }
+  pending_.append(text.data(), text.size());
+  line_.advance(printable);
+}
 
 void Printer::escape(std::string_view body) {
-  std::string sequence(1, esc);
-  sequence += body;
-  line_.text(sequence);
+  char sequence[64];
+  if (body.size() >= sizeof sequence) {
+    line_.text(std::string(1, esc) + std::string(body));
+    return;
+  }
+  sequence[0] = esc;
+  std::memcpy(sequence + 1, body.data(), body.size());
+  text(std::string_view(sequence, body.size() + 1));
 }
 
 void Printer::tab(int column) { line_.tab(column); }
 
-void Printer::end_line() { line_.end_line(); }
+void Printer::end_line() {
+  pending_.line_end();  // the line model's end of line, without the call through its sink
+  line_.set_column(1);
+}
 
 void Printer::form_feed() { line_.form_feed(); }
 
 void Printer::send(run::Location location) {
-  std::string& bytes = pending_.bytes_;
+  const std::string_view bytes = pending_.view();
   if (bytes.empty()) return;
   recovery_.run(location, [&] { device_.write(bytes); });
   job_open_ = true;
   bytes_sent_ += bytes.size();
-  form_feeds_ += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\f'));
-  bytes.clear();
+  // The form feeds of the page: one or two, found by a search that skips the rest quickly.
+  for (auto at = bytes.find('\f'); at != std::string_view::npos; at = bytes.find('\f', at + 1)) ++form_feeds_;
+  pending_.clear();
 }
 
 void Printer::end_job() {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,22 +45,49 @@ class Printer {
   void end_job();
 
   /// Throws away what was printed but not sent (a run abandoned in the middle of a page).
-  void discard() { pending_.bytes_.clear(); }
+  void discard() { pending_.clear(); }
 
   /// Every byte printed so far, sent or not yet sent.
-  std::size_t bytes_printed() const { return bytes_sent_ + pending_.bytes_.size(); }
+  std::size_t bytes_printed() const { return bytes_sent_ + pending_.size(); }
 
   /// Bytes and form feeds that reached the device so far.
   std::size_t bytes_sent() const { return bytes_sent_; }
   std::size_t form_feeds() const { return form_feeds_; }
 
  private:
-  /// Collects the line model's output in the pending buffer.
-  struct Buffer : format::LineSink {
-    std::string bytes_;
-    void bytes(std::string_view text) override { bytes_ += text; }
-    void line_end() override { bytes_ += "\r\n"; }
-    void form_feed() override { bytes_ += '\f'; }
+  /// Collects the line model's output: the page being printed. Appending is inline and
+  /// grows the buffer only when it is full, so a page costs a few copies, not a call per piece.
+  class Buffer : public format::LineSink {
+   public:
+    void bytes(std::string_view text) override { append(text.data(), text.size()); }
+    void line_end() override {
+      reserve(2);
+      data_[size_] = '\r';
+      data_[size_ + 1] = '\n';
+      size_ += 2;
+    }
+    void form_feed() override {
+      reserve(1);
+      data_[size_++] = '\f';
+    }
+    void append(const char* text, std::size_t n) {
+      reserve(n);
+      if (n != 0) std::memcpy(data_.get() + size_, text, n);
+      size_ += n;
+    }
+    std::string_view view() const { return {data_.get(), size_}; }
+    std::size_t size() const { return size_; }
+    void clear() { size_ = 0; }
+
+   private:
+    void reserve(std::size_t n) {
+      if (capacity_ - size_ < n) grow(n);
+    }
+    void grow(std::size_t n);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
   };
 
   platform::PrinterDevice& device_;

@@ -16,9 +16,13 @@ using data::get;
 namespace tenant = data::tenant;
 namespace header = data::header;
 
-bool contains(const std::string& letters, const std::string& code) {
-  return code.size() == 1 && letters.find(code[0]) != std::string::npos;
+/// The one character of a 1-character text field, read in place.
+char code_of(const data::TenantFileRecord& record, data::TextField field) {
+  static_assert(data::tenant::status_code.width == 1 && data::tenant::action_code.width == 1);
+  return static_cast<char>(record[field.offset]);
 }
+
+bool contains(const std::string& letters, char code) { return letters.find(code) != std::string::npos; }
 
 /// Opens building BLDG, or the next one with a valid header. Returns false when the range is
 /// finished.
@@ -110,14 +114,14 @@ class ProgressLine {
 }  // namespace
 
 bool selected(const RunParameters& run, const data::TenantFileRecord& record) {
-  const std::string status = get(record, tenant::status_code);
+  const char status = code_of(record, tenant::status_code);
   const bool park_expires = get(record, tenant::park_lease_exp) == run.exp_code;
-  if (run.mode == 5) return status == "G" && park_expires;
+  if (run.mode == 5) return status == 'G' && park_expires;
   if (!contains(run.status_letters, status)) return false;
-  if (contains(run.pass_letters, get(record, tenant::action_code))) return false;
+  if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
   if (get(record, tenant::apt_lease_exp) == run.exp_code) return true;
   if (run.mode == 4) return false;
-  return park_expires && (run.mode == 2 || status == "G");
+  return park_expires && (run.mode == 2 || status == 'G');
 }
 
 ScanTally scan(RunContext& context, const ModeSteps& steps) {
@@ -165,7 +169,7 @@ ScanTally scan(RunContext& context, const ModeSteps& steps) {
         dispatch();
       } else {
         load_current_amounts(chosen);
-        const bool garage_without_rent = get(chosen.record, tenant::status_code) == "G" && chosen.cur_park_rent == 0;
+        const bool garage_without_rent = code_of(chosen.record, tenant::status_code) == 'G' && chosen.cur_park_rent == 0;
         if (run.mode == 4 || !garage_without_rent) dispatch();
       }
     }

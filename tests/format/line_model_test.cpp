@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace renewals::format {
@@ -126,6 +127,40 @@ TEST(LineModel, ScreenWidthEighty) {
   line.text(std::string(80, '-'));
   line.tab(10);
   EXPECT_EQ(sink.log, std::string(80, '-') + "<CRLF>" + std::string(9, ' '));
+}
+
+// Random texts of every byte value and length, one after another, against the rule taken
+// character by character: a printable character (32 and above) that would be the
+// (width+1)-th of the line ends the line first; no other byte counts.
+TEST(LineModel, CountsEveryByteAsTheRuleSays) {
+  std::mt19937 random(132);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> length(0, 40);
+  for (const int width : {132, 80, 7, 0}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    RecordingSink sink;
+    LineModel line{width, sink};
+    std::string expected;
+    int count = 0;
+    for (int t = 0; t < 3000; ++t) {
+      std::string text;
+      // Now and then a text of thousands of bytes, as long as many lines.
+      for (int n = t % 500 == 7 ? 5000 + t : length(random); n > 0; --n) text += static_cast<char>(byte(random));
+      line.text(text);
+      for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 32) {
+          if (width > 0 && count >= width) {
+            expected += "<CRLF>";
+            count = 0;
+          }
+          ++count;
+        }
+        expected += c;
+      }
+      ASSERT_EQ(line.column(), count + 1) << "after text " << t;
+    }
+    EXPECT_EQ(sink.log, expected);
+  }
 }
 
 TEST_F(LineModelTest, EndLineSendsCrLf) {

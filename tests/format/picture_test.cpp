@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <ostream>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace renewals::format {
 namespace {
@@ -90,6 +95,113 @@ TEST(Picture, WidthIsThePictureWidthWhenTheValueFits) {
       EXPECT_EQ(picture(v, pic).size(), pic.size()) << v << " " << pic;
     }
   }
+}
+
+// The amounts rounded from their exact binary value, checked against the exact decimal
+// expansion that printf gives (glibc prints every digit of a double): random amounts of
+// either sign of every size the pictures hold and beyond, and the doubles next to each half
+// cent, where rounding half away from zero decides.
+std::string exact_rounded(double value, int decimals) {
+  // A double of 2^-20 or more has at most 53 + 20 binary and so decimal places.
+  EXPECT_TRUE(value == 0 || value >= std::ldexp(1.0, -20)) << value;
+  std::vector<char> buf(200);
+  const int len = std::snprintf(buf.data(), buf.size(), "%.80f", value);
+  std::string s(buf.data(), static_cast<std::size_t>(len));
+  const std::size_t dot = s.find('.');
+  std::string digits = s.substr(0, dot) + s.substr(dot + 1, static_cast<std::size_t>(decimals));
+  if (s[dot + 1 + static_cast<std::size_t>(decimals)] >= '5') {
+    std::size_t i = digits.size();
+    for (;;) {
+      if (i == 0) {
+        digits.insert(digits.begin(), '1');
+        break;
+      }
+      --i;
+      if (digits[i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+    }
+  }
+  const std::size_t int_len = digits.size() - static_cast<std::size_t>(decimals);
+  std::string whole = digits.substr(0, int_len);
+  while (whole.size() > 1 && whole[0] == '0') whole.erase(0, 1);
+  return decimals == 0 ? whole : whole + "." + digits.substr(int_len);
+}
+
+// The picture of an amount from its rounded text (no sign): the minus sign before the
+// digits, the 0 before the point unless only the minus sign fits there, "%" in front when
+// the integer part is wider than the picture's positions left of the point.
+std::string laid_out(const std::string& rounded, std::string_view pic, bool negative) {
+  const bool commas = pic.find(',') != std::string_view::npos;
+  const std::size_t room = std::min(pic.find('.'), pic.size());
+  const std::size_t dot = rounded.find('.');
+  const std::string whole = rounded.substr(0, dot);
+  std::string left = negative ? "-" : "";
+  if (whole != "0") {
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      if (commas && i > 0 && (whole.size() - i) % 3 == 0) left += ',';
+      left += whole[i];
+    }
+  } else if (!negative || room > 1) {
+    left += '0';
+  }
+  const std::string text = left + (dot == std::string::npos ? "" : rounded.substr(dot));
+  if (left.size() > room) return "%" + text;
+  return std::string(pic.size() > text.size() ? pic.size() - text.size() : 0, ' ') + text;
+}
+
+TEST(Picture, RoundsTheExactBinaryValue) {
+  struct Range {
+    std::string_view pic;
+    int decimals;
+    double below;  // the largest amount the picture holds
+  };
+  std::mt19937_64 random(20270630);
+  int checked = 0;
+  for (const Range& r : {Range{pic_4_2c, 2, 9999.99}, Range{pic_5_2c, 2, 99999.99}, Range{pic_3_2, 2, 999.99},
+                         Range{pic_1_2, 2, 9.99}, Range{pic_3, 0, 999}, Range{pic_2, 0, 99}}) {
+    SCOPED_TRACE(std::string(r.pic));
+    std::uniform_real_distribution<double> amount(0, r.below);
+    std::vector<double> values;
+    for (int i = 0; i < 3000; ++i) values.push_back(amount(random));
+    // The halves of the last place and the doubles on either side of them.
+    const double step = r.decimals == 2 ? 0.01 : 1;
+    std::uniform_int_distribution<long> place(0, static_cast<long>(r.below / step) - 1);
+    for (int i = 0; i < 1000; ++i) {
+      const double half = (static_cast<double>(place(random)) + 0.5) * step;
+      values.push_back(half);
+      values.push_back(std::nextafter(half, 0.0));
+      values.push_back(std::nextafter(half, 1e9));
+    }
+    for (const double exact_half : {0.125, 0.375, 2.5, 0.5, 40.625, 1234.875, 0.005, 0.015, 0.0}) {
+      if (exact_half < r.below) values.push_back(exact_half);
+    }
+    // Beyond what the picture holds, to a hundred times more.
+    std::uniform_real_distribution<double> beyond(r.below, r.below * 100);
+    for (int i = 0; i < 500; ++i) values.push_back(beyond(random));
+    for (const double v : values) {
+      const std::string rounded = exact_rounded(v, r.decimals);
+      const bool zero = rounded.find_first_not_of("0.") == std::string::npos;
+      ASSERT_EQ(picture(v, r.pic), laid_out(rounded, r.pic, false)) << std::hexfloat << v;
+      ASSERT_EQ(picture(-v, r.pic), laid_out(rounded, r.pic, !zero)) << std::hexfloat << -v;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20000);
+}
+
+TEST(Picture, AmountsBeyondTheQuickWayAreExactToo) {
+  // Below 2^-11, and at 2^64 and beyond: the digits printed by printf.
+  EXPECT_EQ(picture(0.0004, pic_1_2), "0.00");
+  EXPECT_EQ(picture(0.00049999, pic_3), "  0");
+  EXPECT_EQ(picture(std::ldexp(1.0, -12), pic_4_2c), "    0.00");
+  EXPECT_EQ(picture(std::ldexp(1.0, 64), pic_3), "%18446744073709551616");
+  EXPECT_EQ(picture(std::ldexp(1.0, 64), pic_2), "%18446744073709551616");
+  EXPECT_EQ(picture(1e20, pic_4_2c), "%100,000,000,000,000,000,000.00");
+  EXPECT_EQ(picture(std::ldexp(1.0, 57) + 64.0, pic_1_2), "%144115188075855936.00");
+  EXPECT_EQ(picture(-1e-300, pic_3_2), "  0.00");
 }
 
 }  // namespace

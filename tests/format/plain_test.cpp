@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
+#include <random>
+#include <vector>
 #include <string>
 
 namespace renewals::format {
@@ -39,6 +42,27 @@ TEST(PlainSingle, Table) {
            Case{1.1f, " 1.1 "},       Case{3e38f, " 3E+38 "},
        }) {
     EXPECT_EQ(plain_single(c.value), c.out) << c.value;
+  }
+}
+
+// A whole number below 10^7 prints as its digits: the shortest fixed form that reads back as
+// the same single, which to_chars finds by its own means.
+TEST(PlainSingle, WholeNumbersBelowTenMillionAreTheirDigits) {
+  std::mt19937 random(27);
+  std::uniform_int_distribution<long> whole(0, 9999999);
+  std::vector<long> values;
+  for (long v = 0; v <= 20000; ++v) values.push_back(v);
+  for (int i = 0; i < 20000; ++i) values.push_back(whole(random));
+  for (const long v : values) {
+    for (const long signed_value : {v, -v}) {
+      const auto single = static_cast<float>(signed_value);
+      char buf[64];
+      const auto end = std::to_chars(buf, buf + sizeof buf, single, std::chars_format::fixed).ptr;
+      std::string expected(buf, end);
+      expected = (expected[0] == '-' ? "" : " ") + expected + " ";
+      if (signed_value == 0) expected = " 0 ";
+      ASSERT_EQ(plain_single(single), expected) << signed_value;
+    }
   }
 }
 

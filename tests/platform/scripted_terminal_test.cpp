@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
 
 namespace renewals::platform {
 namespace {
@@ -91,6 +95,62 @@ TEST(ScriptedTerminal, FlushesBeforeReading) {
   terminal.put("PROMPT:");
   EXPECT_TRUE(terminal.read_line(false));
   EXPECT_EQ(sink.str(), "PROMPT:x\n");
+}
+
+// The text shown goes out in one piece before each answer is read, never a character at a
+// time: the output's flushes are counted, and the input notes how many there were when it
+// is first read from.
+class CountingOutput : public std::stringbuf {
+ public:
+  int flushes = 0;
+
+ protected:
+  int sync() override {
+    ++flushes;
+    return 0;
+  }
+};
+
+class WatchingInput : public std::streambuf {
+ public:
+  WatchingInput(std::string text, const CountingOutput& out) : text_(std::move(text)), out_(out) {}
+  std::vector<int> flushes_at_read;  // the output's flushes at each read of the input
+
+ protected:
+  int_type underflow() override {
+    if (gptr() != nullptr && gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (next_ >= text_.size()) return traits_type::eof();
+    flushes_at_read.push_back(out_.flushes);
+    // One line at a time, as a terminal or a pipe delivers typed answers.
+    const std::size_t end = std::min(text_.find('\n', next_) + 1, text_.size());
+    setg(text_.data() + next_, text_.data() + next_, text_.data() + end);
+    next_ = end;
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string text_;
+  std::size_t next_ = 0;
+  const CountingOutput& out_;
+};
+
+TEST(ScriptedTerminal, FlushesOnceBeforeEachReadAndNeverPerCharacter) {
+  CountingOutput sink;
+  WatchingInput source("1\nA\n", sink);
+  std::ostream out(&sink);
+  std::istream in(&source);
+  ScriptedTerminal terminal(in, out);
+  for (int row = 0; row < 20; ++row) {
+    for (const char c : std::string("MODE #(1-6):")) terminal.put(std::string(1, c));
+    terminal.new_line();
+  }
+  EXPECT_EQ(sink.flushes, 0) << "flushed while showing text";
+  EXPECT_EQ(terminal.read_line(false), "1");
+  terminal.put("FROM BUILDING:");
+  EXPECT_EQ(terminal.read_line(false), "A");
+  EXPECT_EQ(source.flushes_at_read, (std::vector<int>{1, 2}));
+  EXPECT_EQ(sink.flushes, 2);
+  EXPECT_TRUE(sink.str().ends_with("FROM BUILDING:A\n"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "demo_office.h"
 #include "office_json.h"
 #include "platform/record_file.h"
+#include "run/scan.h"
 
 namespace renewals::datatool {
 namespace {
@@ -383,6 +384,115 @@ TEST_F(ToolTest, InvalidInputWritesNothing) {
   std::ofstream(json()) << "not json";
   EXPECT_NE(run("load " + quote(json()) + " " + quote(b()), "2>/dev/null"), 0);
   EXPECT_TRUE(fs::is_empty(root_ / "b"));
+}
+
+// ---- the full office -------------------------------------------------------------------------
+std::string code_name(int code) { return std::to_string(code); }
+
+// Checks one building's files of the full office record by record and adds its tenants to
+// the tally of each expiry code.
+struct MonthTally {
+  std::map<int, int> primary;            // expiry code of the lease due -> tenants
+  std::map<int, int> mode1;              // EXP-CODE -> tenants a mode-1 run (status ABG) selects
+  std::map<int, int> mode5;              // EXP-CODE -> tenants a mode-5 run selects
+  std::map<int, std::set<std::string>> statuses, actions;
+};
+
+void check_full_building(int n, const Bytes& a, const Bytes& b, MonthTally& tally) {
+  SCOPED_TRACE("building " + std::to_string(n));
+  ASSERT_EQ(a.size(), 998u * 256);
+  ASSERT_EQ(b.size(), 998u * 256);
+  EXPECT_EQ(data::get(a, data::header::bldg_no), n);
+  EXPECT_TRUE(data::get(a, data::header::bldg_addr1).starts_with(std::to_string(n) + " "));
+  std::set<std::string> apts;
+  for (int acct = data::first_account; acct <= data::last_account; ++acct) {
+    const std::span<const std::uint8_t> r(a.data() + (acct - 1) * 256, 256);
+    ASSERT_EQ(data::get(r, data::tenant::acct_no), acct);
+    apts.insert(data::get(r, data::tenant::apt_no));
+    const int apt_exp = data::get(r, data::tenant::apt_lease_exp);
+    const int due = apt_exp > 0 ? apt_exp : data::get(r, data::tenant::park_lease_exp);
+    ++tally.primary[due];
+    tally.statuses[due].insert(data::get(r, data::tenant::status_code));
+    tally.actions[due].insert(data::get(r, data::tenant::action_code));
+    for (int month = 1; month <= 12; ++month) {
+      run::RunParameters p;
+      p.exp_code = static_cast<std::int16_t>(month * 100 + full::expiry_year);
+      p.status_letters = "ABG";
+      p.mode = 1;
+      data::TenantFileRecord record{};
+      std::copy(r.begin(), r.end(), record.begin());
+      if (run::selected(p, record)) ++tally.mode1[p.exp_code];
+      p.mode = 5;
+      if (run::selected(p, record)) ++tally.mode5[p.exp_code];
+    }
+  }
+  EXPECT_EQ(apts.size(), 989u) << "apartment numbers repeat";
+}
+
+TEST_F(ToolTest, FullOfficeSpreadsTheLeasesOverTheTwelveMonths) {
+  ASSERT_EQ(run("demo --full --buildings 3 " + quote(a())), 0);
+  const auto files = files_in(root_ / "a");
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : files) names.insert(name);
+  EXPECT_EQ(names, (std::set<std::string>{"A-APT.TAB", "A-APT.1", "A-APT.2", "A-APT.3", "B-APT.1", "B-APT.2",
+                                          "B-APT.3", "B-APT.LS2", "B-APT.LSE"}));
+  const auto& table = files.at("A-APT.TAB");
+  EXPECT_EQ(data::get(table, data::building_table::bldg_count), 3);
+  const auto demo = demo_files();
+  // The charge codes, the letter date and the letter texts are the demo's.
+  EXPECT_TRUE(std::equal(table.begin() + 2, table.end(), demo.at("A-APT.TAB").begin() + 2));
+  EXPECT_EQ(files.at("B-APT.LS2"), demo.at("B-APT.LS2"));
+  EXPECT_EQ(files.at("B-APT.LSE"), demo.at("B-APT.LSE"));
+
+  MonthTally tally;
+  for (int n = 1; n <= 3; ++n) {
+    check_full_building(n, files.at("A-APT." + std::to_string(n)), files.at("B-APT." + std::to_string(n)), tally);
+  }
+  // 3 x 989 tenants: 247 or 248 leases due in every month of the year, no other code.
+  std::set<int> codes;
+  for (const auto& [code, count] : tally.primary) {
+    codes.insert(code);
+    EXPECT_TRUE(count == 247 || count == 248) << code_name(code) << ": " << count;
+  }
+  std::set<int> year;
+  for (int month = 1; month <= 12; ++month) year.insert(month * 100 + full::expiry_year);
+  EXPECT_EQ(codes, year);
+  for (const int code : year) {
+    SCOPED_TRACE("expiry code " + code_name(code));
+    // Every month has the demo's kinds of tenant.
+    EXPECT_EQ(tally.statuses[code], (std::set<std::string>{"A", "B", "G", " "}));
+    EXPECT_EQ(tally.actions[code], (std::set<std::string>{" ", "X", "Y"}));
+    // A month's run selects about a twelfth of the office.
+    EXPECT_GE(tally.mode1[code], 2967 / 12 * 8 / 10);
+    EXPECT_LE(tally.mode1[code], 2967 / 12 * 12 / 10);
+    EXPECT_GT(tally.mode5[code], 0);
+  }
+}
+
+TEST(FullOffice, HasOneHundredNinetyEightBuildingsUnlessAskedForFewer) {
+  const auto names = full_office_names(full::max_buildings);
+  ASSERT_EQ(names.size(), 2u * 198 + 3);
+  EXPECT_EQ(names.front(), "A-APT.TAB");
+  EXPECT_EQ(names[names.size() - 4], "A-APT.198");
+  EXPECT_EQ(names[names.size() - 3], "B-APT.198");
+  EXPECT_EQ(data::get(full_office_file(198, 0), data::building_table::bldg_count), 198);
+  // The last building is like the first: a valid header and every account.
+  MonthTally tally;
+  check_full_building(198, full_office_file(198, names.size() - 4), full_office_file(198, names.size() - 3), tally);
+  EXPECT_EQ(full_office_file(3, 1), full_office_file(198, 1)) << "building 1 does not depend on the count";
+}
+
+TEST_F(ToolTest, FullOfficeOptionsAreChecked) {
+  for (const char* args : {"demo --full --buildings 0 ", "demo --full --buildings 199 ", "demo --buildings 3 ",
+                           "demo --full --buildings x "}) {
+    EXPECT_NE(run(args + quote(a()), ">/dev/null 2>&1"), 0) << args;
+    EXPECT_TRUE(fs::is_empty(root_ / "a")) << args;
+  }
+  ASSERT_EQ(run("demo --full --buildings 1 " + quote(a())), 0);
+  const auto first = files_in(root_ / "a");
+  EXPECT_NE(run("demo --full --buildings 1 " + quote(a()), "2>/dev/null"), 0) << "an office is there";
+  ASSERT_EQ(run("demo --full --force --buildings 1 " + quote(a())), 0);
+  EXPECT_EQ(files_in(root_ / "a"), first) << "the same bytes every run";
 }
 
 TEST_F(ToolTest, HelpAndUsage) {

@@ -18,7 +18,7 @@ namespace d = renewals::data;
 using Bytes = std::vector<std::uint8_t>;
 
 // ---- varied non-zero filler -------------------------------------------------------------
-std::uint32_t seed_of(std::string_view name, int recno) {
+std::uint32_t filler_start(std::string_view name, int recno) {
   std::uint32_t h = 2166136261u;
   for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
   h = (h ^ static_cast<std::uint32_t>(recno)) * 16777619u;
@@ -27,7 +27,7 @@ std::uint32_t seed_of(std::string_view name, int recno) {
 
 Bytes filled(std::size_t length, std::string_view file, int recno) {
   Bytes out(length);
-  std::uint32_t x = seed_of(file, recno);
+  std::uint32_t x = filler_start(file, recno);
   for (auto& b : out) {
     x ^= x << 13;
     x ^= x >> 17;
@@ -48,12 +48,12 @@ void dbl(Bytes& r, d::DoubleField f, double value) { d::set(r, f, value); }
 void append(Bytes& file, const Bytes& record) { file.insert(file.end(), record.begin(), record.end()); }
 
 // ---- building table ---------------------------------------------------------------------
-FileImage building_table() {
+FileImage building_table(int building_count) {
   const std::string name = "A-APT.TAB";
   const std::size_t len = d::building_table::record_length;
   Bytes file;
   Bytes r1 = filled(len, name, 1);
-  int16(r1, d::building_table::bldg_count, demo::building_count);
+  int16(r1, d::building_table::bldg_count, building_count);
   text(r1, d::building_table::letter_date, demo::letter_date);
   text(r1, d::TextField{14, 18}, "OFFICE SUITE V4.2");  // TABLE-FIELD-5, not interpreted
   append(file, r1);
@@ -267,6 +267,9 @@ void building_files(const Building& b, std::vector<FileImage>& out) {
   const std::string a_name = "A-APT." + std::to_string(b.number);
   const std::string b_name = "B-APT." + std::to_string(b.number);
   Bytes a, s;
+  const std::size_t records = static_cast<std::size_t>(d::first_account - 1) + b.tenants.size();
+  a.reserve(records * d::tenant_record_length);
+  s.reserve(records * d::tenant_record_length + b.second_trailing);
   Bytes h1 = filled(d::tenant_record_length, a_name, 1);
   int16(h1, d::header::bldg_no, b.header_no);
   text(h1, d::header::bldg_addr1, b.addr1);
@@ -397,17 +400,122 @@ std::vector<std::string> non_automatic_letter() {
   };
 }
 
+
+// ---- the full office --------------------------------------------------------------------
+// The tenant kinds of the full office: every tenant of demo buildings 1 to 3 that the scan
+// reaches (up to the first record holding another ACCT-NO).
+std::vector<Tenant> tenant_kinds() {
+  std::vector<Tenant> kinds;
+  const auto all = buildings();
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (const auto& t : all[i].tenants) {
+      if (t.acct_no >= 0) break;
+      kinds.push_back(t);
+    }
+  }
+  return kinds;
+}
+
+// Months counted from January of year 00 for a date code MMYY.
+int month_index(int code) { return code % 100 * 12 + code / 100 - 1; }
+
+// A date code MMYY moved by `months` months; 0 (no date) and the blank marker stay.
+int shifted(int code, int months) {
+  if (code <= 0) return code;
+  const int index = month_index(code) + months;
+  return (index % 12 + 1) * 100 + index / 12;
+}
+
+// The lease that makes a tenant of this kind due for renewal: the apartment lease, or for a
+// tenant without one the garage lease.
+int primary_expiry(const Tenant& t) { return t.lease_exp > 0 ? t.lease_exp : t.park_exp; }
+
+// The text storage of one generated building: Building and Tenant point into it.
+struct FullBuilding {
+  std::vector<std::string> texts;  // reserved up front: pointers into it stay valid
+  Building building;
+};
+
+// Building n of the full office. Tenant k of the office (counting from 0 over every building
+// in turn) is of kind k mod 23 and its primary lease expires in month k mod 12 + 1 of 2027;
+// its other dates keep their distance to that one. So every month holds every kind and a
+// twelfth of the office.
+void full_building(int n, const std::vector<Tenant>& kinds, FullBuilding& out) {
+  const auto demo_buildings = buildings();
+  const Building& model = demo_buildings[static_cast<std::size_t>((n - 1) % 3)];
+  auto& texts = out.texts;
+  texts.clear();
+  texts.reserve(2 + full::tenants_per_building);
+  texts.push_back(std::to_string(n) + " " + std::string(model.addr1).substr(std::string(model.addr1).find(' ') + 1));
+  texts.push_back(model.addr2);
+  Building& b = out.building;
+  b = model;
+  b.number = n;
+  b.header_no = n;
+  b.addr1 = texts[0].c_str();
+  b.addr2 = texts[1].c_str();
+  b.second_trailing = 0;
+  b.tenants.clear();
+  b.tenants.reserve(full::tenants_per_building);
+  for (int i = 0; i < full::tenants_per_building; ++i) {
+    const int acct = d::first_account + i;
+    const long k = static_cast<long>(n - 1) * full::tenants_per_building + i;
+    Tenant t = kinds[static_cast<std::size_t>(k % static_cast<long>(kinds.size()))];
+    const int target = full::expiry_year * 12 + static_cast<int>(k % 12);
+    const int months = target - month_index(primary_expiry(t));
+    t.lease_start = shifted(t.lease_start, months);
+    t.lease_exp = shifted(t.lease_exp, months);
+    t.park_exp = shifted(t.park_exp, months);
+    if (t.rent != 0) t.rent += (acct % 10) * 12.5;
+    const bool garage = std::string_view(t.apt).starts_with("G-");
+    texts.push_back(garage ? "G-" + std::to_string(acct)
+                           : std::to_string(2 + i / 8) + static_cast<char>('A' + i % 8));
+    t.apt = texts.back().c_str();
+    if (t.spot != 0) t.spot = acct;
+    b.tenants.push_back(t);
+  }
+}
 }  // namespace
 
 std::vector<FileImage> demo_office() {
   std::vector<FileImage> out;
-  out.push_back(building_table());
+  out.push_back(building_table(demo::building_count));
   for (const auto& b : buildings()) building_files(b, out);
   out.push_back({"A-APT.5", {}});
   out.push_back({"B-APT.5", {}});
   out.push_back(letter_text("B-APT.LS2", automatic_letter()));
   out.push_back(letter_text("B-APT.LSE", non_automatic_letter()));
   return out;
+}
+
+}  // namespace renewals::datatool
+
+namespace renewals::datatool {
+
+std::vector<std::string> full_office_names(int buildings) {
+  if (buildings < 1 || buildings > full::max_buildings) throw std::invalid_argument("buildings out of range");
+  std::vector<std::string> names{"A-APT.TAB"};
+  for (int n = 1; n <= buildings; ++n) {
+    names.push_back("A-APT." + std::to_string(n));
+    names.push_back("B-APT." + std::to_string(n));
+  }
+  names.push_back("B-APT.LS2");
+  names.push_back("B-APT.LSE");
+  return names;
+}
+
+std::vector<std::uint8_t> full_office_file(int buildings, std::size_t index) {
+  const std::size_t count = full_office_names(buildings).size();
+  if (index >= count) throw std::invalid_argument("no such file of the full office");
+  if (index == 0) return building_table(buildings).bytes;
+  if (index == count - 2) return letter_text("B-APT.LS2", automatic_letter()).bytes;
+  if (index == count - 1) return letter_text("B-APT.LSE", non_automatic_letter()).bytes;
+  const int n = static_cast<int>((index - 1) / 2) + 1;
+  FullBuilding generated;
+  full_building(n, tenant_kinds(), generated);
+  std::vector<FileImage> pair;
+  building_files(generated.building, pair);
+  return std::move(pair[(index - 1) % 2].bytes);
 }
 
 }  // namespace renewals::datatool

@@ -15,8 +15,11 @@
 // Fields this system does not interpret hold varied non-zero bytes.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
+#include "data/layouts.h"
 #include "office_json.h"
 
 namespace renewals::datatool {
@@ -32,5 +35,26 @@ inline constexpr const char* letter_date = "11/15/26";
 
 /// Every file of the demo office (names after the prefix), in the order written.
 std::vector<FileImage> demo_office();
+
+// The full office written by `renewals-data demo --full`: the largest office the files allow,
+// for measuring the program at its largest. The building table holds BLDG-COUNT buildings
+// (198 unless asked for fewer) and the demo's charge codes and letter date; every building n
+// has a valid header (the address of demo building 1, 2 or 3 with number n) and tenant
+// records at every account 10 to 998, each a copy of one of the demo's tenants that the scan
+// reaches, with its apartment number, garage spot and rent made its own and its dates moved
+// to its month. The tenants' leases expire evenly over the twelve months of 2027 (expiry
+// codes 127 to 1227, answers 01/31/27 to 12/31/27). The letter texts are the demo's.
+namespace full {
+inline constexpr int max_buildings = 198;
+inline constexpr int tenants_per_building = data::last_account - data::first_account + 1;
+inline constexpr int expiry_year = 27;
+}  // namespace full
+
+/// The names of the full office's files of `buildings` buildings (1 to 198), in the order
+/// written: A-APT.TAB, A-APT.n and B-APT.n of every building, B-APT.LS2, B-APT.LSE.
+std::vector<std::string> full_office_names(int buildings);
+/// The bytes of file `index` of that list, made on demand (one file at a time keeps the
+/// memory of the tool small).
+std::vector<std::uint8_t> full_office_file(int buildings, std::size_t index);
 
 }  // namespace renewals::datatool

@@ -94,6 +94,17 @@ int main(int argc, char** argv) {
           "). Refuses when PREFIX + A-APT.TAB exists, unless --force.");
   demo_cmd->add_option("PREFIX", prefix, "data path prefix")->required();
   demo_cmd->add_flag("--force", force, "replace the files of an existing office");
+  bool full = false;
+  int full_buildings = full::max_buildings;
+  auto* full_flag = demo_cmd->add_flag(
+      "--full", full,
+      "Write instead the largest office the files allow, for measuring: BLDG-COUNT 198, every building "
+      "with 989 tenants (accounts 10 to 998) of the demo's kinds, whose leases expire evenly over the "
+      "twelve months of 2027 (answers 01/31/27 to 12/31/27), and the demo's letter texts. About 100 MB.");
+  demo_cmd
+      ->add_option("--buildings", full_buildings, "with --full: this many buildings (1-198) instead of 198")
+      ->check(CLI::Range(1, full::max_buildings))
+      ->needs(full_flag);
 
   try {
     app.parse(argc, argv);
@@ -135,7 +146,12 @@ int main(int argc, char** argv) {
       if (!force && std::ifstream(prefix + "A-APT.TAB")) {
         return fail(prefix + "A-APT.TAB exists: an office is there (use --force to replace its files)");
       }
-      write_files(prefix, demo_office());
+      if (full) {
+        write_files(prefix, full_office_names(full_buildings),
+                    [&](std::size_t i) { return full_office_file(full_buildings, i); });
+      } else {
+        write_files(prefix, demo_office());
+      }
     }
   } catch (const renewals::OperationError& e) {
     return fail(std::string(e.what()) + " (error " + std::to_string(static_cast<int>(e.code())) + ")");

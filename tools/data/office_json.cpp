@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "cp437_bijective.h"
@@ -433,6 +434,14 @@ std::vector<FileImage> read_office(platform::FileSystem& files, const std::strin
 }
 
 void write_files(const std::string& prefix, const std::vector<FileImage>& files) {
+  std::vector<std::string> names;
+  names.reserve(files.size());
+  for (const auto& f : files) names.push_back(f.name);
+  write_files(prefix, names, [&](std::size_t i) { return files[i].bytes; });
+}
+
+void write_files(const std::string& prefix, const std::vector<std::string>& names,
+                 const std::function<std::vector<std::uint8_t>(std::size_t)>& content) {
   struct Open {
     std::string path;
     int fd;
@@ -445,8 +454,8 @@ void write_files(const std::string& prefix, const std::vector<FileImage>& files)
       if (o.created) ::unlink(o.path.c_str());
     }
   };
-  for (const auto& f : files) {
-    const std::string path = prefix + f.name;
+  for (const auto& name : names) {
+    const std::string path = prefix + name;
     bool created = true;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -471,10 +480,10 @@ void write_files(const std::string& prefix, const std::vector<FileImage>& files)
       os_error(err == EAGAIN || err == EACCES ? ErrorCode::permission_denied : ErrorCode::device_io, "lock", path, err);
     }
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
     const auto& o = open[i];
-    const auto& bytes = files[i].bytes;
     try {
+      const std::vector<std::uint8_t> bytes = content(i);
       if (::ftruncate(o.fd, 0) != 0) os_error(ErrorCode::device_io, "truncate", o.path, errno);
       std::size_t done = 0;
       while (done < bytes.size()) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,5 +58,10 @@ std::vector<FileImage> read_office(platform::FileSystem& files, const std::strin
 /// nothing is written (files created for the attempt are removed) and
 /// OperationError(permission_denied) is thrown. Then each is truncated, written, flushed.
 void write_files(const std::string& prefix, const std::vector<FileImage>& files);
+/// The same for files whose bytes are made one at a time, just before each is written
+/// (content(i) for names[i]), so that a large office is never held whole in memory. A
+/// content that throws stops the writing there, as a failed write does.
+void write_files(const std::string& prefix, const std::vector<std::string>& names,
+                 const std::function<std::vector<std::uint8_t>(std::size_t)>& content);
 
 }  // namespace renewals::datatool

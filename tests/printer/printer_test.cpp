@@ -1,0 +1,99 @@
+// The printer's page: every byte as the line model of 132 columns makes it.
+#include "printer/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "format/line_model.h"
+#include "run/recovery.h"
+#include "run/screen.h"
+#include "support/captured_printer.h"
+#include "support/memory_terminal.h"
+
+namespace renewals::printer {
+namespace {
+
+// The line model's bytes as the printer sends them.
+struct PageSink : format::LineSink {
+  std::string page;  // every byte so far
+  void bytes(std::string_view text) override { page += text; }
+  void line_end() override { page += "\r\n"; }
+  void form_feed() override { page += '\f'; }
+};
+
+// Random texts (every byte value, short and long, some past the width), escapes, tabs, line
+// ends and form feeds, sent as pages of random length: what reaches the device, the column,
+// the bytes printed and the form feeds counted are those of the line model itself.
+TEST(Printer, PrintsWhatTheLineModelMakes) {
+  testing::MemoryTerminal terminal;
+  run::Screen screen{terminal};
+  run::Recovery recovery{screen};
+  testing::CapturedPrinter device;
+  Printer out{device, recovery};
+  PageSink expected;
+  format::LineModel line{line_width, expected};
+
+  std::mt19937 random(84);
+  std::uniform_int_distribution<int> step(0, 9);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> length(0, 60);
+  std::uniform_int_distribution<int> column(-2, 140);
+  std::size_t form_feeds = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int kind = step(random);
+    if (kind <= 4) {
+      std::string text;
+      for (int n = i % 1000 == 3 ? 400 : length(random); n > 0; --n) text += static_cast<char>(byte(random));
+      form_feeds += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\f'));
+      out.text(text);
+      line.text(text);
+    } else if (kind == 5) {
+      const std::string body = "*p" + std::to_string(i % 10000) + "Y";
+      out.escape(body);
+      line.text("\x1b" + body);
+    } else if (kind == 6) {
+      const int c = column(random);
+      out.tab(c);
+      line.tab(c);
+    } else if (kind == 7) {
+      out.end_line();
+      line.end_line();
+    } else if (kind == 8 && i % 7 == 0) {
+      out.form_feed();
+      line.form_feed();
+      ++form_feeds;
+    } else if (kind == 9 && i % 3 == 0) {
+      out.send(run::Location::print_new_york);
+    }
+    ASSERT_EQ(out.column(), line.column()) << "after step " << i;
+    ASSERT_EQ(out.bytes_printed(), expected.page.size()) << "after step " << i;
+  }
+  out.send(run::Location::print_new_york);
+  EXPECT_EQ(device.bytes(), expected.page);
+  EXPECT_EQ(out.bytes_sent(), expected.page.size());
+  EXPECT_EQ(out.form_feeds(), form_feeds);
+}
+
+// A page printed and thrown away leaves nothing; the next page starts from an empty buffer.
+TEST(Printer, DiscardedPageIsNotSent) {
+  testing::MemoryTerminal terminal;
+  run::Screen screen{terminal};
+  run::Recovery recovery{screen};
+  testing::CapturedPrinter device;
+  Printer out{device, recovery};
+  out.text(std::string(100000, 'A'));  // a page larger than the first buffer
+  out.end_line();
+  out.discard();
+  EXPECT_EQ(out.bytes_printed(), 0u);
+  out.text("NEXT");
+  out.form_feed();
+  out.send(run::Location::print_new_york);
+  EXPECT_EQ(device.bytes(), "NEXT\f");
+  EXPECT_EQ(out.form_feeds(), 1u);
+}
+
+}  // namespace
+}  // namespace renewals::printer
