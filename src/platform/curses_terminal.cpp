@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "platform/cp437.h"
+#include "platform/signals.h"
 
 namespace renewals::platform {
 
@@ -35,13 +36,11 @@ constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 
 void restore_at_exit() { CursesSession::restore(); }
 
-void restore_and_reraise(int signal_number) {
+void restore_on_signal() noexcept {
   if (session_active) {
     endwin();
     session_active = 0;
   }
-  // SA_RESETHAND has put back the default action; the signal is delivered when this returns.
-  raise(signal_number);
 }
 
 bool locale_is_utf8() {
@@ -80,13 +79,7 @@ void CursesSession::restore() noexcept {
   session_active = 0;
 }
 
-void install_terminal_restore_on_signals() {
-  struct sigaction action {};
-  action.sa_handler = restore_and_reraise;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-}
+void install_terminal_restore_on_signals() { handle_ending_signals(restore_on_signal); }
 
 CursesTerminal::CursesTerminal() {
   erase();

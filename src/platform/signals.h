@@ -2,23 +2,28 @@
 // a record or a printer page is being written.
 #pragma once
 
-#include <signal.h>
-
 namespace renewals::platform {
 
-/// While an object lives, SIGINT, SIGTERM and SIGHUP are held back (blocked); one that arrived
-/// meanwhile is delivered when the object goes, with its usual effect (the program ends, the
-/// terminal restored). So a program ended by one never leaves a record or a page half written.
-/// Only around writes that cannot block for long: a regular file's, or a page handed to a pipe.
+/// While an object lives, SIGINT, SIGTERM and SIGHUP are held back: one that arrives meanwhile
+/// is noted, and raised again when the last such object goes, with its usual effect (the
+/// program ends, the terminal restored). So a program ended by one never leaves a record or a
+/// page half written. Only around writes that cannot block for long: a regular file's, or a
+/// page handed to a pipe.
+///
+/// Holding costs no system call: the program's own handler of those signals does the holding
+/// (installed by the first hold when handle_ending_signals has not been called). A signal that
+/// the program was started with ignored stays ignored.
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld();
   ~EndingSignalsHeld();
   EndingSignalsHeld(const EndingSignalsHeld&) = delete;
   EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
 };
+
+/// Installs the handler of SIGINT, SIGTERM and SIGHUP: outside a hold it calls before_ending
+/// (when given; it runs in the signal handler) and then ends the program by the same signal
+/// with its default action; inside a hold it notes the signal for the end of the hold.
+void handle_ending_signals(void (*before_ending)() noexcept);
 
 }  // namespace renewals::platform
