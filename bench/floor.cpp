@@ -2,14 +2,18 @@
 // every data file of the office once, start to end, and writes as many bytes as the run
 // printed, both in blocks of 64 KiB. A run's time is measured against this program's.
 //
-// Usage: floor DATA-PREFIX BYTES OUTPUT
+// Usage: floor DATA-PREFIX BYTES OUTPUT [WRITES]
 //   DATA-PREFIX  the prefix the program is given (A-APT.TAB, A-APT.n, B-APT.n for n = 1 to
 //                BLDG-COUNT, B-APT.LS2 and B-APT.LSE are read behind it)
 //   BYTES        how many bytes to write
 //   OUTPUT       the file written (appended to, as the program appends to its printer)
+//   WRITES       when given, the bytes are written in that many writes of (nearly) equal
+//                size instead of 64 KiB blocks: the page floor, the least a run can do that
+//                hands each page or form to the printer when it is done, as the program must.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -55,12 +59,13 @@ std::size_t read_file(const std::string& path, std::vector<char>& buffer, bool r
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: floor DATA-PREFIX BYTES OUTPUT\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: floor DATA-PREFIX BYTES OUTPUT [WRITES]\n");
     return 2;
   }
   const std::string prefix = argv[1];
   const unsigned long long bytes = std::strtoull(argv[2], nullptr, 10);
+  const unsigned long long writes = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
   std::vector<char> buffer(block);
 
   const std::string table = prefix + "A-APT.TAB";
@@ -77,12 +82,18 @@ int main(int argc, char** argv) {
   read_total += read_file(prefix + "B-APT.LS2", buffer, true);
   read_total += read_file(prefix + "B-APT.LSE", buffer, true);
 
-  // What is written is a printable pattern; only its length matters.
+  // What is written is a printable pattern; only its length matters. Pieces of the page
+  // floor: the first bytes % writes of them one byte longer than the rest.
+  const unsigned long long piece = writes > 0 ? bytes / writes : 0;
+  const unsigned long long longer = writes > 0 ? bytes % writes : 0;
+  if (piece + 1 > buffer.size()) buffer.resize(static_cast<std::size_t>(piece + 1));
   std::memset(buffer.data(), 'X', buffer.size());
   const int out = ::open(argv[3], O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (out < 0) fail(std::string("open ") + argv[3]);
+  unsigned long long pieces = 0;
   for (unsigned long long left = bytes; left > 0;) {
-    const std::size_t chunk = left < block ? static_cast<std::size_t>(left) : block;
+    std::size_t chunk = left < block ? static_cast<std::size_t>(left) : block;
+    if (writes > 0) chunk = static_cast<std::size_t>(std::min(left, piece + (pieces++ < longer ? 1 : 0)));
     const ssize_t n = ::write(out, buffer.data(), chunk);
     if (n < 0) {
       if (errno == EINTR) continue;

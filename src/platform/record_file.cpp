@@ -213,6 +213,8 @@ class PosixRecordFile final : public RecordFile {
 
 class PosixFileSystem final : public FileSystem {
  public:
+  bool flushes_to_disk() const override { return true; }
+
   std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length, OpenMode mode) override {
     if (record_length == 0) throw std::invalid_argument("record length 0 for " + path);
     const int flags = (mode == OpenMode::read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC;

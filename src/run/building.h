@@ -9,6 +9,7 @@
 
 #include "data/layouts.h"
 #include "platform/record_file.h"
+#include "run/closing_files.h"
 #include "run/recovery.h"
 
 namespace renewals::run {
@@ -40,16 +41,29 @@ struct SelectedTenant {
 };
 
 /// The files open during a run: the tenant file and the second per-building file of the
-/// building being scanned, and the letter text file of a mode-2 or mode-3 run. Destroying it
-/// closes every file (a file written is flushed first).
+/// building being scanned, the letter text file of a mode-2 or mode-3 run, and the written
+/// tenant files of finished buildings while they are flushed. Destroying it closes every
+/// file (a file written is flushed first).
 struct OpenFiles {
+  OpenFiles() = default;
+  /// flush_in_background: written tenant files are flushed while the scan goes on (files
+  /// on a disk; see ClosingFiles).
+  explicit OpenFiles(bool flush_in_background) : closing(flush_in_background) {}
+
   std::unique_ptr<platform::RecordFile> tenant_file;
   std::unique_ptr<platform::RecordFile> second_file;
   std::unique_ptr<platform::RecordFile> letter_text;
   /// Tenant records written into the run's tenant files (a mode-3 update run).
   int tenant_records_written = 0;
+  /// tenant_records_written when the building being scanned was opened.
+  int written_before_building = 0;
+  ClosingFiles closing{false};
 
-  /// Closes every open file; the flush of a written tenant file goes through the recovery.
+  /// Closes the files of the building that the scan leaves; a written tenant file is handed
+  /// to `closing`. Errors go through the recovery.
+  void close_building(Recovery& recovery);
+  /// Closes every open file and waits until every written tenant file is flushed and closed;
+  /// errors go through the recovery.
   void close_all(Recovery& recovery);
 };
 

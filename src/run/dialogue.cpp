@@ -111,7 +111,7 @@ void common_dialogue(RunContext& context) {
 /// One run, from the run dialogue to the end of the scan. Its files are closed when it ends,
 /// however it ends. Returns the line that sums up a run that reached its scan.
 std::string one_run(RunContext& menu_context, const ModeSteps& steps) {
-  OpenFiles open;
+  OpenFiles open(menu_context.files.flushes_to_disk());
   RunContext context{menu_context.screen, menu_context.answers, menu_context.recovery,
                      menu_context.printer,  menu_context.files,   menu_context.prefix,
                      menu_context.run,      menu_context.building, menu_context.tenant, open};

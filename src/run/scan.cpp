@@ -31,7 +31,7 @@ bool open_building(RunContext& context, const ModeSteps& steps) {
   const platform::OpenMode mode =
       steps.tenant_file_mode ? steps.tenant_file_mode() : platform::OpenMode::shared_read;
   for (; run.bldg <= run.thru_bldg; ++run.bldg) {
-    context.open.close_all(context.recovery);
+    context.open.close_building(context.recovery);
     const std::string name = data::tenant_file_name(context.prefix, run.bldg);
     bool missing = false;
     context.recovery.run(Location::open_tenant_file, [&] {
@@ -187,13 +187,23 @@ data::TenantFileRecord read_second_record(RunContext& context) {
   return record;
 }
 
-void OpenFiles::close_all(Recovery& recovery) {
+void OpenFiles::close_building(Recovery& recovery) {
   if (tenant_file) {
-    recovery.run(Location::close_tenant_file, [&] { tenant_file->close(); });
+    if (tenant_records_written != written_before_building) {
+      closing.close(std::move(tenant_file), recovery);
+    } else {
+      recovery.run(Location::close_tenant_file, [&] { tenant_file->close(); });
+    }
     tenant_file.reset();
   }
+  written_before_building = tenant_records_written;
   second_file.reset();
   letter_text.reset();
+}
+
+void OpenFiles::close_all(Recovery& recovery) {
+  close_building(recovery);
+  closing.finish(recovery);
 }
 
 }  // namespace renewals::run

@@ -1,0 +1,99 @@
+#include "run/closing_files.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <utility>
+
+namespace renewals::run {
+
+ClosingFiles::~ClosingFiles() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (flusher_.joinable()) flusher_.join();
+  // Whatever is left is closed by its destructor, which flushes a file not yet flushed.
+}
+
+void ClosingFiles::close(std::unique_ptr<platform::RecordFile> file, Recovery& recovery) {
+  if (!in_background_) {
+    recovery.run(Location::close_tenant_file, [&] { file->close(); });
+    return;
+  }
+  while (settle_oldest(recovery, false)) {
+  }
+  while (closing_.size() >= most_in_hand) settle_oldest(recovery, true);
+  auto entry = std::make_shared<Closing>();
+  entry->file = std::move(file);
+  {
+    const std::lock_guard lock(mutex_);
+    closing_.push_back(std::move(entry));
+  }
+  changed_.notify_all();
+  if (!flusher_.joinable()) flusher_ = std::thread([this] { flush_files(); });
+}
+
+void ClosingFiles::finish(Recovery& recovery) {
+  while (!closing_.empty()) settle_oldest(recovery, true);
+}
+
+bool ClosingFiles::settle_oldest(Recovery& recovery, bool wait) {
+  std::shared_ptr<Closing> oldest;
+  {
+    std::unique_lock lock(mutex_);
+    if (closing_.empty()) return false;
+    if (!closing_.front()->flushed) {
+      if (!wait) return false;
+      changed_.wait(lock, [&] { return closing_.front()->flushed; });
+    }
+    oldest = closing_.front();
+  }
+  // The second thread is done with this file: only this thread touches it from here on. It
+  // leaves the list once closed, so that an "E" here leaves it to the destructor.
+  recovery.run(Location::close_tenant_file, [&] {
+    if (oldest->failure) std::rethrow_exception(std::exchange(oldest->failure, nullptr));
+    oldest->file->close();  // flushes again a file whose flush failed
+  });
+  const std::lock_guard lock(mutex_);
+  closing_.pop_front();
+  return true;
+}
+
+// The second thread: flushes each file handed over, oldest first. The signals that end the
+// program go to the program's own thread, which holds them back while it writes.
+void ClosingFiles::flush_files() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal_number);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    std::shared_ptr<Closing> next;
+    for (const auto& entry : closing_) {
+      if (!entry->flushed) {
+        next = entry;
+        break;
+      }
+    }
+    if (!next) {
+      if (stopping_) return;
+      changed_.wait(lock);
+      continue;
+    }
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      next->file->sync();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    next->failure = failure;
+    next->flushed = true;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace renewals::run

@@ -1,0 +1,66 @@
+// The tenant files of finished buildings, flushed to the disk and closed while the scan goes
+// on with the next building.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/record_file.h"
+#include "run/recovery.h"
+
+namespace renewals::run {
+
+/// A tenant file into which a run wrote records is flushed to the disk before it is closed,
+/// and every one before the run returns to the mode menu. The flush waits for the disk; the
+/// scan need not: a written file handed over here is flushed on a second thread while the
+/// scan reads and prints the next building, and is closed (its lock released) once flushed.
+///
+/// Whatever the disk does, the scan and its errors stay in the program's one thread: a flush
+/// that failed is reported through the recovery at location 17 the next time the scan hands
+/// a file over or waits for the flushes, and "R" there flushes the file again. At most
+/// `most_in_hand` files are being flushed at once; the scan waits for the oldest beyond that.
+/// Without `in_background` (files whose flush is not the disk's, as in tests) a file handed
+/// over is flushed and closed at once, through the recovery.
+class ClosingFiles {
+ public:
+  static constexpr std::size_t most_in_hand = 4;
+
+  explicit ClosingFiles(bool in_background) : in_background_(in_background) {}
+  /// Waits for every flush and closes every file, reporting nothing (a run that ends here
+  /// ends by an error already reported).
+  ~ClosingFiles();
+  ClosingFiles(const ClosingFiles&) = delete;
+  ClosingFiles& operator=(const ClosingFiles&) = delete;
+
+  /// Hands over a tenant file into which records were written: flushed, then closed.
+  void close(std::unique_ptr<platform::RecordFile> file, Recovery& recovery);
+
+  /// Waits until every file handed over is flushed and closed.
+  void finish(Recovery& recovery);
+
+ private:
+  struct Closing {
+    std::unique_ptr<platform::RecordFile> file;
+    std::exception_ptr failure;  // the flush's error, for the recovery
+    bool flushed = false;        // the second thread is done with it
+  };
+
+  void flush_files();
+  /// Closes the oldest file once its flush is done, or at once when wait is false and it is
+  /// not done yet (returns false then).
+  bool settle_oldest(Recovery& recovery, bool wait);
+
+  const bool in_background_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::shared_ptr<Closing>> closing_;
+  bool stopping_ = false;
+  std::thread flusher_;
+};
+
+}  // namespace renewals::run
