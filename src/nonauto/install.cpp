@@ -22,7 +22,7 @@ void mode3_tenant_step(run::RunContext& context, Mode3State& state, const newyor
   } else if (state.parameters.recurring()) {
     state.amounts.cur_recur = current_recurring(context.tenant.record, state.parameters);
   }
-  print_mode3_letter(context, state.letter_text, options, state.parameters, state.amounts);
+  print_mode3_letter(context, state.printout, options, state.parameters, state.amounts);
 }
 
 void install_mode2(run::ModeTable& table, Mode2State& state, newyork::RenewalOptions& options) {
@@ -32,9 +32,12 @@ void install_mode2(run::ModeTable& table, Mode2State& state, newyork::RenewalOpt
     open_run_letter_text(context, mode2_style);
     return true;
   };
-  steps.scan_start = [&state](run::RunContext& context) { state.letter_text = load_run_letter_text(context); };
+  steps.scan_start = [&state](run::RunContext& context) {
+    state.letter_text = load_run_letter_text(context);
+    state.printout.start(state.letter_text);
+  };
   steps.tenant_step = [&state, &options](run::RunContext& context) {
-    print_mode2_letter(context, state.letter_text, options);
+    print_mode2_letter(context, state.printout, options);
   };
   steps.tenant_file_mode = [] { return platform::OpenMode::shared_read; };
 }
@@ -46,7 +49,10 @@ void install_mode3(run::ModeTable& table, Mode3State& state, newyork::RenewalOpt
     open_run_letter_text(context, mode3_style);
     return true;
   };
-  steps.scan_start = [&state](run::RunContext& context) { state.letter_text = load_run_letter_text(context); };
+  steps.scan_start = [&state](run::RunContext& context) {
+    state.letter_text = load_run_letter_text(context);
+    state.printout.start(state.letter_text);
+  };
   steps.tenant_step = [&state, &options](run::RunContext& context) { mode3_tenant_step(context, state, options); };
   steps.tenant_file_mode = [&state] {
     return state.parameters.update_flag == "Y" ? platform::OpenMode::read_write : platform::OpenMode::shared_read;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "newyork/options.h"
+#include "nonauto/letter.h"
 #include "nonauto/letter_text.h"
 #include "nonauto/values.h"
 #include "run/context.h"
@@ -13,12 +14,14 @@ namespace renewals::nonauto {
 /// What a mode-2 run keeps: the letter text loaded at the start of its scan.
 struct Mode2State {
   LetterText letter_text;
+  LetterTextPrintout printout;  // of letter_text
 };
 
 /// What a mode-3 run keeps: its letter text, its run parameters and the amounts of the tenant
 /// being renewed.
 struct Mode3State {
   LetterText letter_text;
+  LetterTextPrintout printout;  // of letter_text
   Mode3Parameters parameters;
   TenantAmounts amounts;
 };

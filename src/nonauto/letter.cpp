@@ -112,20 +112,6 @@ void print_address_block(run::RunContext& context, const CurrentAmounts& amounts
   amount_column(out, amounts, current_item);
 }
 
-void print_text_lines(printer::Printer& out, const LetterText& text, int first, int last, int column) {
-  for (int n = first; n <= last; ++n) {
-    out.tab(column);
-    const std::string& line = text.line(n);
-    // Most lines hold no zero byte: they are printed as they stand, without a copy.
-    if (line.find('\0') == std::string::npos) {
-      out.text(line);
-    } else {
-      out.text(shown_line(line));
-    }
-    out.end_line();
-  }
-}
-
 void print_option_line(run::RunContext& context, const newyork::RenewalOptions& options, const CurrentAmounts& amounts,
                        float pct) {
   printer::Printer& out = context.printer;
@@ -231,12 +217,12 @@ std::string next_current_item(const CurrentAmounts& amounts, int& current_item) 
   return {};
 }
 
-void print_mode2_letter(run::RunContext& context, const LetterText& text, const newyork::RenewalOptions& options) {
+void print_mode2_letter(run::RunContext& context, LetterTextPrintout& text, const newyork::RenewalOptions& options) {
   const CurrentAmounts amounts = current_amounts(context, options);
   printer::Printer& out = context.printer;
   print_heading(context);
   print_address_block(context, amounts);
-  print_text_lines(out, text, 1, 9, 3);
+  text.print_lines(out, 1, 9, 3);
   out.tab(3);
   out.text("A: ONE YEAR AT");
   print_option_line(context, options, amounts, context.run.pct_1yr);
@@ -245,11 +231,11 @@ void print_mode2_letter(run::RunContext& context, const LetterText& text, const 
     out.text("B: TWO YEAR AT");
     print_option_line(context, options, amounts, context.run.pct_2yr);
   }
-  print_text_lines(out, text, 10, 46, 3);
+  text.print_lines(out, 10, 46, 3);
   end_page(context);
 }
 
-void print_mode3_letter(run::RunContext& context, const LetterText& text, const newyork::RenewalOptions& options,
+void print_mode3_letter(run::RunContext& context, LetterTextPrintout& text, const newyork::RenewalOptions& options,
                         const Mode3Parameters& parameters, TenantAmounts& amounts) {
   CurrentAmounts current = current_amounts(context, options);
   current.recur_setup = parameters.recurring();
@@ -258,11 +244,11 @@ void print_mode3_letter(run::RunContext& context, const LetterText& text, const 
   printer::Printer& out = context.printer;
   print_heading(context);
   print_address_block(context, current);
-  print_text_lines(out, text, 1, 12, 1);
+  text.print_lines(out, 1, 12, 1);
   complete_renewal_amounts(amounts, parameters, options.apt_sec_mult, options.park_sec_mult,
                            tenant_basis(context.tenant));
   print_new_amounts_line(out, parameters, amounts);
-  print_text_lines(out, text, 13, 46, 1);
+  text.print_lines(out, 13, 46, 1);
   // The update is built before the page goes out (no letter is printed with an amount that
   // cannot be stored) and written once the letter has reached the printer: a run ended at a
   // printer failure leaves no tenant renewed in the file without a letter.
@@ -270,6 +256,30 @@ void print_mode3_letter(run::RunContext& context, const LetterText& text, const 
   if (parameters.update_flag == "Y") updated = encode_tenant_update(context, amounts, parameters);
   end_page(context);
   if (updated) write_tenant_update(context, *updated);
+}
+
+void LetterTextPrintout::print_lines(printer::Printer& out, int first, int last, int column) {
+  if (first > last) return;
+  out.tab(column);  // from wherever the letter is: the block always starts at `column`
+  for (const Block& block : blocks_) {
+    if (block.first == first && block.last == last && block.column == column) {
+      out.print(block.laid_out);
+      return;
+    }
+  }
+  const printer::Printer::Mark mark = out.mark();
+  for (int n = first; n <= last; ++n) {
+    if (n > first) out.tab(column);
+    const std::string& line = text_->line(n);
+    // Most lines hold no zero byte: they are printed as they stand, without a copy.
+    if (line.find('\0') == std::string::npos) {
+      out.text(line);
+    } else {
+      out.text(shown_line(line));
+    }
+    out.end_line();
+  }
+  blocks_.push_back({first, last, column, out.since(mark)});
 }
 
 }  // namespace renewals::nonauto

@@ -4,13 +4,42 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "newyork/options.h"
 #include "nonauto/letter_text.h"
 #include "nonauto/values.h"
+#include "printer/printer.h"
 #include "run/context.h"
 
 namespace renewals::nonauto {
+
+/// The stored letter text as the letters of a run print it. The lines are the same for every
+/// tenant, so each block of lines is laid out by the printer's line model at the run's first
+/// letter and copied as it stands into every later one.
+class LetterTextPrintout {
+ public:
+  /// The run's letter text, just loaded: what was laid out before is forgotten. text must
+  /// outlive its use here.
+  void start(const LetterText& text) {
+    text_ = &text;
+    blocks_.clear();
+  }
+
+  /// Lines first to last, each from `column` (a tab) and ended, a zero byte printed as a
+  /// blank (shown_line).
+  void print_lines(printer::Printer& out, int first, int last, int column);
+
+ private:
+  struct Block {
+    int first;
+    int last;
+    int column;
+    printer::Printer::LaidOut laid_out;
+  };
+  const LetterText* text_ = nullptr;
+  std::vector<Block> blocks_;
+};
 
 /// What the current-amount column beside the address lines looks at.
 struct CurrentAmounts {
@@ -46,7 +75,7 @@ std::string next_current_item(const CurrentAmounts& amounts, int& current_item);
 /// lines 10 to 46, a form feed and a line end; the page is sent at print_regular_letter.
 /// Reads the run and building values, the selected tenant and the renewal options; reads the
 /// tenant's second per-building record when the letter needs NAME2 or the mailing address.
-void print_mode2_letter(run::RunContext& context, const LetterText& text, const newyork::RenewalOptions& options);
+void print_mode2_letter(run::RunContext& context, LetterTextPrintout& text, const newyork::RenewalOptions& options);
 
 /// Mode 3: heading, address block, letter text lines 1 to 12 from column 1, the renewal
 /// amounts completed, the new-amounts line ("* NEW " and the new apartment rent, the new
@@ -57,7 +86,7 @@ void print_mode2_letter(run::RunContext& context, const LetterText& text, const 
 /// printer (a run ended at a printer failure leaves that tenant as it was, to be printed by a
 /// run restarted there), nor a letter printed with an amount that cannot be stored.
 /// Completes amounts as the letter prints.
-void print_mode3_letter(run::RunContext& context, const LetterText& text, const newyork::RenewalOptions& options,
+void print_mode3_letter(run::RunContext& context, LetterTextPrintout& text, const newyork::RenewalOptions& options,
                         const Mode3Parameters& parameters, TenantAmounts& amounts);
 
 }  // namespace renewals::nonauto

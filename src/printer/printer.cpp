@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace renewals::printer {
@@ -48,6 +49,22 @@ void Printer::end_line() {
 }
 
 void Printer::form_feed() { line_.form_feed(); }
+
+Printer::LaidOut Printer::since(const Mark& mark) const {
+  if (mark.sent != bytes_sent_ || mark.at > pending_.size()) {
+    throw std::logic_error("laid-out output taken across a send");
+  }
+  return {std::string(pending_.view().substr(mark.at)), mark.column, column()};
+}
+
+void Printer::print(const LaidOut& laid_out) {
+  if (column() != laid_out.from_column) {
+    throw std::logic_error("laid-out output printed from column " + std::to_string(column()) + ", laid out from " +
+                           std::to_string(laid_out.from_column));
+  }
+  pending_.append(laid_out.bytes.data(), laid_out.bytes.size());
+  line_.set_column(laid_out.to_column);
+}
 
 void Printer::send(run::Location location) {
   const std::string_view bytes = pending_.view();

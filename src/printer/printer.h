@@ -44,6 +44,27 @@ class Printer {
   /// of every run and before the program exits.
   void end_job();
 
+  /// Output laid out once and printed again as it stands: the same calls from the same
+  /// column send the same bytes, so a part of a page that does not change from one letter or
+  /// copy to the next is laid out for the first and copied for the others.
+  struct LaidOut {
+    std::string bytes;
+    int from_column = 1;  // the column it was printed from
+    int to_column = 1;    // the column it left the line at
+  };
+  /// A place in the output not sent yet; see since().
+  struct Mark {
+    std::size_t sent = 0;
+    std::size_t at = 0;
+    int column = 1;
+  };
+  Mark mark() const { return {bytes_sent_, pending_.size(), column()}; }
+  /// What was printed from mark on. Throws std::logic_error when a send came in between.
+  LaidOut since(const Mark& mark) const;
+  /// Prints laid-out output again. Throws std::logic_error unless the line is at the column
+  /// it was printed from.
+  void print(const LaidOut& laid_out);
+
   /// Throws away what was printed but not sent (a run abandoned in the middle of a page).
   void discard() { pending_.clear(); }
 

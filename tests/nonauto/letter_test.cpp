@@ -292,6 +292,32 @@ TEST_F(LetterFixture, Mode3GarageTenantNothingNew) {
   EXPECT_EQ(print(3), golden("mode3_garage_tenant_nothing_new"));
 }
 
+// The letter text is laid out at a run's first letter and copied into the others: a later
+// letter is byte for byte what a run printing that tenant alone prints. The first tenant's
+// letter ends at another column than the second's starts from (a second name, two options
+// against one), in both modes.
+TEST_F(LetterFixture, EveryLetterOfARunPrintsTheLetterTextAsARunOfItsOwn) {
+  for (const int mode : {2, 3}) {
+    building.tenants.clear();
+    test::TenantEntry& later = add(11, "5E", "LATER TENANT");
+    later.apt_rent = 700;
+    later.cur_sec = 700;
+    mode3.parameters.update_flag = "N";
+    mode3.parameters.apt_rent_pct = 5;
+    options.apt_sec_mult = 1;
+    const std::string alone = print(mode, 4.0f, mode == 2 ? 6.0f : 0);
+    test::TenantEntry& first = add(10, "1A", "FIRST TENANT");
+    first.name2_flag = "Y";
+    first.name2 = "SECOND NAME";
+    first.apt_rent = 1234.56;
+    first.cur_sec = 99;
+    const std::string both = print(mode, 4.0f, mode == 2 ? 6.0f : 0);
+    ASSERT_GT(both.size(), alone.size()) << "mode " << mode;
+    EXPECT_EQ(both.substr(both.size() - alone.size()), alone) << "mode " << mode;
+    EXPECT_NE(both.find("SECOND NAME"), std::string::npos) << "mode " << mode;
+  }
+}
+
 /// The line of the printed page that begins with text.
 std::string printed_line(const std::string& page, const std::string& text) {
   const auto at = page.find("\r\n" + text);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -93,6 +96,77 @@ TEST(Printer, DiscardedPageIsNotSent) {
   out.send(run::Location::print_new_york);
   EXPECT_EQ(device.bytes(), "NEXT\f");
   EXPECT_EQ(out.form_feeds(), 1u);
+}
+
+// Laid-out output printed again gives the bytes and the column that the same calls give when
+// they are made again from the same column: random runs of text (some past the width), tabs
+// and line ends, starting mid-line, each printed three times.
+TEST(Printer, LaidOutOutputPrintedAgainIsWhatTheCallsPrint) {
+  testing::MemoryTerminal terminal;
+  run::Screen screen{terminal};
+  run::Recovery recovery{screen};
+  testing::CapturedPrinter copied_device;
+  testing::CapturedPrinter made_device;
+  Printer copied{copied_device, recovery};
+  Printer made{made_device, recovery};
+
+  std::mt19937 random(132);
+  std::uniform_int_distribution<int> step(0, 3);
+  std::uniform_int_distribution<int> length(0, 150);
+  std::uniform_int_distribution<int> column(1, 140);
+  for (int round = 0; round < 300; ++round) {
+    const int start = column(random);
+    copied.tab(start);
+    made.tab(start);
+    std::vector<std::function<void(Printer&)>> calls;
+    for (int n = step(random) * 4; n > 0; --n) {
+      switch (step(random)) {
+        case 0: calls.push_back([text = std::string(static_cast<std::size_t>(length(random)), 'x')](Printer& out) { out.text(text); }); break;
+        case 1: calls.push_back([c = column(random)](Printer& out) { out.tab(c); }); break;
+        case 2: calls.push_back([](Printer& out) { out.end_line(); }); break;
+        default: calls.push_back([](Printer& out) { out.escape("*p470Y"); }); break;
+      }
+    }
+    const Printer::Mark mark = copied.mark();
+    for (const auto& call : calls) call(copied);
+    const Printer::LaidOut laid_out = copied.since(mark);
+    for (const auto& call : calls) call(made);
+    for (int again = 0; again < 2; ++again) {
+      copied.tab(start);
+      made.tab(start);
+      copied.print(laid_out);
+      for (const auto& call : calls) call(made);
+      ASSERT_EQ(copied.column(), made.column()) << "round " << round;
+    }
+    if (round % 5 == 4) {
+      copied.send(run::Location::print_lease_form);
+      made.send(run::Location::print_lease_form);
+    }
+  }
+  copied.send(run::Location::print_lease_form);
+  made.send(run::Location::print_lease_form);
+  EXPECT_EQ(copied_device.bytes(), made_device.bytes());
+}
+
+// Laid-out output is printed only from the column it was laid out from, and is never taken
+// across a send (the bytes before the send are gone from the page).
+TEST(Printer, LaidOutOutputRefusesAnotherColumnAndASend) {
+  testing::MemoryTerminal terminal;
+  run::Screen screen{terminal};
+  run::Recovery recovery{screen};
+  testing::CapturedPrinter device;
+  Printer out{device, recovery};
+  out.tab(5);
+  const Printer::Mark mark = out.mark();
+  out.text("ABC");
+  const Printer::LaidOut laid_out = out.since(mark);
+  EXPECT_EQ(laid_out.bytes, "ABC");
+  EXPECT_EQ(laid_out.from_column, 5);
+  EXPECT_EQ(laid_out.to_column, 8);
+  EXPECT_THROW(out.print(laid_out), std::logic_error);  // the line is at column 8
+  out.send(run::Location::print_lease_form);
+  EXPECT_THROW(static_cast<void>(out.since(mark)), std::logic_error);
+  EXPECT_EQ(device.bytes(), "    ABC");
 }
 
 }  // namespace
