@@ -73,7 +73,10 @@ class Page {
  public:
   Page(run::RunContext& context, const PageValues& values) : context_(context), out_(context.printer), values_(values) {}
 
-  void print(int copy_no, std::string_view copy_label);
+  /// The page up to its copy label, with the second per-building record read for it.
+  void body(int copy_no, const data::TenantFileRecord& second_record);
+  /// The copy label and the form feed that end the page.
+  void label(std::string_view copy_label);
 
  private:
   bool apartment() const { return values_.variant == Variant::apartment; }
@@ -92,7 +95,7 @@ class Page {
   const PageValues& values_;
 };
 
-void Page::print(int copy_no, std::string_view copy_label) {
+void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
   const data::TenantFileRecord& record = context_.tenant.record;
   const run::BuildingValues& building = context_.building;
   const run::RunParameters& run = context_.run;
@@ -117,7 +120,6 @@ void Page::print(int copy_no, std::string_view copy_label) {
   empty_line();
 
   // The tenant's name and address.
-  const data::TenantFileRecord second_record = run::read_second_record(context_);
   const std::string name2 = data::get(second_record, data::second::name2);
   line(tenant_name);
   if (has_name2) line(name2);
@@ -212,7 +214,9 @@ void Page::print(int copy_no, std::string_view copy_label) {
   empty_line();
   empty_line();
   empty_line();
+}
 
+void Page::label(std::string_view copy_label) {
   out_.escape(pcl::symbol_set_pc8);
   out_.escape(pcl::font_pitch10_9pt);
   out_.end_line();
@@ -283,11 +287,28 @@ void Page::security() {
   line("lease.");
 }
 
+// The three copies differ only in their labels: the second and the third copy print the
+// first one's page as it was laid out, unless the second per-building record (read for each
+// page) came back different.
 void print_copies(run::RunContext& context, const PageValues& values) {
   Page page(context, values);
+  printer::Printer& out = context.printer;
+  printer::Printer::LaidOut first_body;
+  data::TenantFileRecord first_second{};
   for (int copy_no = 1; copy_no <= 3; ++copy_no) {
-    page.print(copy_no, copy_labels[copy_no - 1]);
-    context.printer.send(run::Location::print_lease_form);
+    const printer::Printer::Mark mark = out.mark();
+    const data::TenantFileRecord second_record = run::read_second_record(context);
+    if (copy_no > 1 && second_record == first_second && out.column() == first_body.from_column) {
+      out.print(first_body);
+    } else {
+      page.body(copy_no, second_record);
+    }
+    if (copy_no == 1) {
+      first_body = out.since(mark);
+      first_second = second_record;
+    }
+    page.label(copy_labels[copy_no - 1]);
+    out.send(run::Location::print_lease_form);
   }
 }
 

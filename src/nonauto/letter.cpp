@@ -262,7 +262,7 @@ void LetterTextPrintout::print_lines(printer::Printer& out, int first, int last,
   if (first > last) return;
   out.tab(column);  // from wherever the letter is: the block always starts at `column`
   for (const Block& block : blocks_) {
-    if (block.first == first && block.last == last && block.column == column) {
+    if (block.first == first && block.last == last && block.laid_out.from_column == out.column()) {
       out.print(block.laid_out);
       return;
     }
@@ -279,7 +279,7 @@ void LetterTextPrintout::print_lines(printer::Printer& out, int first, int last,
     }
     out.end_line();
   }
-  blocks_.push_back({first, last, column, out.since(mark)});
+  blocks_.push_back({first, last, out.since(mark)});
 }
 
 }  // namespace renewals::nonauto

@@ -34,8 +34,7 @@ class LetterTextPrintout {
   struct Block {
     int first;
     int last;
-    int column;
-    printer::Printer::LaidOut laid_out;
+    printer::Printer::LaidOut laid_out;  // from the column of its tab
   };
   const LetterText* text_ = nullptr;
   std::vector<Block> blocks_;
