@@ -1,6 +1,7 @@
 // The 4-digit form of a PCL cursor position.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace renewals::format {
@@ -9,6 +10,10 @@ namespace renewals::format {
 /// "0001", 1700 gives "1700". The system only uses positions 0 to 9999; a p outside that
 /// range (never sent by the system) is clamped into it, so -5 gives "0000" and
 /// 12345 gives "9999", and the result always has exactly four digits.
-std::string four_digit(int p);
+std::array<char, 4> four_digits(int p);
+inline std::string four_digit(int p) {
+  const std::array<char, 4> digits = four_digits(p);
+  return {digits.begin(), digits.end()};
+}
 
 }  // namespace renewals::format

@@ -1,6 +1,8 @@
 #include "printer/pcl.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "format/position.h"
 
@@ -38,14 +40,25 @@ void pitch10_font(Printer& out) {
   out.escape(pcl::font_pitch10_12pt);
 }
 
+namespace {
+
+// ESC "*p" and the four digits of the position, then the axis letter.
+void position(Printer& out, std::int16_t value, char axis) {
+  const std::array<char, 4> digits = format::four_digits(value);
+  const char body[] = {'*', 'p', digits[0], digits[1], digits[2], digits[3], axis};
+  out.escape(std::string_view(body, sizeof body));
+}
+
+}  // namespace
+
 void horizontal_position(Printer& out, LaserState& laser, std::int16_t pos_x) {
   laser.pos_x = pos_x;
-  out.escape("*p" + format::four_digit(pos_x) + "X");
+  position(out, pos_x, 'X');
 }
 
 void vertical_position(Printer& out, LaserState& laser, std::int16_t pos_y) {
   laser.pos_y = pos_y;
-  out.escape("*p" + format::four_digit(pos_y) + "Y");
+  position(out, pos_y, 'Y');
 }
 
 }  // namespace renewals::printer
