@@ -11,6 +11,7 @@
 #include "run/screen.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
+#include "printer/printer_rig.h"
 
 namespace renewals::printer {
 namespace {
@@ -21,12 +22,7 @@ std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 /// ESC followed by body: the bytes of one PCL sequence.
 std::string esc(std::string_view body) { return "\x1b" + std::string(body); }
 
-struct PrinterFixture : ::testing::Test {
-  testing::MemoryTerminal terminal;
-  run::Screen screen{terminal};
-  run::Recovery recovery{screen};
-  testing::CapturedPrinter device;
-  Printer out{device, recovery};
+struct PrinterFixture : ::testing::Test, PrinterRig {
   LaserState laser;
 
   std::string sent() {

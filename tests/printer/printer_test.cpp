@@ -5,19 +5,22 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
-#include <vector>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "format/line_model.h"
 #include "run/recovery.h"
 #include "run/screen.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
+#include "printer/printer_rig.h"
 
 namespace renewals::printer {
 namespace {
+
+struct PrinterTest : ::testing::Test, PrinterRig {};
 
 // The line model's bytes as the printer sends them.
 struct PageSink : format::LineSink {
@@ -30,12 +33,7 @@ struct PageSink : format::LineSink {
 // Random texts (every byte value, short and long, some past the width), escapes, tabs, line
 // ends and form feeds, sent as pages of random length: what reaches the device, the column,
 // the bytes printed and the form feeds counted are those of the line model itself.
-TEST(Printer, PrintsWhatTheLineModelMakes) {
-  testing::MemoryTerminal terminal;
-  run::Screen screen{terminal};
-  run::Recovery recovery{screen};
-  testing::CapturedPrinter device;
-  Printer out{device, recovery};
+TEST_F(PrinterTest, PrintsWhatTheLineModelMakes) {
   PageSink expected;
   format::LineModel line{line_width, expected};
 
@@ -81,12 +79,7 @@ TEST(Printer, PrintsWhatTheLineModelMakes) {
 }
 
 // A page printed and thrown away leaves nothing; the next page starts from an empty buffer.
-TEST(Printer, DiscardedPageIsNotSent) {
-  testing::MemoryTerminal terminal;
-  run::Screen screen{terminal};
-  run::Recovery recovery{screen};
-  testing::CapturedPrinter device;
-  Printer out{device, recovery};
+TEST_F(PrinterTest, DiscardedPageIsNotSent) {
   out.text(std::string(100000, 'A'));  // a page larger than the first buffer
   out.end_line();
   out.discard();
@@ -101,13 +94,9 @@ TEST(Printer, DiscardedPageIsNotSent) {
 // Laid-out output printed again gives the bytes and the column that the same calls give when
 // they are made again from the same column: random runs of text (some past the width), tabs
 // and line ends, starting mid-line, each printed three times.
-TEST(Printer, LaidOutOutputPrintedAgainIsWhatTheCallsPrint) {
-  testing::MemoryTerminal terminal;
-  run::Screen screen{terminal};
-  run::Recovery recovery{screen};
-  testing::CapturedPrinter copied_device;
+TEST_F(PrinterTest, LaidOutOutputPrintedAgainIsWhatTheCallsPrint) {
+  Printer& copied = out;
   testing::CapturedPrinter made_device;
-  Printer copied{copied_device, recovery};
   Printer made{made_device, recovery};
 
   std::mt19937 random(132);
@@ -145,17 +134,12 @@ TEST(Printer, LaidOutOutputPrintedAgainIsWhatTheCallsPrint) {
   }
   copied.send(run::Location::print_lease_form);
   made.send(run::Location::print_lease_form);
-  EXPECT_EQ(copied_device.bytes(), made_device.bytes());
+  EXPECT_EQ(device.bytes(), made_device.bytes());
 }
 
 // Laid-out output is printed only from the column it was laid out from, and is never taken
 // across a send (the bytes before the send are gone from the page).
-TEST(Printer, LaidOutOutputRefusesAnotherColumnAndASend) {
-  testing::MemoryTerminal terminal;
-  run::Screen screen{terminal};
-  run::Recovery recovery{screen};
-  testing::CapturedPrinter device;
-  Printer out{device, recovery};
+TEST_F(PrinterTest, LaidOutOutputRefusesAnotherColumnAndASend) {
   out.tab(5);
   const Printer::Mark mark = out.mark();
   out.text("ABC");

@@ -13,6 +13,7 @@
 #include "run/screen.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
+#include "printer/printer_rig.h"
 
 namespace renewals::printer {
 namespace {
@@ -44,13 +45,7 @@ std::string test_page(const std::string& margin4) {
   return page;
 }
 
-struct TopMarginTest : ::testing::Test {
-  testing::MemoryTerminal terminal;
-  run::Screen screen{terminal};
-  run::Answers answers{screen};
-  run::Recovery recovery{screen};
-  testing::CapturedPrinter device;
-  Printer out{device, recovery};
+struct TopMarginTest : ::testing::Test, PrinterRig {
   run::RunParameters run;
   LaserState laser;
 
