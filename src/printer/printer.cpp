@@ -41,7 +41,16 @@ void Printer::escape(std::string_view body) {
   text(std::string_view(sequence, body.size() + 1));
 }
 
-void Printer::tab(int column) { line_.tab(column); }
+// A tab forward within the line is its blanks, put straight into the page.
+void Printer::tab(int column) {
+  const int at = line_.column();
+  if (column >= at && column - 1 <= line_width) {
+    pending_.blanks(static_cast<std::size_t>(column - at));
+    line_.set_column(column);
+    return;
+  }
+  line_.tab(column);
+}
 
 void Printer::end_line() {
   pending_.line_end();  // the line model's end of line, without the call through its sink

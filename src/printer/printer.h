@@ -91,6 +91,11 @@ class Printer {
       reserve(1);
       data_[size_++] = '\f';
     }
+    void blanks(std::size_t n) {
+      reserve(n);
+      std::memset(data_.get() + size_, ' ', n);
+      size_ += n;
+    }
     void append(const char* text, std::size_t n) {
       reserve(n);
       if (n != 0) std::memcpy(data_.get() + size_, text, n);
