@@ -257,6 +257,38 @@ for at in range(0, len(after), 256):
         sys.exit(1)
 PY
 
+# ---- a flush that fails ------------------------------------------------------------------
+# A mode-3 update over buildings 1 to 3 whose first tenant-file flush fails (disk full). The
+# flush runs while the next building prints, so the error line comes at a later building or
+# at the end of the run: "R" flushes again and the run comes out as the clean one; "E" brings
+# the mode menu with every record as before or as updated.
+mode3_wide=(3 1 3 N ABG "" 01/31/27 Y 5 10 1.5 1 Y)
+clean ref6 "$work/ref6.prn" "${mode3_wide[@]}"
+office orig6
+for answer in R E; do
+  office "f$answer"
+  rm -f "$work/f$answer.prn"
+  printf '%s\n' "${mode3_wide[@]}" "$answer" E | RENEWALS_TEST_FAULT=17:1:61 "$renewals" --printer "$work/f$answer.prn" \
+    --menu-program true "$work/f$answer/" >"$work/f$answer.screen" 2>&1 || true
+  grep -qF "FILE IN USE ( 61  17 ) TYPE (R)ETRY OR (E)ND$answer" "$work/f$answer.screen" ||
+    fail "a failed flush, then $answer: no error line"
+  grep -qF "$menu_prompt" "$work/f$answer.screen" || fail "a failed flush, then $answer: no mode menu"
+done
+same "a failed flush, then R: the letters" "$work/fR.prn" "$work/ref6.prn"
+for n in 1 2 3; do
+  same "a failed flush, then R: A-APT.$n" "$work/fR/A-APT.$n" "$work/ref6/A-APT.$n"
+  cmp -s "$work/ref6/A-APT.$n" "$work/orig6/A-APT.$n" && fail "the update run changed nothing in A-APT.$n"
+done
+python3 - "$work" <<'PY' || fail "a failed flush, then E: a record neither as before nor as updated"
+import sys
+work = sys.argv[1]
+for n in (1, 2, 3):
+    got, before, after = (open(f"{work}/{d}/A-APT.{n}", "rb").read() for d in ("fE", "orig6", "ref6"))
+    assert len(got) == len(before), n
+    for at in range(0, len(got), 256):
+        assert got[at:at + 256] in (before[at:at + 256], after[at:at + 256]), (n, at // 256 + 1)
+PY
+
 # ---- raw bytes on standard input ---------------------------------------------------------
 # Bytes that are not text (invalid UTF-8, NUL, ESC, CR alone) and a line of 100,000
 # characters at the mode prompt and at the FROM prompt: refused, and the run is the clean one.
