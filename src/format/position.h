@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <string>
 
 namespace renewals::format {
 
@@ -11,9 +10,5 @@ namespace renewals::format {
 /// range (never sent by the system) is clamped into it, so -5 gives "0000" and
 /// 12345 gives "9999", and the result always has exactly four digits.
 std::array<char, 4> four_digits(int p);
-inline std::string four_digit(int p) {
-  const std::array<char, 4> digits = four_digits(p);
-  return {digits.begin(), digits.end()};
-}
 
 }  // namespace renewals::format

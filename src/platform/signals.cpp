@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <csignal>
@@ -65,6 +66,13 @@ EndingSignalsHeld::~EndingSignalsHeld() {
 void handle_ending_signals(void (*before_ending)() noexcept) {
   ending_action = before_ending;
   install();
+}
+
+void block_ending_signals_in_this_thread() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : ending_signals) sigaddset(&ending, signal_number);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 }
 
 }  // namespace renewals::platform

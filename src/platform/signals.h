@@ -26,4 +26,8 @@ class EndingSignalsHeld {
 /// with its default action; inside a hold it notes the signal for the end of the hold.
 void handle_ending_signals(void (*before_ending)() noexcept);
 
+/// Blocks SIGINT, SIGTERM and SIGHUP in the calling thread, so that a helper thread never
+/// takes them: they go to the program's own thread, which holds them around its writes.
+void block_ending_signals_in_this_thread();
+
 }  // namespace renewals::platform

@@ -1,9 +1,8 @@
 #include "run/closing_files.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <utility>
+
+#include "platform/signals.h"
 
 namespace renewals::run {
 
@@ -64,10 +63,7 @@ bool ClosingFiles::settle_oldest(Recovery& recovery, bool wait) {
 // The second thread: flushes each file handed over, oldest first. The signals that end the
 // program go to the program's own thread, which holds them back while it writes.
 void ClosingFiles::flush_files() {
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal_number);
-  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  platform::block_ending_signals_in_this_thread();
   std::unique_lock lock(mutex_);
   for (;;) {
     std::shared_ptr<Closing> next;

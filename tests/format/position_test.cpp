@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 namespace renewals::format {
 namespace {
 
@@ -13,7 +16,8 @@ TEST(FourDigit, Table) {
   for (const Case& c : {Case{470, "0470"}, Case{1, "0001"}, Case{1700, "1700"}, Case{0, "0000"},
                         Case{9999, "9999"}, Case{55, "0055"}, Case{-5, "0000"},
                         Case{10000, "9999"}, Case{123456, "9999"}}) {
-    EXPECT_EQ(four_digit(c.p), c.out) << c.p;
+    const std::array<char, 4> digits = four_digits(c.p);
+    EXPECT_EQ(std::string(digits.begin(), digits.end()), c.out) << c.p;
   }
 }
 
