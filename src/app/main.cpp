@@ -129,8 +129,7 @@ int main(int argc, char** argv) {
       std::cout << "renewals: cannot start the menu program " << settings.menu_program << ": " << reason << "\n";
       return 0;
     }
-    case renewals::app::Outcome::end_of_input_at_menu:
-      return 0;
+    case renewals::app::Outcome::end_of_input_at_menu: return 0;
     case renewals::app::Outcome::end_of_input_in_run:
       std::cerr << "renewals: input ended in the middle of a run; all files closed\n";
       return 1;

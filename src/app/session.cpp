@@ -75,8 +75,7 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   run::BuildingValues building;
   run::SelectedTenant tenant;
   run::OpenFiles no_files;
-  run::RunContext context{screen, answers,  recovery, out,    files,
-                          settings.data_prefix, run, building, tenant, no_files};
+  run::RunContext context{screen, answers, recovery, out, files, settings.data_prefix, run, building, tenant, no_files};
   ModeStates states;
   const run::ModeTable table = build_mode_table(states, settings);
   std::unique_ptr<std::ofstream> trace;

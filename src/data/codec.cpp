@@ -11,8 +11,7 @@ namespace renewals::data {
 namespace {
 
 [[noreturn]] void overflow(const char* what, double value) {
-  throw OperationError(ErrorCode::overflow,
-                       std::string(what) + ": " + std::to_string(value) + " cannot be stored");
+  throw OperationError(ErrorCode::overflow, std::string(what) + ": " + std::to_string(value) + " cannot be stored");
 }
 
 }  // namespace
@@ -31,8 +30,8 @@ float decode_mbf_single(std::span<const std::uint8_t, 4> bytes) {
   const unsigned e = bytes[3];
   if (e < 3) return 0.0f;  // E = 0 is zero; E = 1, 2 lie below the IEEE normal range
   const std::uint32_t sign = bytes[2] >> 7;
-  const std::uint32_t fraction = (static_cast<std::uint32_t>(bytes[2] & 0x7F) << 16) |
-                                 (static_cast<std::uint32_t>(bytes[1]) << 8) | bytes[0];
+  const std::uint32_t fraction =
+      (static_cast<std::uint32_t>(bytes[2] & 0x7F) << 16) | (static_cast<std::uint32_t>(bytes[1]) << 8) | bytes[0];
   const std::uint32_t bits = (sign << 31) | ((e - 2) << 23) | fraction;
   return std::bit_cast<float>(bits);
 }
@@ -45,10 +44,8 @@ std::array<std::uint8_t, 4> encode_mbf_single(float value) {
   if (exponent > 253) overflow("MBF single", value);
   const std::uint32_t sign = bits >> 31;
   const std::uint32_t fraction = bits & 0x7FFFFF;
-  return {static_cast<std::uint8_t>(fraction & 0xFF),
-          static_cast<std::uint8_t>((fraction >> 8) & 0xFF),
-          static_cast<std::uint8_t>(((fraction >> 16) & 0x7F) | (sign << 7)),
-          static_cast<std::uint8_t>(exponent + 2)};
+  return {static_cast<std::uint8_t>(fraction & 0xFF), static_cast<std::uint8_t>((fraction >> 8) & 0xFF),
+          static_cast<std::uint8_t>(((fraction >> 16) & 0x7F) | (sign << 7)), static_cast<std::uint8_t>(exponent + 2)};
 }
 
 double decode_mbf_double(std::span<const std::uint8_t, 8> bytes) {

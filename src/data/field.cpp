@@ -34,17 +34,11 @@ void put(Bytes record, std::size_t offset, const std::array<std::uint8_t, N>& by
 
 }  // namespace
 
-std::int16_t get(ConstBytes record, Int16Field field) {
-  return decode_int16(bytes_at<2>(record, field.offset));
-}
+std::int16_t get(ConstBytes record, Int16Field field) { return decode_int16(bytes_at<2>(record, field.offset)); }
 
-float get(ConstBytes record, SingleField field) {
-  return decode_mbf_single(bytes_at<4>(record, field.offset));
-}
+float get(ConstBytes record, SingleField field) { return decode_mbf_single(bytes_at<4>(record, field.offset)); }
 
-double get(ConstBytes record, DoubleField field) {
-  return decode_mbf_double(bytes_at<8>(record, field.offset));
-}
+double get(ConstBytes record, DoubleField field) { return decode_mbf_double(bytes_at<8>(record, field.offset)); }
 
 std::string get(ConstBytes record, TextField field) {
   check(record.size(), field.offset, field.width);
@@ -52,9 +46,7 @@ std::string get(ConstBytes record, TextField field) {
   return std::string(first, field.width);
 }
 
-void set(Bytes record, Int16Field field, std::int16_t value) {
-  put(record, field.offset, encode_int16(value));
-}
+void set(Bytes record, Int16Field field, std::int16_t value) { put(record, field.offset, encode_int16(value)); }
 
 void set(Bytes record, SingleField field, float value) {
   check(record.size(), field.offset, 4);

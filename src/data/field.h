@@ -20,10 +20,19 @@ struct FieldInfo {
   Encoding encoding;
 };
 
-struct Int16Field { std::size_t offset; };
-struct SingleField { std::size_t offset; };
-struct DoubleField { std::size_t offset; };
-struct TextField { std::size_t offset; std::size_t width; };
+struct Int16Field {
+  std::size_t offset;
+};
+struct SingleField {
+  std::size_t offset;
+};
+struct DoubleField {
+  std::size_t offset;
+};
+struct TextField {
+  std::size_t offset;
+  std::size_t width;
+};
 
 using Bytes = std::span<std::uint8_t>;
 using ConstBytes = std::span<const std::uint8_t>;

@@ -4,9 +4,7 @@
 
 namespace renewals::data {
 
-std::string building_table_name(std::string_view prefix) {
-  return std::string(prefix) + "A-APT.TAB";
-}
+std::string building_table_name(std::string_view prefix) { return std::string(prefix) + "A-APT.TAB"; }
 
 std::string tenant_file_name(std::string_view prefix, int building) {
   if (building < 0) throw std::invalid_argument("negative building number");

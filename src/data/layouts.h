@@ -20,18 +20,12 @@ inline constexpr Int16Field bldg_count{0};
 inline constexpr TextField letter_date{2, 8};
 
 inline constexpr FieldInfo fields[] = {
-    {"BLDG-COUNT", 0, 2, Encoding::int16},
-    {"LETTER-DATE", 2, 8, Encoding::text},
-    {"TABLE-FIELD-3", 10, 2, Encoding::raw},
-    {"TABLE-FIELD-4", 12, 2, Encoding::int16},
-    {"TABLE-FIELD-5", 14, 18, Encoding::text},
-    {"TABLE-FIELD-6", 32, 40, Encoding::raw},
-    {"TABLE-FIELD-7", 72, 12, Encoding::raw},
-    {"TABLE-FIELD-8", 84, 2, Encoding::raw},
-    {"TABLE-FIELD-9", 86, 26, Encoding::raw},
-    {"TABLE-FIELD-10", 112, 2, Encoding::raw},
-    {"TABLE-FIELD-11", 114, 2, Encoding::raw},
-    {"TABLE-FIELD-12", 116, 5, Encoding::raw},
+    {"BLDG-COUNT", 0, 2, Encoding::int16},     {"LETTER-DATE", 2, 8, Encoding::text},
+    {"TABLE-FIELD-3", 10, 2, Encoding::raw},   {"TABLE-FIELD-4", 12, 2, Encoding::int16},
+    {"TABLE-FIELD-5", 14, 18, Encoding::text}, {"TABLE-FIELD-6", 32, 40, Encoding::raw},
+    {"TABLE-FIELD-7", 72, 12, Encoding::raw},  {"TABLE-FIELD-8", 84, 2, Encoding::raw},
+    {"TABLE-FIELD-9", 86, 26, Encoding::raw},  {"TABLE-FIELD-10", 112, 2, Encoding::raw},
+    {"TABLE-FIELD-11", 114, 2, Encoding::raw}, {"TABLE-FIELD-12", 116, 5, Encoding::raw},
     {"UNDEFINED-121", 121, 7, Encoding::raw},
 };
 }  // namespace building_table
@@ -48,16 +42,11 @@ inline constexpr std::size_t entry_width = 14;
 constexpr TextField entry(int j) { return TextField{static_cast<std::size_t>(j - 1) * entry_width, entry_width}; }
 
 inline constexpr FieldInfo fields[] = {
-    {"CHARGE-CODE-ENTRY-1", 0, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-2", 14, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-3", 28, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-4", 42, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-5", 56, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-6", 70, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-7", 84, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-8", 98, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-9", 112, 14, Encoding::text},
-    {"UNDEFINED-126", 126, 2, Encoding::raw},
+    {"CHARGE-CODE-ENTRY-1", 0, 14, Encoding::text},   {"CHARGE-CODE-ENTRY-2", 14, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-3", 28, 14, Encoding::text},  {"CHARGE-CODE-ENTRY-4", 42, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-5", 56, 14, Encoding::text},  {"CHARGE-CODE-ENTRY-6", 70, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-7", 84, 14, Encoding::text},  {"CHARGE-CODE-ENTRY-8", 98, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-9", 112, 14, Encoding::text}, {"UNDEFINED-126", 126, 2, Encoding::raw},
 };
 }  // namespace charge_codes
 
@@ -87,18 +76,12 @@ constexpr TextField alt_addr(int n) { return TextField{2 + static_cast<std::size
 inline constexpr TextField owner_name{190, 22};
 
 inline constexpr FieldInfo fields[] = {
-    {"BLDG-NO", 0, 2, Encoding::int16},
-    {"BLDG-ADDR1", 2, 22, Encoding::text},
-    {"BLDG-ADDR2", 24, 22, Encoding::text},
-    {"LANDLORD-LINE1", 46, 22, Encoding::text},
-    {"LANDLORD-LINE2", 68, 22, Encoding::text},
-    {"LANDLORD-LINE3", 90, 22, Encoding::text},
-    {"LANDLORD-LINE4", 112, 18, Encoding::text},
-    {"HDR-FIELD-8", 130, 2, Encoding::raw},
-    {"HDR-FIELD-9", 132, 14, Encoding::raw},
-    {"HDR-FIELD-10", 146, 22, Encoding::text},
-    {"HDR-FIELD-11", 168, 22, Encoding::raw},
-    {"OWNER-NAME", 190, 22, Encoding::text},
+    {"BLDG-NO", 0, 2, Encoding::int16},          {"BLDG-ADDR1", 2, 22, Encoding::text},
+    {"BLDG-ADDR2", 24, 22, Encoding::text},      {"LANDLORD-LINE1", 46, 22, Encoding::text},
+    {"LANDLORD-LINE2", 68, 22, Encoding::text},  {"LANDLORD-LINE3", 90, 22, Encoding::text},
+    {"LANDLORD-LINE4", 112, 18, Encoding::text}, {"HDR-FIELD-8", 130, 2, Encoding::raw},
+    {"HDR-FIELD-9", 132, 14, Encoding::raw},     {"HDR-FIELD-10", 146, 22, Encoding::text},
+    {"HDR-FIELD-11", 168, 22, Encoding::raw},    {"OWNER-NAME", 190, 22, Encoding::text},
     {"UNDEFINED-212", 212, 44, Encoding::raw},
 };
 }  // namespace header
@@ -204,12 +187,9 @@ inline constexpr TextField mail_addr2{176, 24};
 inline constexpr TextField rent_note{208, 24};
 
 inline constexpr FieldInfo fields[] = {
-    {"UNDEFINED-0", 0, 128, Encoding::raw},
-    {"NAME2", 128, 24, Encoding::text},
-    {"MAIL-ADDR1", 152, 24, Encoding::text},
-    {"MAIL-ADDR2", 176, 24, Encoding::text},
-    {"B-FIELD-5", 200, 8, Encoding::raw},
-    {"RENT-NOTE", 208, 24, Encoding::text},
+    {"UNDEFINED-0", 0, 128, Encoding::raw},    {"NAME2", 128, 24, Encoding::text},
+    {"MAIL-ADDR1", 152, 24, Encoding::text},   {"MAIL-ADDR2", 176, 24, Encoding::text},
+    {"B-FIELD-5", 200, 8, Encoding::raw},      {"RENT-NOTE", 208, 24, Encoding::text},
     {"UNDEFINED-232", 232, 24, Encoding::raw},
 };
 }  // namespace second
@@ -228,14 +208,9 @@ inline constexpr std::size_t line_width = 73;
 constexpr TextField line(int k) { return TextField{static_cast<std::size_t>(k - 1) * line_width, line_width}; }
 
 inline constexpr FieldInfo fields[] = {
-    {"LINE-1", 0, 73, Encoding::text},
-    {"LINE-2", 73, 73, Encoding::text},
-    {"LINE-3", 146, 73, Encoding::text},
-    {"LINE-4", 219, 73, Encoding::text},
-    {"LINE-5", 292, 73, Encoding::text},
-    {"LINE-6", 365, 73, Encoding::text},
-    {"LINE-7", 438, 73, Encoding::text},
-    {"UNUSED-511", 511, 1, Encoding::raw},
+    {"LINE-1", 0, 73, Encoding::text},   {"LINE-2", 73, 73, Encoding::text},    {"LINE-3", 146, 73, Encoding::text},
+    {"LINE-4", 219, 73, Encoding::text}, {"LINE-5", 292, 73, Encoding::text},   {"LINE-6", 365, 73, Encoding::text},
+    {"LINE-7", 438, 73, Encoding::text}, {"UNUSED-511", 511, 1, Encoding::raw},
 };
 }  // namespace letter_text
 

@@ -14,8 +14,8 @@ namespace renewals::format {
 namespace {
 
 struct Picture {
-  int left = 0;       // digit positions left of the point, each "," included
-  int decimals = 0;   // "#" after the point
+  int left = 0;      // digit positions left of the point, each "," included
+  int decimals = 0;  // "#" after the point
   bool point = false;
   bool commas = false;
 };
@@ -64,15 +64,14 @@ std::optional<std::uint64_t> scaled_rounded(double magnitude, int decimals) {
 // The exact decimal expansion of |value| (glibc prints doubles exactly), rounded to
 // `decimals` decimals half away from zero. Returns the integer digits (no leading zeros,
 // "" for 0) and the decimal digits.
-void rounded_digits(double magnitude, int decimals, std::string& int_digits,
-                    std::string& frac_digits) {
+void rounded_digits(double magnitude, int decimals, std::string& int_digits, std::string& frac_digits) {
   // A double m * 2^e (0.5 <= m < 1) has at most 53 - e fractional binary digits and so at
   // most that many decimal digits: printing that many is exact, with no rounding by printf.
   int e = 0;
   std::frexp(magnitude, &e);
   int precision = std::max(decimals + 1, 53 - e);
   if (precision > 1100) precision = 1100;  // only values far below any cent get here
-  char buf[1500];  // 309 integer digits, the point and 1100 decimals at most
+  char buf[1500];                          // 309 integer digits, the point and 1100 decimals at most
   const int len = std::snprintf(buf, sizeof buf, "%.*f", precision, magnitude);
   const std::string s(buf, static_cast<std::size_t>(len));
 
@@ -152,10 +151,13 @@ std::string picture(double value, std::string_view pic) {
     std::uint64_t fraction = *scaled % unit;
     char int_digits[24];
     const std::size_t int_len =
-        whole == 0 ? 0 : static_cast<std::size_t>(std::to_chars(int_digits, int_digits + sizeof int_digits, whole).ptr - int_digits);
+        whole == 0 ? 0
+                   : static_cast<std::size_t>(std::to_chars(int_digits, int_digits + sizeof int_digits, whole).ptr -
+                                              int_digits);
     char frac_digits[3];
     const auto decimals = static_cast<std::size_t>(p.decimals);
-    for (std::size_t i = decimals; i > 0; --i, fraction /= 10) frac_digits[i - 1] = static_cast<char>('0' + fraction % 10);
+    for (std::size_t i = decimals; i > 0; --i, fraction /= 10)
+      frac_digits[i - 1] = static_cast<char>('0' + fraction % 10);
     const bool negative = std::signbit(value) && *scaled != 0;
     return laid_out(p, width, negative, std::string_view(int_digits, int_len), std::string_view(frac_digits, decimals));
   }

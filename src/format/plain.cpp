@@ -30,8 +30,7 @@ Decimal to_decimal(double magnitude, int digits) {
   return d;
 }
 
-std::string layout(bool negative, const Decimal& d, int max_exponent, int min_exponent,
-                   char letter) {
+std::string layout(bool negative, const Decimal& d, int max_exponent, int min_exponent, char letter) {
   std::string out(1, negative ? '-' : ' ');
   const int n = static_cast<int>(d.digits.size());
   if (d.digits == "0") {
@@ -43,8 +42,7 @@ std::string layout(bool negative, const Decimal& d, int max_exponent, int min_ex
       out.append(d.digits, 1, std::string::npos);
     }
     char exp[16];
-    std::snprintf(exp, sizeof exp, "%c%c%02d", letter, d.exponent < 0 ? '-' : '+',
-                  std::abs(d.exponent));
+    std::snprintf(exp, sizeof exp, "%c%c%02d", letter, d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
     out += exp;
   } else if (d.exponent >= 0) {
     const int int_len = d.exponent + 1;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "format/round.h"
-#include "laser/confirm.h"
 #include "format/text_number.h"
+#include "laser/confirm.h"
 
 namespace renewals::laser {
 

@@ -25,9 +25,7 @@ void install_mode6(run::ModeTable& table, Mode6State& state, newyork::RenewalOpt
   steps.questions = [&state, &options](run::RunContext& context) {
     return state_form_dialogue(context, state, options);
   };
-  steps.tenant_step = [&state, &options](run::RunContext& context) {
-    state_form_tenant_step(context, state, options);
-  };
+  steps.tenant_step = [&state, &options](run::RunContext& context) { state_form_tenant_step(context, state, options); };
 }
 
 }  // namespace renewals::laser

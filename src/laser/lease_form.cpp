@@ -23,9 +23,9 @@ enum class Variant { apartment, garage };
 /// What one page prints besides the tenant and the building.
 struct PageValues {
   Variant variant;
-  Mode4State* market = nullptr;         // apartment variant
-  const Mode5State* garage = nullptr;   // garage variant
-  std::string_view phone;               // garage variant
+  Mode4State* market = nullptr;        // apartment variant
+  const Mode5State* garage = nullptr;  // garage variant
+  std::string_view phone;              // garage variant
 };
 
 /// The two address lines of the form and whether the apartment follows the first.
@@ -71,7 +71,8 @@ std::string additional_security(double new_rent, double cur_sec_amt, std::string
 
 class Page {
  public:
-  Page(run::RunContext& context, const PageValues& values) : context_(context), out_(context.printer), values_(values) {}
+  Page(run::RunContext& context, const PageValues& values)
+      : context_(context), out_(context.printer), values_(values) {}
 
   /// The page up to its copy label, with the second per-building record read for it.
   void body(int copy_no, const data::TenantFileRecord& second_record);

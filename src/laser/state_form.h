@@ -14,11 +14,11 @@ namespace renewals::laser {
 
 /// The run parameters of a New York State run.
 struct Mode6State {
-  float nys_copies = 1;                // NYS-COPIES, 1 to 3, not necessarily whole
-  std::int16_t nys_copy_count = 0;     // NYS-COPY-COUNT: sheets printed for the tenant, 0 between tenants
-  std::string mail_or_building;        // MAIL-OR-BUILDING, "M" or "B"
-  newyork::RenewalDates dates;         // LEASE-START-DATE, END-DATE-1YR, END-DATE-2YR
-  printer::LaserState laser;           // POS-X and POS-Y last sent
+  float nys_copies = 1;             // NYS-COPIES, 1 to 3, not necessarily whole
+  std::int16_t nys_copy_count = 0;  // NYS-COPY-COUNT: sheets printed for the tenant, 0 between tenants
+  std::string mail_or_building;     // MAIL-OR-BUILDING, "M" or "B"
+  newyork::RenewalDates dates;      // LEASE-START-DATE, END-DATE-1YR, END-DATE-2YR
+  printer::LaserState laser;        // POS-X and POS-Y last sent
 };
 
 /// The questions of the run: the percentages, the renewal options of mode 6 and "IS ABOVE

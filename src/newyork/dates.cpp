@@ -67,8 +67,8 @@ AddressLines address_routine(run::RunContext& context, std::string_view mail_or_
   const run::BuildingValues& building = context.building;
 
   AddressLines lines;
-  lines.addr_code_num = static_cast<int>(
-      format::round_to_integer(format::text_to_number(data::get(record, data::tenant::addr_code))));
+  lines.addr_code_num =
+      static_cast<int>(format::round_to_integer(format::text_to_number(data::get(record, data::tenant::addr_code))));
   lines.addr_line1 = building.bldg_addr1;
   lines.addr_line2 = building.bldg_addr2;
   lines.mailing_used = 0;

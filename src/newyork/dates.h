@@ -26,10 +26,10 @@ RenewalDates renewal_dates(std::string_view expire_date);
 
 /// The two address lines under a tenant's name.
 struct AddressLines {
-  int addr_code_num = 0;    // ADDR-CODE-NUM
-  std::string addr_line1;   // ADDR-LINE1
-  std::string addr_line2;   // ADDR-LINE2
-  float mailing_used = 0;   // MAILING-USED, 1 when the mailing address was chosen
+  int addr_code_num = 0;   // ADDR-CODE-NUM
+  std::string addr_line1;  // ADDR-LINE1
+  std::string addr_line2;  // ADDR-LINE2
+  float mailing_used = 0;  // MAILING-USED, 1 when the mailing address was chosen
   /// The apartment number to print for this tenant: APT-NO as stored, or a single blank in
   /// mode 6 when the mailing address was chosen.
   std::string apt_no;

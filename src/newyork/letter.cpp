@@ -24,7 +24,8 @@ std::string part(std::string_view text, std::size_t position, std::size_t count)
 /// The four-digit year of the expiry date: "20" when its last two characters give 80 or
 /// less, otherwise "19", followed by those two characters.
 std::string expiry_year(std::string_view expire_date) {
-  const std::string year = expire_date.size() <= 2 ? std::string(expire_date) : part(expire_date, expire_date.size() - 2, 2);
+  const std::string year =
+      expire_date.size() <= 2 ? std::string(expire_date) : part(expire_date, expire_date.size() - 2, 2);
   return (format::text_to_number(year) <= 80 ? "20" : "19") + year;
 }
 

@@ -102,8 +102,7 @@ void renewal_options(run::RunContext& context, RenewalOptions& options) {
       apartment_security(context, options);
       attachments(context, options);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -11,12 +11,12 @@ namespace renewals::newyork {
 /// keep their values until asked again. APT-SEC-MULT and PARK-SEC-MULT are also the
 /// security multipliers of a mode-3 run, which asks them itself.
 struct RenewalOptions {
-  std::string include_garage;   // INCLUDE-GARAGE, "Y" or "N" (modes 1 and 2)
-  float park_sec_mult = 0;      // PARK-SEC-MULT
-  std::string apt_sec_answer;   // APT-SEC-ANSWER as typed ("A": chosen per tenant in mode 6)
-  float apt_sec_mult = 0;       // APT-SEC-MULT
-  float lawful_provisions = 0;  // LAWFUL-PROVISIONS, 0 to 9 (modes 1 and 6)
-  float written_agreements = 0; // WRITTEN-AGREEMENTS, 0 to 9 (modes 1 and 6)
+  std::string include_garage;    // INCLUDE-GARAGE, "Y" or "N" (modes 1 and 2)
+  float park_sec_mult = 0;       // PARK-SEC-MULT
+  std::string apt_sec_answer;    // APT-SEC-ANSWER as typed ("A": chosen per tenant in mode 6)
+  float apt_sec_mult = 0;        // APT-SEC-MULT
+  float lawful_provisions = 0;   // LAWFUL-PROVISIONS, 0 to 9 (modes 1 and 6)
+  float written_agreements = 0;  // WRITTEN-AGREEMENTS, 0 to 9 (modes 1 and 6)
 };
 
 /// The questions of MODE (1, 2 or 6) in order: mode 1 the garage question and the two

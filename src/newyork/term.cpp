@@ -61,8 +61,8 @@ TermResult renewal_term(run::RunContext& context, const RenewalOptions& options,
   TermResult result;  // SM-CURRENT starts at 0 in every call
   double term_increase = 0;
   double term_park = 0;
-  bool garage_column = false;   // whether the garage column is printed
-  bool renew_garage = false;    // the garage column is the renewed garage rent
+  bool garage_column = false;  // whether the garage column is printed
+  bool renew_garage = false;   // the garage column is the renewed garage rent
 
   out.tab(columns.percentage);
   if (min_rent_test(run, tenant.cur_apt_rent)) {

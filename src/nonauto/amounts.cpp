@@ -64,7 +64,8 @@ void complete_renewal_amounts(TenantAmounts& amounts, const Mode3Parameters& par
     amounts.new_recur = 0;
     if (amounts.cur_recur != 0) {
       const float increase = amounts.cur_recur * parameters.recur_pct / 100.0f;
-      amounts.new_recur = static_cast<double>(amounts.cur_recur) + format::round_to_cents(static_cast<double>(increase));
+      amounts.new_recur =
+          static_cast<double>(amounts.cur_recur) + format::round_to_cents(static_cast<double>(increase));
     }
   }
 
@@ -139,9 +140,8 @@ data::TenantFileRecord updated_tenant_record(const data::TenantFileRecord& recor
 data::TenantFileRecord encode_tenant_update(run::RunContext& context, const TenantAmounts& amounts,
                                             const Mode3Parameters& parameters) {
   const RenewalCodes codes{context.run.renew_start_code, context.run.renew_exp_code};
-  return context.recovery.run(run::Location::encode_tenant_record, [&] {
-    return updated_tenant_record(context.tenant.record, amounts, parameters, codes);
-  });
+  return context.recovery.run(run::Location::encode_tenant_record,
+                              [&] { return updated_tenant_record(context.tenant.record, amounts, parameters, codes); });
 }
 
 void write_tenant_update(run::RunContext& context, const data::TenantFileRecord& updated) {

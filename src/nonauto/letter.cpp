@@ -209,8 +209,7 @@ std::string next_current_item(const CurrentAmounts& amounts, int& current_item) 
           return "CURRENT SECURITY:" + picture(amounts.cur_sec_amt, format::pic_5_2c);
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   current_item = 4;

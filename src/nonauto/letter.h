@@ -42,18 +42,18 @@ class LetterTextPrintout {
 
 /// What the current-amount column beside the address lines looks at.
 struct CurrentAmounts {
-  int mode = 2;                  // MODE, 2 or 3
-  double cur_apt_rent = 0;       // CUR-APT-RENT
-  double cur_park_rent = 0;      // CUR-PARK-RENT
-  double cur_sec_amt = 0;        // CUR-SEC-AMT
+  int mode = 2;                       // MODE, 2 or 3
+  double cur_apt_rent = 0;            // CUR-APT-RENT
+  double cur_park_rent = 0;           // CUR-PARK-RENT
+  double cur_sec_amt = 0;             // CUR-SEC-AMT
   bool apt_lease_expires = false;     // APT-LEASE-EXP equals EXP-CODE
   bool garage_lease_expires = false;  // see garage_lease_expires()
-  std::string include_garage;    // INCLUDE-GARAGE (mode 2)
-  float apt_sec_mult = 0;        // APT-SEC-MULT
-  float park_sec_mult = 0;       // PARK-SEC-MULT
-  bool recur_setup = false;      // RECUR-SETUP is "Y" (mode 3)
-  std::string recur_name;        // RECUR-NAME
-  float cur_recur = 0;           // CUR-RECUR
+  std::string include_garage;         // INCLUDE-GARAGE (mode 2)
+  float apt_sec_mult = 0;             // APT-SEC-MULT
+  float park_sec_mult = 0;            // PARK-SEC-MULT
+  bool recur_setup = false;           // RECUR-SETUP is "Y" (mode 3)
+  std::string recur_name;             // RECUR-NAME
+  float cur_recur = 0;                // CUR-RECUR
 };
 
 /// The garage lease expires in the run's month: PARK-LEASE-EXP equals EXP-CODE, or, when the

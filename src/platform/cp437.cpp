@@ -9,6 +9,7 @@ namespace renewals::platform {
 namespace {
 
 // The glyphs of the PC screen font, byte by byte. Byte 0 and byte 255 are shown as blanks.
+// clang-format off
 constexpr std::array<char32_t, 256> glyphs = {
     // 0x00
     U' ', U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
@@ -49,6 +50,7 @@ constexpr std::array<char32_t, 256> glyphs = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U' ',
 };
+// clang-format on
 
 std::optional<unsigned char> byte_of_glyph(char32_t c) {
   for (int b = 1; b < 256; ++b) {

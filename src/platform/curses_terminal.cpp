@@ -127,9 +127,7 @@ void CursesTerminal::attributes_of(Colours colours, unsigned& attributes, short&
   if (fg >= 8 && !sixteen) attributes |= A_BOLD;
   short& slot = pairs_[static_cast<std::size_t>(fg * 16 + bg)];
   if (slot == 0 && next_pair_ < COLOR_PAIRS) {
-    const auto index = [&](int c) {
-      return static_cast<short>(curses_colour[c & 7] + (c >= 8 && sixteen ? 8 : 0));
-    };
+    const auto index = [&](int c) { return static_cast<short>(curses_colour[c & 7] + (c >= 8 && sixteen ? 8 : 0)); };
     if (init_pair(next_pair_, index(fg), index(bg)) == OK) slot = next_pair_++;
   }
   pair = slot;
@@ -193,8 +191,7 @@ std::optional<std::string> CursesTerminal::read_line(bool in_place) {
     }
     if (too_small_) continue;
     const bool enter = kind == KEY_CODE_YES ? key == KEY_ENTER : key == L'\r' || key == L'\n';
-    const bool backspace =
-        kind == KEY_CODE_YES ? key == KEY_BACKSPACE : key == 127 || key == L'\b';
+    const bool backspace = kind == KEY_CODE_YES ? key == KEY_BACKSPACE : key == 127 || key == L'\b';
     if (enter) break;
     // Ctrl-D on an empty answer ends the input, as it does for a program reading a terminal
     // line by line.

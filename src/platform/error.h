@@ -10,12 +10,12 @@ namespace renewals {
 /// Error codes shown to the operator. They follow the codes that operators of such office
 /// systems know from their BASIC programs.
 enum class ErrorCode : std::int16_t {
-  overflow = 6,            ///< a number that the record or the answer cannot hold
-  printer_timeout = 24,    ///< printer not ready / cannot be opened
-  printer_fault = 25,      ///< a write to the printer failed
-  printer_no_paper = 27,   ///< the printer device is full (disk full behind a printer file)
+  overflow = 6,           ///< a number that the record or the answer cannot hold
+  printer_timeout = 24,   ///< printer not ready / cannot be opened
+  printer_fault = 25,     ///< a write to the printer failed
+  printer_no_paper = 27,  ///< the printer device is full (disk full behind a printer file)
   file_not_found = 53,
-  device_io = 57,          ///< any other input/output error of a data file
+  device_io = 57,  ///< any other input/output error of a data file
   disk_full = 61,
   permission_denied = 70,  ///< refused by the operating system or locked by another program
 };

@@ -103,8 +103,7 @@ class PathPrinter final : public PrinterDevice {
     }
     ::close(fd_);
     fd_ = -1;
-    const ErrorCode code =
-        error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault;
+    const ErrorCode code = error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault;
     throw OperationError(code, "cannot write to printer " + path_ + ": " + reason(error));
   }
 
@@ -113,8 +112,7 @@ class PathPrinter final : public PrinterDevice {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) < 0 && errno != EINTR) {
-      throw OperationError(ErrorCode::printer_fault,
-                           "cannot close printer " + path_ + ": " + reason(errno));
+      throw OperationError(ErrorCode::printer_fault, "cannot close printer " + path_ + ": " + reason(errno));
     }
   }
 
@@ -129,9 +127,9 @@ class PathPrinter final : public PrinterDevice {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0), 0644);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) {
-      throw OperationError(ErrorCode::printer_timeout,
-                           "cannot open printer " + path_ + ": " +
-                               (errno == ENXIO ? std::string("nothing reads it") : reason(errno)));
+      throw OperationError(
+          ErrorCode::printer_timeout,
+          "cannot open printer " + path_ + ": " + (errno == ENXIO ? std::string("nothing reads it") : reason(errno)));
     }
     if (fifo) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     struct stat opened {};
@@ -210,14 +208,14 @@ class PipePrinter final : public PrinterDevice {
     }
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::pwrite(copy_fd_, bytes.data() + done, bytes.size() - done,
-                                 copy_size_ + static_cast<off_t>(done));
+      const ssize_t n =
+          ::pwrite(copy_fd_, bytes.data() + done, bytes.size() - done, copy_size_ + static_cast<off_t>(done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         const int error = n < 0 ? errno : ENOSPC;
-        throw OperationError(error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper
-                                                                : ErrorCode::printer_fault,
-                             "cannot keep the print job: " + reason(error));
+        throw OperationError(
+            error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault,
+            "cannot keep the print job: " + reason(error));
       }
       done += static_cast<std::size_t>(n);
     }

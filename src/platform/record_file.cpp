@@ -84,18 +84,19 @@ class PosixRecordFile final : public RecordFile {
     const EndingSignalsHeld whole_record;  // a signal that ends the program waits for the rest
     std::size_t done = 0;
     while (done < record.size()) {
-      const ssize_t n = ::pwrite(fd_, record.data() + done, record.size() - done,
-                                 offset + static_cast<off_t>(done));
+      const ssize_t n = ::pwrite(fd_, record.data() + done, record.size() - done, offset + static_cast<off_t>(done));
       if (n < 0) {
         if (errno == EINTR) continue;
         const int err = errno;
         cache_valid_ = 0;  // the file's content at this place is now unknown
         has_cache_ = false;
-        throw OperationError(write_error_code(err), describe("write record " + std::to_string(recno) + " of", path_, err));
+        throw OperationError(write_error_code(err),
+                             describe("write record " + std::to_string(recno) + " of", path_, err));
       }
       if (n == 0) {
         has_cache_ = false;
-        throw OperationError(ErrorCode::disk_full, "write record " + std::to_string(recno) + " of " + path_ + ": nothing written");
+        throw OperationError(ErrorCode::disk_full,
+                             "write record " + std::to_string(recno) + " of " + path_ + ": nothing written");
       }
       dirty_ = true;
       done += static_cast<std::size_t>(n);

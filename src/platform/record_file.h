@@ -48,8 +48,7 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   /// Opens an existing file. Throws OperationError.
-  virtual std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length,
-                                           OpenMode mode) = 0;
+  virtual std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length, OpenMode mode) = 0;
   /// Whether a flush waits for a disk, and may so run on a second thread while the program
   /// goes on (RecordFile::sync of different files at once, each file used by one thread at a
   /// time). False unless a file system says so.

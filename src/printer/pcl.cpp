@@ -17,9 +17,9 @@ void laser_letter_setup(Printer& out) {
 }
 
 void laser_form_setup(Printer& out) {
-  for (const auto body : {pcl::reset, pcl::line_spacing_6, pcl::page_length_66, pcl::text_length_66,
-                          pcl::perforation_skip_off, pcl::right_margin_90, pcl::symbol_set_pc8,
-                          pcl::font_pitch10_9pt}) {
+  for (const auto body :
+       {pcl::reset, pcl::line_spacing_6, pcl::page_length_66, pcl::text_length_66, pcl::perforation_skip_off,
+        pcl::right_margin_90, pcl::symbol_set_pc8, pcl::font_pitch10_9pt}) {
     out.escape(body);
   }
   out.end_line();
@@ -28,8 +28,8 @@ void laser_form_setup(Printer& out) {
 void laser_page_setup(Printer& out, std::string_view copies_cmd) {
   out.escape(pcl::reset);
   out.escape(copies_cmd);
-  for (const auto body : {pcl::line_spacing_6, pcl::page_length_66, pcl::text_length_66,
-                          pcl::perforation_skip_off, pcl::top_margin_1}) {
+  for (const auto body :
+       {pcl::line_spacing_6, pcl::page_length_66, pcl::text_length_66, pcl::perforation_skip_off, pcl::top_margin_1}) {
     out.escape(body);
   }
   out.end_line();

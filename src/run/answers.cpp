@@ -63,8 +63,6 @@ std::int16_t Answers::integer(std::string_view prompt) {
   }
 }
 
-std::optional<std::int16_t> integer_value(std::string_view text) {
-  return fit_int16(format::text_to_number(text));
-}
+std::optional<std::int16_t> integer_value(std::string_view text) { return fit_int16(format::text_to_number(text)); }
 
 }  // namespace renewals::run

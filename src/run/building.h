@@ -16,14 +16,14 @@ namespace renewals::run {
 
 /// Values of the building being scanned, texts at full field width.
 struct BuildingValues {
-  std::string bldg_addr1;      // BLDG-ADDR1
-  std::string bldg_addr2;      // BLDG-ADDR2
-  std::string landlord_line1;  // LANDLORD-LINE1
-  std::string landlord_line2;  // LANDLORD-LINE2
-  std::string landlord_line3;  // LANDLORD-LINE3
-  std::string landlord_line4;  // LANDLORD-LINE4: its first 12 characters
+  std::string bldg_addr1;                // BLDG-ADDR1
+  std::string bldg_addr2;                // BLDG-ADDR2
+  std::string landlord_line1;            // LANDLORD-LINE1
+  std::string landlord_line2;            // LANDLORD-LINE2
+  std::string landlord_line3;            // LANDLORD-LINE3
+  std::string landlord_line4;            // LANDLORD-LINE4: its first 12 characters
   std::array<std::string, 5> alt_addr_;  // ALT-ADDR(1..5); use alt_addr()
-  std::string owner_name;      // OWNER-NAME
+  std::string owner_name;                // OWNER-NAME
 
   const std::string& alt_addr(int n) const {
     assert(n >= 1 && n <= 5 && "alternate address out of range");

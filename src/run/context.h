@@ -20,11 +20,11 @@ struct RunContext {
   Recovery& recovery;
   printer::Printer& printer;
   platform::FileSystem& files;
-  std::string prefix;          // the data path prefix
-  RunParameters& run;          // set by start-up and the run dialogue
-  BuildingValues& building;    // set by the scan
-  SelectedTenant& tenant;      // set by the scan
-  OpenFiles& open;             // the files of the run
+  std::string prefix;        // the data path prefix
+  RunParameters& run;        // set by start-up and the run dialogue
+  BuildingValues& building;  // set by the scan
+  SelectedTenant& tenant;    // set by the scan
+  OpenFiles& open;           // the files of the run
 };
 
 }  // namespace renewals::run

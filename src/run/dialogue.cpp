@@ -12,13 +12,9 @@ namespace renewals::run {
 
 namespace {
 
-std::int16_t text_value(std::string_view text) {
-  return integer_value(text).value_or(0);
-}
+std::int16_t text_value(std::string_view text) { return integer_value(text).value_or(0); }
 
-std::string last_two(const std::string& text) {
-  return text.size() <= 2 ? text : text.substr(text.size() - 2);
-}
+std::string last_two(const std::string& text) { return text.size() <= 2 ? text : text.substr(text.size() - 2); }
 
 /// The plain number form without its trailing blank: " 7", "12".
 std::string number_text(long value) {
@@ -34,9 +30,8 @@ void show_menu(Screen& screen) {
   screen.end_line();
   screen.end_line();
   screen.colours(prompt_colours);
-  for (const char* line : {"  1=NEW YORK", "  2=AUTOMATIC % INCREASE", "  3=NON-AUTOMATIC",
-                           "  4=MARKET RENT - LASER", "  5=GARAGE ONLY MARKET RENT(MANHATTAN)-LASER",
-                           "  6=NEW YORK STATE (LASER)"}) {
+  for (const char* line : {"  1=NEW YORK", "  2=AUTOMATIC % INCREASE", "  3=NON-AUTOMATIC", "  4=MARKET RENT - LASER",
+                           "  5=GARAGE ONLY MARKET RENT(MANHATTAN)-LASER", "  6=NEW YORK STATE (LASER)"}) {
     screen.show(line);
     screen.end_line();
   }
@@ -112,9 +107,9 @@ void common_dialogue(RunContext& context) {
 /// however it ends. Returns the line that sums up a run that reached its scan.
 std::string one_run(RunContext& menu_context, const ModeSteps& steps) {
   OpenFiles open(menu_context.files.flushes_to_disk());
-  RunContext context{menu_context.screen, menu_context.answers, menu_context.recovery,
-                     menu_context.printer,  menu_context.files,   menu_context.prefix,
-                     menu_context.run,      menu_context.building, menu_context.tenant, open};
+  RunContext context{
+      menu_context.screen, menu_context.answers, menu_context.recovery, menu_context.printer, menu_context.files,
+      menu_context.prefix, menu_context.run,     menu_context.building, menu_context.tenant,  open};
   common_dialogue(context);
   if (!steps.questions(context)) return {};
   const ScanTally tally = scan(context, steps);

@@ -13,37 +13,37 @@ namespace renewals::run {
 
 struct RunParameters {
   // Start-up: the building table.
-  std::string letter_date;                                         // LETTER-DATE, "MM/DD/YY"
-  std::int16_t bldg_count = 0;                                     // BLDG-COUNT
+  std::string letter_date;                                                     // LETTER-DATE, "MM/DD/YY"
+  std::int16_t bldg_count = 0;                                                 // BLDG-COUNT
   std::array<std::string, data::charge_codes::entry_count> charge_code_entry;  // CHARGE-CODE-ENTRY(1..27)
 
   // The mode prompt and the common run dialogue.
-  std::int16_t mode = 0;             // MODE, 1 to 6 (0 before the first run)
-  std::int16_t bldg = 0;             // BLDG: first building; the scan advances it
-  std::int16_t thru_bldg = 0;        // THRU-BLDG
-  std::int16_t start_acct = 0;       // START-ACCT, 0 = none
-  std::string status_letters;        // STATUS-LETTERS
-  std::string pass_letters;          // PASS-LETTERS
-  std::string expire_date;           // EXPIRE-DATE as typed, "MM/DD/YY"
-  std::int16_t exp_code = 0;         // EXP-CODE: month * 100 + two-digit year
-  std::int16_t next_month = 0;       // NEXT-MONTH
-  std::int16_t next_year = 0;        // NEXT-YEAR
-  std::int16_t renew_exp_code = 0;   // RENEW-EXP-CODE
-  std::int16_t renew_start_code = 0; // RENEW-START-CODE
-  std::string commence_date;         // COMMENCE-DATE, built with the expiry codes
+  std::int16_t mode = 0;              // MODE, 1 to 6 (0 before the first run)
+  std::int16_t bldg = 0;              // BLDG: first building; the scan advances it
+  std::int16_t thru_bldg = 0;         // THRU-BLDG
+  std::int16_t start_acct = 0;        // START-ACCT, 0 = none
+  std::string status_letters;         // STATUS-LETTERS
+  std::string pass_letters;           // PASS-LETTERS
+  std::string expire_date;            // EXPIRE-DATE as typed, "MM/DD/YY"
+  std::int16_t exp_code = 0;          // EXP-CODE: month * 100 + two-digit year
+  std::int16_t next_month = 0;        // NEXT-MONTH
+  std::int16_t next_year = 0;         // NEXT-YEAR
+  std::int16_t renew_exp_code = 0;    // RENEW-EXP-CODE
+  std::int16_t renew_start_code = 0;  // RENEW-START-CODE
+  std::string commence_date;          // COMMENCE-DATE, built with the expiry codes
 
   // Percentages and the minimum-rent override (modes 1, 2, 6).
-  float pct_1yr = 0;                 // PCT-1YR
-  float pct_2yr = 0;                 // PCT-2YR
-  float min_rent_override = 0;       // MIN-RENT-OVERRIDE, 0 = none
+  float pct_1yr = 0;                          // PCT-1YR
+  float pct_2yr = 0;                          // PCT-2YR
+  float min_rent_override = 0;                // MIN-RENT-OVERRIDE, 0 = none
   std::array<float, 2> year_override_amt_{};  // YEAR-OVERRIDE-AMT(1..2); use year_override_amt()
-  std::string min_amt_flag;          // MIN-AMT-FLAG
+  std::string min_amt_flag;                   // MIN-AMT-FLAG
 
   // The printer of a mode-1 run.
-  std::string printer;               // PRINTER: "L", "R", or empty before the first mode-1 run
-  std::string copies_cmd;            // COPIES-CMD
-  std::string copies_chosen;         // COPIES-CHOSEN
-  std::int16_t column_shift = 0;     // COLUMN-SHIFT
+  std::string printer;            // PRINTER: "L", "R", or empty before the first mode-1 run
+  std::string copies_cmd;         // COPIES-CMD
+  std::string copies_chosen;      // COPIES-CHOSEN
+  std::int16_t column_shift = 0;  // COLUMN-SHIFT
 
   /// YEAR-OVERRIDE-AMT(term), term 1 or 2.
   float& year_override_amt(int term) {

@@ -52,7 +52,10 @@ class Recovery {
   /// as run() does; returns on "R", throws RunAbandoned on "E".
   void report(Location location, ErrorCode code);
 
-  void inject(InjectedFault fault) { fault_ = fault; seen_ = 0; }
+  void inject(InjectedFault fault) {
+    fault_ = fault;
+    seen_ = 0;
+  }
 
   /// Calls observer with the location of every operation that run() is given, once per
   /// operation (a retry is not counted again). For the tests' trace of a run.

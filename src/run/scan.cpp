@@ -28,8 +28,7 @@ bool contains(const std::string& letters, char code) { return letters.find(code)
 /// finished.
 bool open_building(RunContext& context, const ModeSteps& steps) {
   RunParameters& run = context.run;
-  const platform::OpenMode mode =
-      steps.tenant_file_mode ? steps.tenant_file_mode() : platform::OpenMode::shared_read;
+  const platform::OpenMode mode = steps.tenant_file_mode ? steps.tenant_file_mode() : platform::OpenMode::shared_read;
   for (; run.bldg <= run.thru_bldg; ++run.bldg) {
     context.open.close_building(context.recovery);
     const std::string name = data::tenant_file_name(context.prefix, run.bldg);
@@ -92,8 +91,8 @@ class ProgressLine {
     const auto now = std::chrono::steady_clock::now();
     if (!building_changed && now - last_ < std::chrono::milliseconds(250)) return;
     last_ = now;
-    std::string text = "BUILDING " + std::to_string(bldg) + " OF " + std::to_string(thru_bldg) +
-                       "   LETTERS " + std::to_string(letters);
+    std::string text = "BUILDING " + std::to_string(bldg) + " OF " + std::to_string(thru_bldg) + "   LETTERS " +
+                       std::to_string(letters);
     text.resize(platform::screen_columns - 1, ' ');
     const platform::Position saved = screen_.cursor();
     const platform::Colours colours = screen_.colours();
@@ -151,7 +150,8 @@ ScanTally scan(RunContext& context, const ModeSteps& steps) {
         // A tenant record that the end of the file cuts (another program may be writing it
         // right now) is never taken with zeros for its missing fields: "R" reads it again.
         if (present != 0 && present < chosen.record.size() && get(chosen.record, tenant::acct_no) == acct) {
-          throw OperationError(ErrorCode::device_io, "tenant record " + std::to_string(acct) + " is cut by the end of the file");
+          throw OperationError(ErrorCode::device_io,
+                               "tenant record " + std::to_string(acct) + " is cut by the end of the file");
         }
       });
       accounts_left = get(chosen.record, tenant::acct_no) == acct;
@@ -169,7 +169,8 @@ ScanTally scan(RunContext& context, const ModeSteps& steps) {
         dispatch();
       } else {
         load_current_amounts(chosen);
-        const bool garage_without_rent = code_of(chosen.record, tenant::status_code) == 'G' && chosen.cur_park_rent == 0;
+        const bool garage_without_rent =
+            code_of(chosen.record, tenant::status_code) == 'G' && chosen.cur_park_rent == 0;
         if (run.mode == 4 || !garage_without_rent) dispatch();
       }
     }

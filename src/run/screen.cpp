@@ -4,8 +4,7 @@
 
 namespace renewals::run {
 
-Screen::Screen(platform::Terminal& terminal)
-    : terminal_(terminal), line_(platform::screen_columns, *this) {}
+Screen::Screen(platform::Terminal& terminal) : terminal_(terminal), line_(platform::screen_columns, *this) {}
 
 void Screen::show(std::string_view text) { line_.text(text); }
 

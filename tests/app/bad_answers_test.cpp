@@ -101,8 +101,8 @@ TEST_P(BadAnswersTest, AtEveryPromptNothingBreaksAndARefusedAnswerChangesNothing
     }
 
     // The input ends here: the session ends with every file closed and nothing torn.
-    const Session ended = run(std::vector<std::string>(scenario.answers.begin(),
-                                                       scenario.answers.begin() + static_cast<std::ptrdiff_t>(at)));
+    const Session ended = run(
+        std::vector<std::string>(scenario.answers.begin(), scenario.answers.begin() + static_cast<std::ptrdiff_t>(at)));
     const bool at_menu = prompt_of(clean.reads[at]).starts_with("MODE #(1-6");
     EXPECT_EQ(ended.outcome, at_menu ? Outcome::end_of_input_at_menu : Outcome::end_of_input_in_run)
         << "end of input " << where;

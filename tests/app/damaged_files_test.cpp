@@ -13,12 +13,12 @@
 #include "app/session.h"
 #include "data/layouts.h"
 #include "scenarios.h"
+#include "session_office.h"
 #include "support/captured_printer.h"
 #include "support/memory_files.h"
 #include "support/memory_terminal.h"
 #include "support/office_rules.h"
 #include "support/session_rig.h"
-#include "session_office.h"
 
 namespace renewals::app {
 namespace {
@@ -27,8 +27,8 @@ using test::Bytes;
 using test::Office;
 
 const std::vector<std::string>& mode1_building1() {
-  static const std::vector<std::string> answers = {"1", "1", "1", "N", "ABG", "", "01/31/27", "3", "5", "0",
-                                                   "Y", "1", "0", "Y", "R", "Y", "E"};
+  static const std::vector<std::string> answers = {"1", "1", "1", "N", "ABG", "",  "01/31/27", "3", "5",
+                                                   "0", "Y", "1", "0", "Y",   "R", "Y",        "E"};
   return answers;
 }
 
@@ -87,11 +87,12 @@ TEST(StoredNumbersOfAnyBitPattern, NeitherBreakARunNorAreStoredWrong) {
                               {"exponent 0 with garbage", 0xFF, 0x00},
                               {"negative, exponent 200", 0x80, 0xC8}};
   namespace t = data::tenant;
-  const std::pair<std::size_t, std::size_t> numbers[] = {  // offset, width of every stored number
-      {t::apt_rent.offset, 8},      {t::cur_sec.offset, 8},        {t::add_sec.offset, 4},
-      {t::recur_amt1.offset, 4},    {t::recur_amt2.offset, 4},     {t::park_base_rent.offset, 4},
-      {t::new_apt_rent.offset, 8},  {t::park_rent1.offset, 4},     {t::new_park_rent1.offset, 4},
-      {t::park_rent2.offset, 4},    {t::new_park_rent2.offset, 4}};
+  const std::pair<std::size_t, std::size_t> numbers[] = {
+      // offset, width of every stored number
+      {t::apt_rent.offset, 8},     {t::cur_sec.offset, 8},       {t::add_sec.offset, 4},
+      {t::recur_amt1.offset, 4},   {t::recur_amt2.offset, 4},    {t::park_base_rent.offset, 4},
+      {t::new_apt_rent.offset, 8}, {t::park_rent1.offset, 4},    {t::new_park_rent1.offset, 4},
+      {t::park_rent2.offset, 4},   {t::new_park_rent2.offset, 4}};
   for (const Pattern& pattern : patterns) {
     for (const auto& scenario : test::scenarios()) {
       Office office;
@@ -108,7 +109,8 @@ TEST(StoredNumbersOfAnyBitPattern, NeitherBreakARunNorAreStoredWrong) {
       office.terminal.on_error_line = [](const std::string&) { return "E"; };
       office.run(scenario.answers);
       SCOPED_TRACE(std::string(pattern.what) + ", " + scenario.name);
-      for (const std::string& line : office.terminal.error_lines) EXPECT_EQ(line, "FILE IN USE ( 6  18 ) TYPE (R)ETRY OR (E)ND");
+      for (const std::string& line : office.terminal.error_lines)
+        EXPECT_EQ(line, "FILE IN USE ( 6  18 ) TYPE (R)ETRY OR (E)ND");
       office.expect_intact("A-APT.1", file);
     }
   }
@@ -123,7 +125,8 @@ TEST(TextFieldsWithControlBytes, ArePrintedUnchangedAndShownSafely) {
   for (int b = 1; b <= 23; ++b) name += static_cast<char>(b);
   name += '\xFF';
   const std::size_t at = 9 * data::tenant_record_length;  // account 10
-  std::copy(name.begin(), name.end(), tenants.begin() + static_cast<std::ptrdiff_t>(at + data::tenant::tenant_name.offset));
+  std::copy(name.begin(), name.end(),
+            tenants.begin() + static_cast<std::ptrdiff_t>(at + data::tenant::tenant_name.offset));
   const std::string apt("\x00\x1b\x1f\x0d\x0a\x0c", 6);
   std::copy(apt.begin(), apt.end(), tenants.begin() + static_cast<std::ptrdiff_t>(at + data::tenant::apt_no.offset));
   office.put("A-APT.1", tenants);

@@ -60,11 +60,10 @@ ErrorCode code_for(run::Location location) {
 
 /// What row 25 shows from column 15 for a failure at location.
 std::string error_line(run::Location location) {
-  const std::string head =
-      is_printer_location(location)
-          ? std::string("CHECK PRINTER.")
-          : "FILE IN USE (" + format::plain_int(static_cast<int>(code_for(location))) +
-                format::plain_int(run::number(location)) + ")";
+  const std::string head = is_printer_location(location)
+                               ? std::string("CHECK PRINTER.")
+                               : "FILE IN USE (" + format::plain_int(static_cast<int>(code_for(location))) +
+                                     format::plain_int(run::number(location)) + ")";
   return head + recovery_prompt;
 }
 
@@ -140,8 +139,8 @@ struct RunResult {
 
 class FaultSweepTest : public ::testing::TestWithParam<test::Scenario> {
  protected:
-  std::string trace_path = (std::filesystem::temp_directory_path() /
-                            ("renewals-sweep-trace-" + std::to_string(getpid()))).string();
+  std::string trace_path =
+      (std::filesystem::temp_directory_path() / ("renewals-sweep-trace-" + std::to_string(getpid()))).string();
 
   void TearDown() override { std::filesystem::remove(trace_path); }
 
@@ -195,8 +194,9 @@ std::size_t torn_record(const std::vector<std::uint8_t>& after, const std::vecto
   for (std::size_t at = 0; at < after.size(); at += record_length) {
     const auto slice = [&](const std::vector<std::uint8_t>& bytes) {
       if (at >= bytes.size()) return std::vector<std::uint8_t>();
-      return std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                       bytes.begin() + static_cast<std::ptrdiff_t>(std::min(at + record_length, bytes.size())));
+      return std::vector<std::uint8_t>(
+          bytes.begin() + static_cast<std::ptrdiff_t>(at),
+          bytes.begin() + static_cast<std::ptrdiff_t>(std::min(at + record_length, bytes.size())));
     };
     const auto record = slice(after);
     if (record != slice(before) && record != slice(clean)) return at / record_length + 1;
@@ -267,8 +267,8 @@ TEST(TestFaultSetting, ParsesLocationOccurrenceAndCode) {
   EXPECT_EQ(fault->location, run::Location::read_tenant_record);
   EXPECT_EQ(fault->occurrence, 3);
   EXPECT_EQ(fault->code, ErrorCode::device_io);
-  for (const char* bad : {"", "14", "14:3", "14:3:", "99:1:57", "14:0:57", "14:1:0", "14:1:57:1", "x:1:57",
-                          "14: 1:57", "14:1:99999", "-14:1:57"}) {
+  for (const char* bad : {"", "14", "14:3", "14:3:", "99:1:57", "14:0:57", "14:1:0", "14:1:57:1", "x:1:57", "14: 1:57",
+                          "14:1:99999", "-14:1:57"}) {
     EXPECT_FALSE(parse_test_fault(bad)) << '"' << bad << '"';
   }
 }

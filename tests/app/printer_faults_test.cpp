@@ -34,7 +34,8 @@ int letters(const std::string& printed) { return static_cast<int>(std::count(pri
 // leaves exactly the tenants whose letters were printed updated, so that a run restarted at
 // the next account renews nobody twice and nobody without a letter; "R" prints them all.
 TEST(PrinterFailingInAnUpdateRun, EveryUpdatedTenantHasItsLetter) {
-  const std::vector<std::string> run = {"3", "1", "1", "N", "ABG", "", "01/31/27", "Y", "5", "10", "1.5", "1", "Y", "E"};
+  const std::vector<std::string> run = {"3", "1", "1",  "N",   "ABG", "",  "01/31/27",
+                                        "Y", "5", "10", "1.5", "1",   "Y", "E"};
   Office clean;
   clean.run(run);
   const Bytes before = Office().file("A-APT.1");

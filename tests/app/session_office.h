@@ -2,6 +2,8 @@
 // for the tests of whole runs under faults.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,8 +15,6 @@
 #include "support/memory_terminal.h"
 #include "support/office_rules.h"
 #include "support/session_rig.h"
-
-#include <gtest/gtest.h>
 
 namespace renewals::app::test {
 

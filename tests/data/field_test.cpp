@@ -29,7 +29,11 @@ void expect_only_changed(const std::array<std::uint8_t, 256>& before, const std:
   }
 }
 
-struct TextCase { std::size_t width; std::string value; std::string stored; };
+struct TextCase {
+  std::size_t width;
+  std::string value;
+  std::string stored;
+};
 class TextFieldTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(TextFieldTest, StoresLeftJustifiedBlankFilledOrCut) {
   auto r = pattern();
@@ -40,12 +44,15 @@ TEST_P(TextFieldTest, StoresLeftJustifiedBlankFilledOrCut) {
   EXPECT_EQ(get(r, f).size(), GetParam().width);
   expect_only_changed(before, r, 10, GetParam().width);
 }
-INSTANTIATE_TEST_SUITE_P(Field, TextFieldTest, ::testing::Values(
-    TextCase{6, "4B", "4B    "}, TextCase{6, "", "      "}, TextCase{6, "123456", "123456"},
-    TextCase{6, "1234567", "123456"}, TextCase{1, "G", "G"}, TextCase{1, "GX", "G"}, TextCase{1, "", " "},
-    TextCase{24, "SMITH, JOHN", "SMITH, JOHN             "},
-    TextCase{8, std::string("A\0B", 3), std::string("A\0B     ", 8)},
-    TextCase{4, "\xB3\xC4\xDA", "\xB3\xC4\xDA "}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Field, TextFieldTest,
+                         ::testing::Values(TextCase{6, "4B", "4B    "}, TextCase{6, "", "      "},
+                                           TextCase{6, "123456", "123456"}, TextCase{6, "1234567", "123456"},
+                                           TextCase{1, "G", "G"}, TextCase{1, "GX", "G"}, TextCase{1, "", " "},
+                                           TextCase{24, "SMITH, JOHN", "SMITH, JOHN             "},
+                                           TextCase{8, std::string("A\0B", 3), std::string("A\0B     ", 8)},
+                                           TextCase{4, "\xB3\xC4\xDA", "\xB3\xC4\xDA "}));
+// clang-format on
 
 TEST(TextField, GetsFullWidthWithTrailingBlanksAndAnyBytes) {
   std::array<std::uint8_t, 16> r{};

@@ -1,11 +1,10 @@
 #include "platform/record_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -66,7 +65,11 @@ class RecordFileTest : public ::testing::Test {
 };
 
 // ---- locks ------------------------------------------------------------------------------
-struct LockCase { OpenMode first; OpenMode second; bool allowed; };
+struct LockCase {
+  OpenMode first;
+  OpenMode second;
+  bool allowed;
+};
 class LockTest : public RecordFileTest, public ::testing::WithParamInterface<LockCase> {};
 TEST_P(LockTest, SecondOpenWhileTheFirstIsOpen) {
   const auto p = make("A-APT.1", numbered(512));
@@ -81,11 +84,13 @@ TEST_P(LockTest, SecondOpenWhileTheFirstIsOpen) {
   // Once the first is closed, every open succeeds.
   EXPECT_EQ(open_error(*files_, p, 256, GetParam().second), static_cast<ErrorCode>(0));
 }
-INSTANTIATE_TEST_SUITE_P(RecordFile, LockTest, ::testing::Values(
-    LockCase{OpenMode::shared_read, OpenMode::shared_read, true},
-    LockCase{OpenMode::shared_read, OpenMode::read_write, false},
-    LockCase{OpenMode::read_write, OpenMode::shared_read, false},
-    LockCase{OpenMode::read_write, OpenMode::read_write, false}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(RecordFile, LockTest,
+                         ::testing::Values(LockCase{OpenMode::shared_read, OpenMode::shared_read, true},
+                                           LockCase{OpenMode::shared_read, OpenMode::read_write, false},
+                                           LockCase{OpenMode::read_write, OpenMode::shared_read, false},
+                                           LockCase{OpenMode::read_write, OpenMode::read_write, false}));
+// clang-format on
 
 TEST_F(RecordFileTest, DestructorReleasesTheLock) {
   const auto p = make("A-APT.1", numbered(256));
@@ -94,7 +99,11 @@ TEST_F(RecordFileTest, DestructorReleasesTheLock) {
 }
 
 // A child process holds the lock; the parent's open is refused until the child lets go.
-struct ProcessLockCase { OpenMode child; OpenMode parent; bool allowed; };
+struct ProcessLockCase {
+  OpenMode child;
+  OpenMode parent;
+  bool allowed;
+};
 class ProcessLockTest : public RecordFileTest, public ::testing::WithParamInterface<ProcessLockCase> {};
 TEST_P(ProcessLockTest, AcrossProcesses) {
   const auto p = make("B-APT.LS2", numbered(7 * 512));
@@ -133,11 +142,13 @@ TEST_P(ProcessLockTest, AcrossProcesses) {
   EXPECT_EQ(code, GetParam().allowed ? static_cast<ErrorCode>(0) : ErrorCode::permission_denied);
   EXPECT_EQ(open_error(*files_, p, 512, GetParam().parent), static_cast<ErrorCode>(0));
 }
-INSTANTIATE_TEST_SUITE_P(RecordFile, ProcessLockTest, ::testing::Values(
-    ProcessLockCase{OpenMode::shared_read, OpenMode::shared_read, true},
-    ProcessLockCase{OpenMode::shared_read, OpenMode::read_write, false},
-    ProcessLockCase{OpenMode::read_write, OpenMode::shared_read, false},
-    ProcessLockCase{OpenMode::read_write, OpenMode::read_write, false}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(RecordFile, ProcessLockTest,
+                         ::testing::Values(ProcessLockCase{OpenMode::shared_read, OpenMode::shared_read, true},
+                                           ProcessLockCase{OpenMode::shared_read, OpenMode::read_write, false},
+                                           ProcessLockCase{OpenMode::read_write, OpenMode::shared_read, false},
+                                           ProcessLockCase{OpenMode::read_write, OpenMode::read_write, false}));
+// clang-format on
 
 // ---- open failures ----------------------------------------------------------------------
 TEST_F(RecordFileTest, MissingFileIsNotFoundAndNeverCreated) {
@@ -177,8 +188,8 @@ ErrorCode open_error_unprivileged(const std::string& p, std::size_t len, OpenMod
 }
 
 TEST_F(RecordFileTest, RefusedByPermissions) {
-  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
   fs::permissions(make("probe", numbered(256)), fs::perms::owner_read | fs::perms::others_read);
   if (open_error_unprivileged(path("probe"), 256, OpenMode::shared_read) != static_cast<ErrorCode>(0)) {
     GTEST_SKIP() << "the temporary directory is not reachable by an unprivileged user";
@@ -190,8 +201,8 @@ TEST_F(RecordFileTest, RefusedByPermissions) {
 }
 
 TEST_F(RecordFileTest, ReadOnlyFileCannotBeOpenedForWriting) {
-  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
   fs::permissions(make("probe", numbered(256)), fs::perms::owner_read | fs::perms::others_read);
   if (open_error_unprivileged(path("probe"), 256, OpenMode::shared_read) != static_cast<ErrorCode>(0)) {
     GTEST_SKIP() << "the temporary directory is not reachable by an unprivileged user";
@@ -208,7 +219,11 @@ TEST_F(RecordFileTest, DirectoryIsNotARecordFile) {
 }
 
 // ---- reading ----------------------------------------------------------------------------
-struct ReadCase { std::size_t file_size; std::size_t record_length; int recno; };
+struct ReadCase {
+  std::size_t file_size;
+  std::size_t record_length;
+  int recno;
+};
 class ReadTest : public RecordFileTest, public ::testing::WithParamInterface<ReadCase> {};
 TEST_P(ReadTest, ReadsTheBytesAndZerosBeyondTheEnd) {
   const auto [size, len, recno] = GetParam();
@@ -230,13 +245,16 @@ TEST_P(ReadTest, ReadsTheBytesAndZerosBeyondTheEnd) {
     EXPECT_EQ(slurp(p), content);  // reading changes nothing
   }
 }
-INSTANTIATE_TEST_SUITE_P(RecordFile, ReadTest, ::testing::Values(
-    ReadCase{1024, 256, 1}, ReadCase{1024, 256, 4}, ReadCase{1024, 256, 5},  // 5: wholly beyond
-    ReadCase{1024, 256, 998}, ReadCase{1000, 256, 4},                       // 4: partial record
-    ReadCase{0, 256, 1}, ReadCase{100, 256, 1}, ReadCase{7 * 512, 512, 7}, ReadCase{640, 128, 5},
-    ReadCase{300 * 1000, 256, 256}, ReadCase{300 * 1000, 256, 257},  // 256: across a 64 KiB edge
-    ReadCase{300 * 1000, 256, 1000}, ReadCase{300 * 1000, 256, 1172}, ReadCase{300 * 1000, 256, 1173},
-    ReadCase{200 * 1000, 100 * 1000, 2}, ReadCase{200 * 1000, 100 * 1000, 3}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    RecordFile, ReadTest,
+    ::testing::Values(ReadCase{1024, 256, 1}, ReadCase{1024, 256, 4}, ReadCase{1024, 256, 5},  // 5: wholly beyond
+                      ReadCase{1024, 256, 998}, ReadCase{1000, 256, 4},                        // 4: partial record
+                      ReadCase{0, 256, 1}, ReadCase{100, 256, 1}, ReadCase{7 * 512, 512, 7}, ReadCase{640, 128, 5},
+                      ReadCase{300 * 1000, 256, 256}, ReadCase{300 * 1000, 256, 257},  // 256: across a 64 KiB edge
+                      ReadCase{300 * 1000, 256, 1000}, ReadCase{300 * 1000, 256, 1172}, ReadCase{300 * 1000, 256, 1173},
+                      ReadCase{200 * 1000, 100 * 1000, 2}, ReadCase{200 * 1000, 100 * 1000, 3}));
+// clang-format on
 
 TEST_F(RecordFileTest, ReadsEveryRecordInAnyOrder) {
   const Bytes content = numbered(256 * 700 + 17);
@@ -263,7 +281,10 @@ TEST_F(RecordFileTest, BadRecordNumberAndBufferSize) {
 }
 
 // ---- writing ----------------------------------------------------------------------------
-struct WriteCase { std::size_t file_size; int recno; };
+struct WriteCase {
+  std::size_t file_size;
+  int recno;
+};
 class WriteTest : public RecordFileTest, public ::testing::WithParamInterface<WriteCase> {};
 TEST_P(WriteTest, WritesTheWholeRecordAtItsOffset) {
   const auto [size, recno] = GetParam();
@@ -290,10 +311,13 @@ TEST_P(WriteTest, WritesTheWholeRecordAtItsOffset) {
   std::copy(rec.begin(), rec.end(), want.begin() + static_cast<std::ptrdiff_t>(start));
   EXPECT_EQ(slurp(p), want);
 }
-INSTANTIATE_TEST_SUITE_P(RecordFile, WriteTest, ::testing::Values(
-    WriteCase{1024, 1}, WriteCase{1024, 2}, WriteCase{1024, 4}, WriteCase{1024, 5}, WriteCase{1000, 4},
-    WriteCase{1024, 9}, WriteCase{0, 1}, WriteCase{0, 3}, WriteCase{256 * 300, 256}, WriteCase{256 * 300, 257},
-    WriteCase{256 * 300, 300}, WriteCase{256 * 300, 301}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(RecordFile, WriteTest,
+                         ::testing::Values(WriteCase{1024, 1}, WriteCase{1024, 2}, WriteCase{1024, 4},
+                                           WriteCase{1024, 5}, WriteCase{1000, 4}, WriteCase{1024, 9}, WriteCase{0, 1},
+                                           WriteCase{0, 3}, WriteCase{256 * 300, 256}, WriteCase{256 * 300, 257},
+                                           WriteCase{256 * 300, 300}, WriteCase{256 * 300, 301}));
+// clang-format on
 
 TEST_F(RecordFileTest, ReadAfterWritesThatGrowTheFile) {
   const auto p = make("A-APT.1", numbered(256 * 10));

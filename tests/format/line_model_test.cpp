@@ -43,7 +43,9 @@ TEST_F(LineModelTest, TextIsSentUnchangedInOneChunk) {
 TEST_F(LineModelTest, ControlCodesAreNotCountedButTheirPrintablesAre) {
   line.text("\x1b*p0470Y");
   EXPECT_EQ(line.column(), 8);
-  line.text("\x1b" "E\r\n\t\x0c");
+  line.text(
+      "\x1b"
+      "E\r\n\t\x0c");
   EXPECT_EQ(line.column(), 9);
   line.text("\x80\xff\x7f");  // codes 32 and above count
   EXPECT_EQ(line.column(), 12);
@@ -79,17 +81,15 @@ TEST_F(LineModelTest, TabTable) {
     bool line_ended;
     int column_after;
   };
-  for (const Case& c : {Case{1, 1, 0, false, 1}, Case{1, 5, 4, false, 5}, Case{3, 5, 2, false, 5},
-                        Case{5, 5, 0, false, 5}, Case{6, 5, 4, true, 5},
-                        Case{100, 2, 1, true, 2}, Case{100, 1, 0, true, 1},
-                        Case{1, 132, 131, false, 132}, Case{133, 132, 131, true, 132},
-                        Case{1, 0, 0, false, 1}}) {
+  for (const Case& c :
+       {Case{1, 1, 0, false, 1}, Case{1, 5, 4, false, 5}, Case{3, 5, 2, false, 5}, Case{5, 5, 0, false, 5},
+        Case{6, 5, 4, true, 5}, Case{100, 2, 1, true, 2}, Case{100, 1, 0, true, 1}, Case{1, 132, 131, false, 132},
+        Case{133, 132, 131, true, 132}, Case{1, 0, 0, false, 1}}) {
     RecordingSink s;
     LineModel l{132, s};
     l.set_column(c.start_column);
     l.tab(c.tab);
-    const std::string expected =
-        (c.line_ended ? std::string("<CRLF>") : std::string()) + std::string(c.blanks, ' ');
+    const std::string expected = (c.line_ended ? std::string("<CRLF>") : std::string()) + std::string(c.blanks, ' ');
     EXPECT_EQ(s.log, expected) << c.start_column << " -> " << c.tab;
     EXPECT_EQ(l.column(), c.column_after) << c.start_column << " -> " << c.tab;
   }
@@ -116,7 +116,9 @@ TEST(LineModel, WrapsLongTextInChunks) {
 TEST(LineModel, ControlCodesAtTheEdgeStayOnTheFullLine) {
   RecordingSink sink;
   LineModel line{5, sink};
-  line.text("abcde\x1b" "f");
+  line.text(
+      "abcde\x1b"
+      "f");
   EXPECT_EQ(sink.log, "abcde\x1b<CRLF>f");
   EXPECT_EQ(line.column(), 2);
 }

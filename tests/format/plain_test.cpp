@@ -5,8 +5,8 @@
 #include <charconv>
 #include <climits>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace renewals::format {
 namespace {
@@ -29,17 +29,28 @@ TEST(PlainSingle, Table) {
     const char* out;
   };
   for (const Case& c : {
-           Case{12.25f, " 12.25 "},   Case{7.5f, " 7.5 "},
-           Case{0.5f, " .5 "},        Case{3.0f, " 3 "},
-           Case{0.0f, " 0 "},         Case{-0.0f, " 0 "},
-           Case{-0.5f, "-.5 "},       Case{-12.0f, "-12 "},
-           Case{0.1f, " .1 "},        Case{100.13f, " 100.13 "},
-           Case{1.0f / 3.0f, " .3333333 "}, Case{2.0f / 3.0f, " .6666667 "},
-           Case{123456.7f, " 123456.7 "},   Case{9999999.0f, " 9999999 "},
-           Case{1e7f, " 1E+07 "},     Case{1.5e8f, " 1.5E+08 "},
-           Case{-1.5e8f, "-1.5E+08 "}, Case{1e-7f, " .0000001 "},
-           Case{1.5e-8f, " 1.5E-08 "}, Case{0.05f, " .05 "},
-           Case{1.1f, " 1.1 "},       Case{3e38f, " 3E+38 "},
+           Case{12.25f, " 12.25 "},
+           Case{7.5f, " 7.5 "},
+           Case{0.5f, " .5 "},
+           Case{3.0f, " 3 "},
+           Case{0.0f, " 0 "},
+           Case{-0.0f, " 0 "},
+           Case{-0.5f, "-.5 "},
+           Case{-12.0f, "-12 "},
+           Case{0.1f, " .1 "},
+           Case{100.13f, " 100.13 "},
+           Case{1.0f / 3.0f, " .3333333 "},
+           Case{2.0f / 3.0f, " .6666667 "},
+           Case{123456.7f, " 123456.7 "},
+           Case{9999999.0f, " 9999999 "},
+           Case{1e7f, " 1E+07 "},
+           Case{1.5e8f, " 1.5E+08 "},
+           Case{-1.5e8f, "-1.5E+08 "},
+           Case{1e-7f, " .0000001 "},
+           Case{1.5e-8f, " 1.5E-08 "},
+           Case{0.05f, " .05 "},
+           Case{1.1f, " 1.1 "},
+           Case{3e38f, " 3E+38 "},
        }) {
     EXPECT_EQ(plain_single(c.value), c.out) << c.value;
   }

@@ -13,9 +13,8 @@ TEST(FourDigit, Table) {
     int p;
     const char* out;
   };
-  for (const Case& c : {Case{470, "0470"}, Case{1, "0001"}, Case{1700, "1700"}, Case{0, "0000"},
-                        Case{9999, "9999"}, Case{55, "0055"}, Case{-5, "0000"},
-                        Case{10000, "9999"}, Case{123456, "9999"}}) {
+  for (const Case& c : {Case{470, "0470"}, Case{1, "0001"}, Case{1700, "1700"}, Case{0, "0000"}, Case{9999, "9999"},
+                        Case{55, "0055"}, Case{-5, "0000"}, Case{10000, "9999"}, Case{123456, "9999"}}) {
     const std::array<char, 4> digits = four_digits(c.p);
     EXPECT_EQ(std::string(digits.begin(), digits.end()), c.out) << c.p;
   }

@@ -26,20 +26,17 @@ void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.in; }
 
 class RoundToCentsTable : public ::testing::TestWithParam<RoundCase> {};
 
-TEST_P(RoundToCentsTable, Rounds) {
-  EXPECT_EQ(round_to_cents(GetParam().in), GetParam().out) << GetParam().in;
-}
+TEST_P(RoundToCentsTable, Rounds) { EXPECT_EQ(round_to_cents(GetParam().in), GetParam().out) << GetParam().in; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(OfficeExamples, RoundToCentsTable,
-                         ::testing::Values(RoundCase{0.0, 0.0}, RoundCase{0.004, 0.0},
-                                           RoundCase{0.005, 0.01}, RoundCase{99.995, 100.0},
-                                           RoundCase{1.1, 1.1}, RoundCase{100.125, 100.13},
-                                           RoundCase{12.345, 12.35},
-                                           RoundCase{456.7849999, 456.78},
-                                           RoundCase{1234.56, 1234.56},
-                                           RoundCase{-1.234, -1.23}, RoundCase{-1.236, -1.24},
-                                           RoundCase{-1.235, -1.23},
+                         ::testing::Values(RoundCase{0.0, 0.0}, RoundCase{0.004, 0.0}, RoundCase{0.005, 0.01},
+                                           RoundCase{99.995, 100.0}, RoundCase{1.1, 1.1}, RoundCase{100.125, 100.13},
+                                           RoundCase{12.345, 12.35}, RoundCase{456.7849999, 456.78},
+                                           RoundCase{1234.56, 1234.56}, RoundCase{-1.234, -1.23},
+                                           RoundCase{-1.236, -1.24}, RoundCase{-1.235, -1.23},
                                            RoundCase{0.0049999, 0.0}));
+// clang-format on
 
 }  // namespace
 }  // namespace renewals::format

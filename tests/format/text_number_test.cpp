@@ -23,24 +23,21 @@ TEST_P(TextToNumberTable, Converts) {
   EXPECT_EQ(text_to_number(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OfficeExamples, TextToNumberTable,
-    ::testing::Values(TextCase{"12.5%", 12.5}, TextCase{"E", 0}, TextCase{" 7", 7},
-                      TextCase{"", 0}, TextCase{"-3.5e2x", -350}));
+INSTANTIATE_TEST_SUITE_P(OfficeExamples, TextToNumberTable,
+                         ::testing::Values(TextCase{"12.5%", 12.5}, TextCase{"E", 0}, TextCase{" 7", 7},
+                                           TextCase{"", 0}, TextCase{"-3.5e2x", -350}));
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     More, TextToNumberTable,
-    ::testing::Values(TextCase{"1D3", 1000}, TextCase{"1d3", 1000}, TextCase{"2E-1", 0.2},
-                      TextCase{"1E", 1}, TextCase{"1e+", 1}, TextCase{"1E+x", 1},
-                      TextCase{".5", 0.5}, TextCase{"5.", 5}, TextCase{".", 0},
-                      TextCase{"-", 0}, TextCase{"+4", 4}, TextCase{"+-4", 0},
-                      TextCase{"0x1A", 0}, TextCase{"inf", 0}, TextCase{"nan", 0},
-                      TextCase{"INFINITY", 0}, TextCase{"1e40", 1e40},
-                      TextCase{"1e400", HUGE_VAL}, TextCase{"-1e400", -HUGE_VAL},
-                      TextCase{"1e-400", 0}, TextCase{"  -2.5", -2.5}, TextCase{"\t3", 3},
-                      TextCase{"12 34", 12}, TextCase{"1,5", 1}, TextCase{"100000e-5", 1},
-                      TextCase{"0.001e3", 1}, TextCase{"007", 7}, TextCase{"12/31/88", 12},
-                      TextCase{"X12", 0}));
+    ::testing::Values(TextCase{"1D3", 1000}, TextCase{"1d3", 1000}, TextCase{"2E-1", 0.2}, TextCase{"1E", 1},
+                      TextCase{"1e+", 1}, TextCase{"1E+x", 1}, TextCase{".5", 0.5}, TextCase{"5.", 5}, TextCase{".", 0},
+                      TextCase{"-", 0}, TextCase{"+4", 4}, TextCase{"+-4", 0}, TextCase{"0x1A", 0}, TextCase{"inf", 0},
+                      TextCase{"nan", 0}, TextCase{"INFINITY", 0}, TextCase{"1e40", 1e40}, TextCase{"1e400", HUGE_VAL},
+                      TextCase{"-1e400", -HUGE_VAL}, TextCase{"1e-400", 0}, TextCase{"  -2.5", -2.5},
+                      TextCase{"\t3", 3}, TextCase{"12 34", 12}, TextCase{"1,5", 1}, TextCase{"100000e-5", 1},
+                      TextCase{"0.001e3", 1}, TextCase{"007", 7}, TextCase{"12/31/88", 12}, TextCase{"X12", 0}));
+// clang-format on
 
 TEST(TextToNumber, HugeMantissaOverflows) {
   EXPECT_EQ(text_to_number(std::string(400, '9')), HUGE_VAL);
@@ -52,9 +49,8 @@ TEST(NumberAnswerValue, Accepted) {
     std::string_view text;
     double value;
   };
-  for (const Case& c : {Case{"", 0}, Case{"   ", 0}, Case{" 12 ", 12}, Case{"-3.5E2", -350},
-                        Case{"+7", 7}, Case{"1e40", 1e40}, Case{".5", 0.5}, Case{"5.", 5},
-                        Case{"1D2", 100}, Case{"\t8\t", 8}}) {
+  for (const Case& c : {Case{"", 0}, Case{"   ", 0}, Case{" 12 ", 12}, Case{"-3.5E2", -350}, Case{"+7", 7},
+                        Case{"1e40", 1e40}, Case{".5", 0.5}, Case{"5.", 5}, Case{"1D2", 100}, Case{"\t8\t", 8}}) {
     const auto v = number_answer_value(c.text);
     ASSERT_TRUE(v.has_value()) << '"' << c.text << '"';
     EXPECT_EQ(*v, c.value) << '"' << c.text << '"';
@@ -62,8 +58,8 @@ TEST(NumberAnswerValue, Accepted) {
 }
 
 TEST(NumberAnswerValue, Refused) {
-  for (std::string_view text : {"12X", "1,5", "1E", "1e+", "0x1A", "inf", "nan", "E", ".", "-",
-                                "1 2", "12.5%", "--1", "A"}) {
+  for (std::string_view text :
+       {"12X", "1,5", "1E", "1e+", "0x1A", "inf", "nan", "E", ".", "-", "1 2", "12.5%", "--1", "A"}) {
     EXPECT_FALSE(number_answer_value(text).has_value()) << '"' << text << '"';
   }
 }

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double value = in.value<double>();
   const float single = in.value<float>();
   const long integer = in.value<long>();
-  for (const std::string_view pic : {format::pic_4_2c, format::pic_5_2c, format::pic_3_2, format::pic_1_2,
-                                     format::pic_3, format::pic_2}) {
+  for (const std::string_view pic :
+       {format::pic_4_2c, format::pic_5_2c, format::pic_3_2, format::pic_1_2, format::pic_3, format::pic_2}) {
     for (const double v : {value, static_cast<double>(single)}) {
       const std::string shown = format::picture(v, pic);
       // NaN and infinities show as "%nan", "%inf", "%-inf", whatever the picture.

@@ -117,10 +117,12 @@ TEST_F(GarageOnlyTest, TheFormPrintsTheRentTheTaxAndTheirSum) {
     ASSERT_TRUE(dialogue({c.answer, "Y"}));
     harness->device.clear();
     garage_lease_copies(*context, state, "(212) 555-0100");
-    EXPECT_NE(printed().find(std::string("(1) year at the rate of $") + c.offer + "\r\n"), std::string::npos) << c.answer;
+    EXPECT_NE(printed().find(std::string("(1) year at the rate of $") + c.offer + "\r\n"), std::string::npos)
+        << c.answer;
     EXPECT_NE(printed().find(std::string("(18.25% tax) for a total of $") + c.total + " per month."), std::string::npos)
         << c.answer;
-    EXPECT_NE(printed().find(std::string("lease at a monthly rate of $") + c.total + ". This renewal"), std::string::npos)
+    EXPECT_NE(printed().find(std::string("lease at a monthly rate of $") + c.total + ". This renewal"),
+              std::string::npos)
         << c.answer;
   }
 }

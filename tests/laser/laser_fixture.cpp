@@ -3,7 +3,6 @@
 #include <fstream>
 #include <sstream>
 
-
 namespace renewals::laser::testing {
 
 namespace {
@@ -93,9 +92,10 @@ void expect_golden(const std::string& name, const std::string& bytes) {
   const auto got = printed_lines(bytes);
   std::size_t line = 0;
   while (line < want.size() && line < got.size() && want[line] == got[line]) ++line;
-  ADD_FAILURE() << name << ".prn differs from the printed bytes from line " << line + 1 << ":\n  golden: "
-                << (line < want.size() ? want[line] : "(end)") << "\n  printed: " << (line < got.size() ? got[line] : "(end)")
-                << "\n(the printed bytes are in " << name << ".prn.actual)";
+  ADD_FAILURE() << name << ".prn differs from the printed bytes from line " << line + 1
+                << ":\n  golden: " << (line < want.size() ? want[line] : "(end)")
+                << "\n  printed: " << (line < got.size() ? got[line] : "(end)") << "\n(the printed bytes are in "
+                << name << ".prn.actual)";
 }
 
 LaserFixture::LaserFixture() : building(riverside_drive()) {
@@ -116,6 +116,8 @@ LaserFixture::LaserFixture() : building(riverside_drive()) {
   harness->building = renewals::testing::building_values(building);
 }
 
-void LaserFixture::select(const TenantEntry& tenant) { renewals::testing::select_tenant(*harness, memory, building, tenant); }
+void LaserFixture::select(const TenantEntry& tenant) {
+  renewals::testing::select_tenant(*harness, memory, building, tenant);
+}
 
 }  // namespace renewals::laser::testing

@@ -40,8 +40,8 @@ inline std::string esc(std::string_view body) { return "\x1b" + std::string(body
 /// The set-up the laser letters of modes 4 and 5 send first.
 inline const std::string letter_setup = esc("E") + esc("&a10L") + esc("&l66F") + esc("&l0L");
 /// The set-up the New York State form of mode 6 sends first.
-inline const std::string form_setup = esc("E") + esc("&l6D") + esc("&l66P") + esc("&l66F") + esc("&l0L") + esc("&a90M") +
-                                      esc("(10U") + esc("(s0p10.00h9.00v03b3T") + "\r\n";
+inline const std::string form_setup = esc("E") + esc("&l6D") + esc("&l66P") + esc("&l66F") + esc("&l0L") +
+                                      esc("&a90M") + esc("(10U") + esc("(s0p10.00h9.00v03b3T") + "\r\n";
 
 /// n blanks.
 inline std::string blanks(std::size_t n) { return std::string(n, ' '); }

@@ -15,8 +15,8 @@ namespace {
 using testing::blanks;
 using testing::esc;
 using testing::field;
-using testing::printed_lines;
 using testing::plain_tenant;
+using testing::printed_lines;
 using testing::TenantEntry;
 
 constexpr const char* phone = "(212) 555-0100";
@@ -177,8 +177,8 @@ TEST_F(LeaseFormTest, AdditionalSecurityPicturesAndTheZeroForANegativeDifference
       EXPECT_EQ(line_starting("of this agreement"), "of this agreement additional security in the amount of $" + ul +
                                                         c.one_year + off + " if you elect a one")
           << c.new_rent_1yr;
-      EXPECT_EQ(line_starting("year lease or"),
-                "year lease or additional security in the amount of $" + ul + c.two_years + off + " if you elect a two year")
+      EXPECT_EQ(line_starting("year lease or"), "year lease or additional security in the amount of $" + ul +
+                                                    c.two_years + off + " if you elect a two year")
           << c.new_rent_2yr;
     }
   }
@@ -241,7 +241,7 @@ TEST_F(LeaseFormTest, TheSecondNameIsPrintedUnlessItsFlagIsN) {
     EXPECT_EQ(lines[7] == name2, c.name2_printed) << "flag '" << c.name2_flag << "'";
     EXPECT_EQ(line_starting("Tenant: " + name2) != "", c.name2_printed) << "flag '" << c.name2_flag << "'";
     // Without it the second tenant line ends right after "Tenant: ".
-    EXPECT_EQ(line_starting("Tenant: ") , "Tenant: " + field("GARCIA, MARIA", 24));
+    EXPECT_EQ(line_starting("Tenant: "), "Tenant: " + field("GARCIA, MARIA", 24));
     if (!c.name2_printed) {
       EXPECT_NE(pages().at(0).find("\r\nTenant: \r\n"), std::string::npos);
     }
@@ -252,15 +252,18 @@ TEST_F(LeaseFormTest, OneYearAndTwoYearWordingOfTheAnswerParagraph) {
   market.mkt_pct_1yr = 3;
   market.renew_years = 1;
   apartment(plain_tenant());
-  EXPECT_EQ(line_starting("_______1:"), "_______1: I (we) the undersigned tenant(s) agree to enter into a one year renewal");
+  EXPECT_EQ(line_starting("_______1:"),
+            "_______1: I (we) the undersigned tenant(s) agree to enter into a one year renewal");
   EXPECT_EQ(line_starting("The landlord offers you a lease for " + esc("&d0D") + "(2)"), "");
   harness->device.clear();
   market.renew_years = 2;
   market.mkt_pct_2yr = 4.5f;
   apartment(plain_tenant());
-  EXPECT_EQ(line_starting("_______1:"), "_______1: I (we) the undersigned tenant(s) agree to enter into a _____year renewal");
+  EXPECT_EQ(line_starting("_______1:"),
+            "_______1: I (we) the undersigned tenant(s) agree to enter into a _____year renewal");
   EXPECT_EQ(line_starting(esc("&d@") + "The landlord offers you a lease for "),
-            esc("&d@") + "The landlord offers you a lease for " + esc("&d0D") + "(2) years at the rate of $1,290.05 per month.");
+            esc("&d@") + "The landlord offers you a lease for " + esc("&d0D") +
+                "(2) years at the rate of $1,290.05 per month.");
 }
 
 TEST_F(LeaseFormTest, APrinterFailureRepeatsTheCopyThatFailed) {

@@ -22,7 +22,9 @@ struct MarketRentTest : testing::LaserFixture {
   MarketRentTest() { harness->run.mode = 4; }
 
   void type(std::initializer_list<std::string_view> answers) { harness->terminal.push_answers(answers); }
-  int pages() const { return static_cast<int>(std::count(harness->device.bytes().begin(), harness->device.bytes().end(), '\f')); }
+  int pages() const {
+    return static_cast<int>(std::count(harness->device.bytes().begin(), harness->device.bytes().end(), '\f'));
+  }
 };
 
 TEST_F(MarketRentTest, DialogueAsksAgainAndStartsOverOnAClearedScreen) {

@@ -15,8 +15,8 @@ namespace {
 using testing::blanks;
 using testing::esc;
 using testing::field;
-using testing::printed_lines;
 using testing::plain_tenant;
+using testing::printed_lines;
 using testing::TenantEntry;
 
 struct LaserLetterTest : testing::LaserFixture {
@@ -112,7 +112,8 @@ TEST_F(LaserLetterTest, SecurityDifferencesAndTheEmptyTwoYearLine) {
       {"one term, no security: 0.00 on the two-year place", 0, 0,
        current + "    0.00" + blanks(23) + "1,271.53" + blanks(9) + "    0.00"},
       {"security above both totals", 4.5f, 1300, current + "1,300.00" + blanks(23)},
-      {"security between the totals", 4.5f, 1280, current + "1,280.00" + blanks(23) + blanks(8) + blanks(9) + "   10.05"},
+      {"security between the totals", 4.5f, 1280,
+       current + "1,280.00" + blanks(23) + blanks(8) + blanks(9) + "   10.05"},
   };
   for (const Case& c : cases) {
     harness->run.pct_2yr = c.pct_2yr;
@@ -144,7 +145,8 @@ TEST_F(LaserLetterTest, TheParkingAmountOfTheSmRuleAndTheCurrentGarage) {
 
 TEST_F(LaserLetterTest, TheBuildingAddressBesideTheAccountOnlyForAMailingAddress) {
   auto lines = letter(mailing_tenant());
-  EXPECT_EQ(lines.at(24), blanks(9) + " 1 - 12 " + blanks(7) + field("100 RIVERSIDE DRIVE", 22) + " APT:" + field("5C", 6));
+  EXPECT_EQ(lines.at(24),
+            blanks(9) + " 1 - 12 " + blanks(7) + field("100 RIVERSIDE DRIVE", 22) + " APT:" + field("5C", 6));
   EXPECT_EQ(lines.at(25), blanks(24) + field("NEW YORK, NY 10024", 22));
   lines = letter(plain_tenant());
   EXPECT_EQ(lines.at(24), blanks(9) + " 1 - 10 ");

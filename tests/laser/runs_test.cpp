@@ -102,8 +102,8 @@ TEST_F(LaserRunTest, GarageOnlyOverEveryBuildingTakesTheGarageLeasesWhateverTheL
   // Buildings 1 and 3 hold the garage tenants whose garage lease expires; building 4's file
   // is foreign, 5 is empty and 6 has no files. COHEN's action letter does not pass her.
   std::vector<std::string> expected;
-  for (const char* name : {"MARTINEZ, LUIS", "O'NEILL, KATHLEEN", "FISCHER, KARL", "YAMAMOTO, KEN", "COHEN, SARAH",
-                           "RIVERA, ANA"}) {
+  for (const char* name :
+       {"MARTINEZ, LUIS", "O'NEILL, KATHLEEN", "FISCHER, KARL", "YAMAMOTO, KEN", "COHEN, SARAH", "RIVERA, ANA"}) {
     for (int copy = 0; copy < 3; ++copy) expected.push_back(testing::field(name, 24));
   }
   EXPECT_EQ(names_after("11/15/26\r\n\r\n"), expected);
@@ -132,11 +132,11 @@ TEST_F(LaserRunTest, GarageOnlyEndsAtEAndWithoutTheOfficeTelephone) {
 
 TEST_F(LaserRunTest, NewYorkStateFormOverTheFirstBuilding) {
   EXPECT_EQ(run({"6", "1", "1", "N", "ABG", "X", "01/31/27",  // run dialogue
-                 "4", "6.5",                                 // percentages
-                 "Y", "25", "15",                            // minimum increases
-                 "A",                                        // automatic security
-                 "2", "1",                                   // attachments
-                 "Y", "1", "M",                              // confirmation, one copy, mailing address
+                 "4", "6.5",                                  // percentages
+                 "Y", "25", "15",                             // minimum increases
+                 "A",                                         // automatic security
+                 "2", "1",                                    // attachments
+                 "Y", "1", "M",                               // confirmation, one copy, mailing address
                  "E"}),
             run::MenuExit::exit);
   EXPECT_EQ(printed().substr(0, form_setup.size()), form_setup);
@@ -149,10 +149,11 @@ TEST_F(LaserRunTest, NewYorkStateFormInTwoAndAHalfCopiesWithTheBuildingAddress) 
             run::MenuExit::exit);
   EXPECT_EQ(pages(), 21);
   // O'BRIEN's mailing code with "B": the building's lines and his apartment, three times.
-  const std::string building_line = testing::blanks(9) + testing::field("100 RIVERSIDE DRIVE", 22) +
-                                    testing::blanks(4) + testing::field("5C", 6);
+  const std::string building_line =
+      testing::blanks(9) + testing::field("100 RIVERSIDE DRIVE", 22) + testing::blanks(4) + testing::field("5C", 6);
   std::size_t count = 0;
-  for (std::size_t at = printed().find(building_line); at != std::string::npos; at = printed().find(building_line, at + 1)) {
+  for (std::size_t at = printed().find(building_line); at != std::string::npos;
+       at = printed().find(building_line, at + 1)) {
     ++count;
   }
   EXPECT_EQ(count, 3u);
@@ -160,11 +161,11 @@ TEST_F(LaserRunTest, NewYorkStateFormInTwoAndAHalfCopiesWithTheBuildingAddress) 
 }
 
 TEST_F(LaserRunTest, NewYorkLetterOnTheLaserPrinter) {
-  EXPECT_EQ(run({"1", "1", "1", "N", "ABG", "X", "01/31/27",  // run dialogue
-                 "3", "4.5", "0",                            // percentages, no minimum-rent override
-                 "Y", "2", "1",                              // garage included, attachments
-                 "Y", "L", "2",                              // confirmation, laser printer, two copies
-                 "470", "Y", "470", "N",                     // top margin with one test page
+  EXPECT_EQ(run({"1",   "1",   "1",   "N", "ABG", "X", "01/31/27",  // run dialogue
+                 "3",   "4.5", "0",                                 // percentages, no minimum-rent override
+                 "Y",   "2",   "1",                                 // garage included, attachments
+                 "Y",   "L",   "2",                                 // confirmation, laser printer, two copies
+                 "470", "Y",   "470", "N",                          // top margin with one test page
                  "E"}),
             run::MenuExit::exit);
   // The test page (one copy), the set-up for two copies, then one page per tenant.

@@ -17,8 +17,8 @@ namespace {
 using testing::blanks;
 using testing::esc;
 using testing::field;
-using testing::printed_lines;
 using testing::plain_tenant;
+using testing::printed_lines;
 using testing::TenantEntry;
 
 struct StateFormTest : testing::LaserFixture {
@@ -98,9 +98,9 @@ TEST_F(StateFormTest, TheNameAndDateLinesFollowTheColumnsOfThePositionCommands) 
   // Without a second name the date stands at the positions 470 and 1700; tab 10 then goes to
   // the next line, and the name shares its line with the first landlord line.
   sheets(plain_tenant());
-  EXPECT_EQ(printed().substr(0, printed().find("\r\n\r\n") + 4),
-            esc("*p0470Y") + esc("*p1700X") + "11/15/26\r\n" + blanks(9) + field("GARCIA, MARIA", 24) + blanks(12) +
-                landlord1 + "\r\n\r\n");
+  EXPECT_EQ(printed().substr(0, printed().find("\r\n\r\n") + 4), esc("*p0470Y") + esc("*p1700X") + "11/15/26\r\n" +
+                                                                     blanks(9) + field("GARCIA, MARIA", 24) +
+                                                                     blanks(12) + landlord1 + "\r\n\r\n");
   harness->device.clear();
   // With a second name the three commands count 21 columns: tab 10 begins a new line below
   // position 420, where the first name and the date share the line; the second name goes
@@ -223,20 +223,22 @@ TEST_F(StateFormTest, TheMailingOrTheBuildingAddressForATenantWithAMailingCode) 
   sheets(tenant);
   auto lines = printed_lines(printed());
   EXPECT_EQ(lines.at(3), blanks(9) + field("PO BOX 4411", 24) + blanks(2) + " " + blanks(9) + landlord2);
-  EXPECT_EQ(lines.at(4), esc("*p0750Y") + blanks(9) + field("HOBOKEN, NJ 07030", 24) + blanks(12) +
-                             field("NEW YORK, NY 10107", 22));
+  EXPECT_EQ(lines.at(4),
+            esc("*p0750Y") + blanks(9) + field("HOBOKEN, NJ 07030", 24) + blanks(12) + field("NEW YORK, NY 10107", 22));
   // "B": the building's lines and the apartment as stored.
   harness->device.clear();
   state.mail_or_building = "B";
   sheets(tenant);
   lines = printed_lines(printed());
-  EXPECT_EQ(lines.at(3), blanks(9) + field("100 RIVERSIDE DRIVE", 22) + blanks(4) + field("4A", 6) + blanks(4) + landlord2);
+  EXPECT_EQ(lines.at(3),
+            blanks(9) + field("100 RIVERSIDE DRIVE", 22) + blanks(4) + field("4A", 6) + blanks(4) + landlord2);
   // The next tenant's apartment is printed as stored again.
   harness->device.clear();
   state.mail_or_building = "M";
   sheets(plain_tenant());
   lines = printed_lines(printed());
-  EXPECT_EQ(lines.at(3), blanks(9) + field("100 RIVERSIDE DRIVE", 22) + blanks(4) + field("4A", 6) + blanks(4) + landlord2);
+  EXPECT_EQ(lines.at(3),
+            blanks(9) + field("100 RIVERSIDE DRIVE", 22) + blanks(4) + field("4A", 6) + blanks(4) + landlord2);
 }
 
 TEST_F(StateFormTest, CopiesAreCountedAsANumber) {
@@ -255,7 +257,8 @@ TEST_F(StateFormTest, CopiesAreCountedAsANumber) {
     EXPECT_EQ(harness->device.writes() - writes, c.sheets) << c.copies;
     // Every sheet is the same, the address read again for each.
     const std::size_t one = all.size() / static_cast<std::size_t>(c.sheets);
-    for (int i = 1; i < c.sheets; ++i) EXPECT_EQ(all.substr(static_cast<std::size_t>(i) * one, one), all.substr(0, one));
+    for (int i = 1; i < c.sheets; ++i)
+      EXPECT_EQ(all.substr(static_cast<std::size_t>(i) * one, one), all.substr(0, one));
     EXPECT_EQ(state.nys_copy_count, 0);
   }
 }
@@ -268,8 +271,7 @@ TEST_F(StateFormTest, EachSheetReadsTheSecondNameAgain) {
 }
 
 TEST_F(StateFormTest, TheDialogueAsksTheCopiesAndTheAddressAfterTheConfirmation) {
-  harness->terminal.push_answers(
-      {"4", "6.5", "N", "1", "2", "1", "Y", "0", "4", "3.5", "2.5", "m", "X", "M"});
+  harness->terminal.push_answers({"4", "6.5", "N", "1", "2", "1", "Y", "0", "4", "3.5", "2.5", "m", "X", "M"});
   ASSERT_TRUE(state_form_dialogue(*context, state, options));
   const std::string transcript = harness->terminal.transcript();
   const std::string confirmed = "IS ABOVE CORRECT (Y-N):Y\n";

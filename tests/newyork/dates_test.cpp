@@ -1,7 +1,8 @@
 // The renewal dates of a run and the address lines of a tenant.
+#include "newyork/dates.h"
+
 #include <gtest/gtest.h>
 
-#include "newyork/dates.h"
 #include "office.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
@@ -27,6 +28,7 @@ TEST_P(RenewalDatesTable, StartAndEndDates) {
   EXPECT_EQ(dates.end_date_2yr, c.end_date_2yr) << c.what;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Run, RenewalDatesTable,
     ::testing::Values(
@@ -44,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         DatesCase{"February 29 stays February 29", "02/29/88", " 3/01/88", "02/29/89", "02/29/90"},
         DatesCase{"the day stays as typed", "04/45/90", " 5/01/90", "04/45/91", "04/45/92"},
         DatesCase{"a year typed with a blank", "06/30/ 8", " 7/01/08", "06/30/09", "06/30/10"},
-        DatesCase{"a longer answer: its last two characters are the year", "06/30/1989", " 7/01/89", "06/30/90", "06/30/91"}));
+        DatesCase{"a longer answer: its last two characters are the year", "06/30/1989", " 7/01/89", "06/30/90",
+                  "06/30/91"}));
+// clang-format on
 
 /// The address routine over the test office's building and a tenant of building 1.
 struct AddressFixture : ::testing::Test {
@@ -89,20 +93,25 @@ TEST_P(AddressTable, ChoosesTheLines) {
   EXPECT_EQ(lines.apt_no, c.apt_no) << c.what;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Tenant, AddressTable,
     ::testing::Values(
         AddressCase{"code 0: the building's lines", 1, "0", "", 0, building1, building2, 0, "4B    "},
         AddressCase{"a blank counts as 0", 1, " ", "", 0, building1, building2, 0, "4B    "},
         AddressCase{"a letter counts as 0", 1, "X", "", 0, building1, building2, 0, "4B    "},
-        AddressCase{"code 1: the first alternate line", 1, "1", "", 1, "121 WEST 86TH STREET  ", building2, 0, "4B    "},
-        AddressCase{"code 3: the third alternate line", 1, "3", "", 3, "127 WEST 86TH STREET  ", building2, 0, "4B    "},
-        AddressCase{"code 5: the fifth alternate line", 6, "5", "M", 5, "131 WEST 86TH STREET  ", building2, 0, "4B    "},
+        AddressCase{"code 1: the first alternate line", 1, "1", "", 1, "121 WEST 86TH STREET  ", building2, 0,
+                    "4B    "},
+        AddressCase{"code 3: the third alternate line", 1, "3", "", 3, "127 WEST 86TH STREET  ", building2, 0,
+                    "4B    "},
+        AddressCase{"code 5: the fifth alternate line", 6, "5", "M", 5, "131 WEST 86TH STREET  ", building2, 0,
+                    "4B    "},
         AddressCase{"code 6 names no line: the building's", 1, "6", "", 6, building1, building2, 0, "4B    "},
         AddressCase{"code 8 names no line: the building's", 1, "8", "", 8, building1, building2, 0, "4B    "},
         AddressCase{"code 9 in mode 1: mailing, apartment kept", 1, "9", "", 9, mail1, mail2, 1, "4B    "},
         AddressCase{"code 9 in mode 6 with B: the building's", 6, "9", "B", 9, building1, building2, 0, "4B    "},
         AddressCase{"code 9 in mode 6 with M: mailing, apartment blank", 6, "9", "M", 9, mail1, mail2, 1, " "}));
+// clang-format on
 
 TEST_F(AddressFixture, EachCallSetsAllFourAndTheBlankApartmentIsForThatTenantOnly) {
   testing::TenantEntry mailing = test::tenant();

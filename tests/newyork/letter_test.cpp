@@ -1,16 +1,17 @@
 // The 84-line New York form on the regular printer, compared byte for byte with the forms
 // of tests/newyork/golden, which were laid out column by column from the form's line table.
+#include "newyork/letter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <initializer_list>
-#include <utility>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "newyork/dates.h"
-#include "newyork/letter.h"
 #include "office.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
@@ -97,42 +98,41 @@ TEST_P(FormTable, MatchesTheGoldenForm) {
   EXPECT_EQ(harness.device.writes(), 1);  // the form goes to the printer whole
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     NewYork, FormTable,
-    ::testing::Values(
-        FormCase{"mode1-plain-tenant", test::tenant()},
-        FormCase{"mode1-second-name", with([](testing::TenantEntry& t) { t.name2_flag = "Y"; })},
-        FormCase{"mode1-alternate-address", with([](testing::TenantEntry& t) { t.addr_code = "3"; })},
-        FormCase{"mode1-mailing-address", with([](testing::TenantEntry& t) { t.addr_code = "9"; })},
-        FormCase{"mode1-mailing-address-second-name", with([](testing::TenantEntry& t) {
-                   t.addr_code = "9";
-                   t.name2_flag = "Y";
-                 })},
-        FormCase{"mode1-garage-tenant",
-                 with([](testing::TenantEntry& t) {
-                   t.status_code = "G";
-                   t.apt_rent = 0;
-                   t.cur_sec = 0;
-                   t.park_rent1 = 30;
-                   t.park_rent2 = 20.25F;
-                 }),
-                 2, 3},
-        FormCase{"mode1-sm-rule",
-                 with([](testing::TenantEntry& t) {
-                   t.park_rent1 = 40;
-                   t.park_base_rent = 40;
-                   t.rent_note = "SM    12.50";
-                 }),
-                 4, 5, "N"},
-        FormCase{"mode1-no-two-year-term", test::tenant(), 4, 0},
-        FormCase{"mode1-no-two-year-term-no-security", with([](testing::TenantEntry& t) { t.cur_sec = 0; }), 4, 0},
-        FormCase{"mode1-security-above-total", with([](testing::TenantEntry& t) { t.cur_sec = 1100; })},
-        FormCase{"mode1-rent-below-minimum",
-                 with([](testing::TenantEntry& t) {
-                   t.apt_rent = 450;
-                   t.cur_sec = 400;
-                 }),
-                 4, 6, "Y", 500}));
+    ::testing::Values(FormCase{"mode1-plain-tenant", test::tenant()},
+                      FormCase{"mode1-second-name", with([](testing::TenantEntry& t) { t.name2_flag = "Y"; })},
+                      FormCase{"mode1-alternate-address", with([](testing::TenantEntry& t) { t.addr_code = "3"; })},
+                      FormCase{"mode1-mailing-address", with([](testing::TenantEntry& t) { t.addr_code = "9"; })},
+                      FormCase{"mode1-mailing-address-second-name", with([](testing::TenantEntry& t) {
+                                 t.addr_code = "9";
+                                 t.name2_flag = "Y";
+                               })},
+                      FormCase{"mode1-garage-tenant", with([](testing::TenantEntry& t) {
+                                 t.status_code = "G";
+                                 t.apt_rent = 0;
+                                 t.cur_sec = 0;
+                                 t.park_rent1 = 30;
+                                 t.park_rent2 = 20.25F;
+                               }),
+                               2, 3},
+                      FormCase{"mode1-sm-rule", with([](testing::TenantEntry& t) {
+                                 t.park_rent1 = 40;
+                                 t.park_base_rent = 40;
+                                 t.rent_note = "SM    12.50";
+                               }),
+                               4, 5, "N"},
+                      FormCase{"mode1-no-two-year-term", test::tenant(), 4, 0},
+                      FormCase{"mode1-no-two-year-term-no-security",
+                               with([](testing::TenantEntry& t) { t.cur_sec = 0; }), 4, 0},
+                      FormCase{"mode1-security-above-total", with([](testing::TenantEntry& t) { t.cur_sec = 1100; })},
+                      FormCase{"mode1-rent-below-minimum", with([](testing::TenantEntry& t) {
+                                 t.apt_rent = 450;
+                                 t.cur_sec = 400;
+                               }),
+                               4, 6, "Y", 500}));
+// clang-format on
 
 struct CenturyCase {
   const char* expire_date;
@@ -148,13 +148,14 @@ TEST_P(CenturyTable, Line9CarriesTheFourDigitYear) {
   EXPECT_EQ(lines[8], std::string(48, ' ') + GetParam().line9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ExpiryYear, CenturyTable,
-    ::testing::Values(CenturyCase{"01/31/80", "01        31        2080"},
-                      CenturyCase{"01/31/81", "01        31        1981"},
-                      CenturyCase{"12/31/99", "12        31        1999"},
-                      CenturyCase{"06/30/00", "06        30        2000"},
-                      CenturyCase{"06/15/27", "06        15        2027"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(ExpiryYear, CenturyTable,
+                         ::testing::Values(CenturyCase{"01/31/80", "01        31        2080"},
+                                           CenturyCase{"01/31/81", "01        31        1981"},
+                                           CenturyCase{"12/31/99", "12        31        1999"},
+                                           CenturyCase{"06/30/00", "06        30        2000"},
+                                           CenturyCase{"06/15/27", "06        15        2027"}));
+// clang-format on
 
 using test::at_columns;
 
@@ -177,14 +178,18 @@ TEST_P(SecurityTable, Lines29And30) {
   EXPECT_EQ(lines[29], GetParam().line30);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AdditionalSecurity, SecurityTable,
-    ::testing::Values(
-        SecurityCase{1040, at_columns({{13, "1,040.00"}, {43, "    0.00"}}), at_columns({{13, "1,040.00"}, {43, "   20.00"}})},
-        SecurityCase{1050, at_columns({{13, "1,050.00"}, {43, ""}}), at_columns({{13, "1,050.00"}, {43, "   10.00"}})},
-        SecurityCase{1060, at_columns({{13, "1,060.00"}, {43, ""}}), at_columns({{13, "1,060.00"}, {43, "    0.00"}})},
-        SecurityCase{1060.01, at_columns({{13, "1,060.01"}, {43, ""}}), ""},
-        SecurityCase{0, at_columns({{13, "    0.00"}, {43, "1,040.00"}}), at_columns({{13, "    0.00"}, {43, "1,060.00"}})}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(AdditionalSecurity, SecurityTable,
+                         ::testing::Values(SecurityCase{1040, at_columns({{13, "1,040.00"}, {43, "    0.00"}}),
+                                                        at_columns({{13, "1,040.00"}, {43, "   20.00"}})},
+                                           SecurityCase{1050, at_columns({{13, "1,050.00"}, {43, ""}}),
+                                                        at_columns({{13, "1,050.00"}, {43, "   10.00"}})},
+                                           SecurityCase{1060, at_columns({{13, "1,060.00"}, {43, ""}}),
+                                                        at_columns({{13, "1,060.00"}, {43, "    0.00"}})},
+                                           SecurityCase{1060.01, at_columns({{13, "1,060.01"}, {43, ""}}), ""},
+                                           SecurityCase{0, at_columns({{13, "    0.00"}, {43, "1,040.00"}}),
+                                                        at_columns({{13, "    0.00"}, {43, "1,060.00"}})}));
+// clang-format on
 
 TEST_F(LetterFixture, FormsFollowEachOtherWithNothingBetween) {
   testing::TenantEntry first = test::tenant();

@@ -60,7 +60,8 @@ struct Mode1Fixture : ::testing::Test {
     harness = memory_files ? std::make_unique<testing::RunHarness>(prefix, files)
                            : std::make_unique<testing::RunHarness>(prefix);
     harness->start();
-    install_mode1(table, state, options, [this](run::RunContext& context) { laser_pages.push_back(context.tenant.acct); });
+    install_mode1(table, state, options,
+                  [this](run::RunContext& context) { laser_pages.push_back(context.tenant.acct); });
   }
 
   /// The office in memory: a plain tenant (10), a tenant with a second name (11), a lease of
@@ -115,8 +116,8 @@ TEST_F(Mode1Fixture, RegularPrinterFromTheModePromptToTheForms) {
 
 TEST_F(Mode1Fixture, NoAtTheConfirmationAsksThePercentagesAndOptionsAgain) {
   memory_office();
-  answer({"1", "A", "N", "A", "", "01/31/27", "9", "9", "0", "N", "0", "0", "N",  // not confirmed
-          "4", "0", "0", "Y", "3", "2", "Y", "R", "Y", "E"});
+  answer({"1", "A", "N", "A", "",  "01/31/27", "9", "9", "0", "N", "0", "0", "N",  // not confirmed
+          "4", "0", "0", "Y", "3", "2",        "Y", "R", "Y", "E"});
   std::string expected = test::golden("mode1-no-two-year-term.prn");
   std::string second_form = test::golden("mode1-second-name.prn");
   // The second tenant's form without a two-year term: line 20 and line 30 empty.
@@ -135,8 +136,8 @@ TEST_F(Mode1Fixture, NoAtTheConfirmationAsksThePercentagesAndOptionsAgain) {
 
 TEST_F(Mode1Fixture, LaserPrinterHandsEachTenantToTheLaserPage) {
   memory_office();
-  answer({"1", "A", "N", "A", "", "01/31/27", "4", "6", "0", "Y", "3", "2", "Y",
-          "L", "2", "150", "N",  // laser printer, two copies, top margin 150, no test pattern
+  answer({"1", "A", "N", "A", "", "01/31/27", "4", "6", "0", "Y", "3", "2", "Y", "L", "2", "150",
+          "N",  // laser printer, two copies, top margin 150, no test pattern
           "E"});
   EXPECT_EQ(laser_pages, (std::vector<std::int16_t>{10, 11}));
   EXPECT_EQ(state.laser.top_margin, 150);
@@ -160,15 +161,17 @@ TEST_F(Mode1Fixture, WithoutALaserPageTheRegularFormIsPrinted) {
   memory_office();
   run::ModeTable bare;
   install_mode1(bare, state, options, {});
-  harness->terminal.push_answers({"1", "A", "N", "A", "", "01/31/27", "4", "6", "0", "Y", "3", "2", "Y",
-                                  "L", "1", "150", "N", "E"});
+  harness->terminal.push_answers(
+      {"1", "A", "N", "A", "", "01/31/27", "4", "6", "0", "Y", "3", "2", "Y", "L", "1", "150", "N", "E"});
   harness->menu(bare);
   // Both tenants' forms follow the laser set-up's line, 84 lines each, and the laser reset of
   // the mode menu ends the printout.
   const std::string bytes = harness->device.bytes();
   const std::size_t setup_end = bytes.find("\r\n") + 2;
   const std::size_t forms_end = bytes.rfind("\r\n") + 2;
-  EXPECT_EQ(bytes.substr(forms_end), "\x1b" "E");
+  EXPECT_EQ(bytes.substr(forms_end),
+            "\x1b"
+            "E");
   const auto forms = forms_of(bytes.substr(setup_end, forms_end - setup_end));
   ASSERT_EQ(forms.size(), 2u);
   EXPECT_EQ(forms[0][1], line({{4, "JOHN SMITH              "}}));
@@ -181,8 +184,8 @@ TEST_F(Mode1Fixture, DemoOffice) {
   start(office.prefix(), false);
   // Statuses A, B and G; action X passed; 3 % and 5 %; garage rent not included, so that the
   // SM rule renews the parking amounts; 2 lawful provisions, 1 written agreement.
-  const run::MenuExit exit = answer({"1", "A", "N", "ABG", "X", testing::demo_expire_date, "3", "5", "0",
-                                     "N", "2", "1", "Y", "R", "Y", "E"});
+  const run::MenuExit exit =
+      answer({"1", "A", "N", "ABG", "X", testing::demo_expire_date, "3", "5", "0", "N", "2", "1", "Y", "R", "Y", "E"});
   EXPECT_EQ(exit, run::MenuExit::exit);
   const auto forms = forms_of(harness->device.bytes());
 
@@ -204,7 +207,9 @@ TEST_F(Mode1Fixture, DemoOffice) {
     EXPECT_EQ(forms[i][42], line({{69, " 2 "}})) << i;
     EXPECT_EQ(forms[i][43], line({{21, " 1 "}})) << i;
     EXPECT_EQ(forms[i][67], line({{20, "RIVERSIDE MGMT. CORP.  AAF/"}})
-                                .append(i < 7 ? "RIVERSIDE OWNERS LLC  " : i < 10 ? "PARK PLACE ASSOCIATES " : "GRAMERCY GARAGE CORP. "))
+                                .append(i < 7    ? "RIVERSIDE OWNERS LLC  "
+                                        : i < 10 ? "PARK PLACE ASSOCIATES "
+                                                 : "GRAMERCY GARAGE CORP. "))
         << i;
   }
 

@@ -35,7 +35,8 @@ testing::BuildingEntry building() {
   return building;
 }
 
-void put_office(testing::MemoryFileSystem& files, const std::string& prefix, const std::vector<testing::TenantEntry>& tenants) {
+void put_office(testing::MemoryFileSystem& files, const std::string& prefix,
+                const std::vector<testing::TenantEntry>& tenants) {
   files.put_file(prefix + "A-APT.TAB", testing::building_table(1, "12/15/26"));
   testing::BuildingEntry office_building = building();
   office_building.tenants = tenants;

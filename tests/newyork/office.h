@@ -24,7 +24,8 @@ testing::BuildingEntry building();
 /// The office under prefix: the building table (building 1 only, dated 12/15/26), the tenant
 /// file A-APT.1 with its header records and the tenants, and B-APT.1 with their second
 /// records.
-void put_office(testing::MemoryFileSystem& files, const std::string& prefix, const std::vector<testing::TenantEntry>& tenants);
+void put_office(testing::MemoryFileSystem& files, const std::string& prefix,
+                const std::vector<testing::TenantEntry>& tenants);
 
 /// Puts the tenant before the harness as the scan would select it in building 1.
 void select(testing::RunHarness& harness, testing::MemoryFileSystem& files, const testing::TenantEntry& tenant);

@@ -1,11 +1,12 @@
 // The renewal options questions of modes 1, 2 and 6: answers in, prompts and values out.
+#include "newyork/options.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "newyork/options.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
 
@@ -73,6 +74,7 @@ TEST_P(OptionsTable, AsksAndSets) {
   EXPECT_EQ(harness.run.year_override_amt(2), c.year_override_amt2);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Mode1, OptionsTable,
     ::testing::Values(
@@ -86,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                         blank + asked(lawful, "10") + blank + asked(lawful, "-1") + blank + asked(lawful, "9") +
                         asked(written, "9.5") + asked(written, "-0.5") + asked(written, "0") + blank,
                     "N", 0, "", 2, 9, 0}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Mode2, OptionsTable,
     ::testing::Values(
@@ -109,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Y", "0", "1.5"},
                     asked(garage, "Y") + asked(garage_security, "0") + blank + asked(apartment_security, "1.5"),
                     "Y", 0, "1.5", 1.5F, 7, 8}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Mode6, OptionsTable,
     ::testing::Values(
@@ -131,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                     asked(minimum, "N") + asked(apartment_security, "0.5") + asked(apartment_security, "3") + blank +
                         asked(lawful, "1") + asked(written, "1") + blank,
                     "Y", 2, "3", 1.5F, 1, 1, "N"}));
+// clang-format on
 
 TEST(OptionsOtherModes, AskNothing) {
   testing::MemoryFileSystem files;

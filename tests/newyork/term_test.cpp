@@ -1,4 +1,6 @@
 // The renewal term routine: the four columns of one term line, its total and SM-CURRENT.
+#include "newyork/term.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -6,7 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "newyork/term.h"
 #include "office.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
@@ -80,6 +81,7 @@ TEST_P(TermTable, PrintsTheColumnsAndHandsBackTheTotal) {
   EXPECT_EQ(result.sm_current, c.sm_current) << c.what;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Percentage, TermTable,
     ::testing::Values(
@@ -106,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                  .printer = "L", .column_shift = 3, .apt_rent = 800, .park_rent1 = 50.25F, .pct_1yr = 2,
                  .printed = line({{22, "2.00"}, {30, " 16.00"}, {60, "   51.25"}, {71, "  867.25"}}),
                  .term_total = 867.25}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     MinimumRent, TermTable,
     ::testing::Values(
@@ -130,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                  .year_override_amt1 = 25,
                  .printed = line({{30, " 25.00"}, {71, "  475.00"}}),
                  .term_total = 475}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     GarageTenant, TermTable,
     ::testing::Values(
@@ -154,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                  .year_override_amt1 = 25,
                  .printed = line({{27, " 25.00"}, {55, "   52.50"}, {66, "   52.50"}}),
                  .term_total = 52.5, .sm_current = 40}));
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     SmRule, TermTable,
     ::testing::Values(
@@ -188,11 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
                  .include_garage = "N",
                  .printed = line({{22, "4.00"}, {30, " 40.00"}, {60, "   52.50"}, {71, "1,092.50"}}),
                  .term_total = 1092.5, .sm_current = 40}));
+// clang-format on
 
 TEST_F(TermFixture, TheRentNoteIsReadThroughTheRecovery) {
   harness.recovery.inject({run::Location::read_second_record, 1, ErrorCode::permission_denied});
   harness.terminal.push_answers({"R"});
-  TermCase c{.what = "retried read", .park_base_rent = 40, .rent_note = "SM    12.50", .include_garage = "N", .printed = {}};
+  TermCase c{
+      .what = "retried read", .park_base_rent = 40, .rent_note = "SM    12.50", .include_garage = "N", .printed = {}};
   const TermResult result = term(c);
   EXPECT_EQ(harness.recovery.reports(), 1);
   EXPECT_EQ(result.term_total, 1092.5);
@@ -210,6 +220,7 @@ TEST_P(SmStepTable, ReadsTheStepFromPosition7) {
   EXPECT_EQ(sm_step(GetParam().rent_note), GetParam().sm_step) << GetParam().rent_note;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     RentNote, SmStepTable,
     ::testing::Values(
@@ -225,6 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         SmStepCase{"SM.   7.50              ", 7.5},    // first "." at 3: to the end
         SmStepCase{"SM                      ", 0},
         SmStepCase{"SM", 0}));
+// clang-format on
 
 struct MinRentCase {
   const char* what;
@@ -241,6 +253,7 @@ TEST_P(MinRentTable, ComparesInDoubleAfterWidening) {
   EXPECT_EQ(min_rent_test(run, GetParam().cur_apt_rent), GetParam().applies) << GetParam().what;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Override, MinRentTable,
     ::testing::Values(
@@ -251,6 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         MinRentCase{"above", 500, 500.01, false},
         // 300.1 as a single is 300.100006...: the double rent 300.1 is below it.
         MinRentCase{"the widened single is compared", 300.1F, 300.1, true}));
+// clang-format on
 
 }  // namespace
 }  // namespace renewals::newyork

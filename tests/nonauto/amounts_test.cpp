@@ -1,10 +1,11 @@
 // The renewal amounts of a non-automatic run and the tenant record they are written into.
+#include "nonauto/amounts.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "data/field.h"
-#include "nonauto/amounts.h"
 #include "nonauto/office.h"
 #include "platform/error.h"
 
@@ -46,6 +47,7 @@ constexpr TenantBasis rent_1000{1000.0, 0, 1000.0, 0, 0, false};
 constexpr TenantBasis rent_1234_50{1234.50, 0, 0, 0, 0, false};
 constexpr TenantBasis parking_75_80{0, 155.0, 0, 75.0f, 80.0f, false};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Amounts, AmountTable,
     ::testing::Values(
@@ -72,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{"parking multiplier 0 adds no parking security", 5, 10, 1.0f, 0, {1000.0, 155.0, 1000.0, 75.0f, 80.0f, false}, {}, 1050.0, 82.50f, 88.00f, 170.50, 50.00},
         AmountCase{"a typed additional security stays", 5, 0, 99, 0, rent_1000, {0, 0, 0, 0, 0, 0, 250.0}, 1050.0, 0, 0, 0, 250.0},
         AmountCase{"no security typed under 99 is 0", 5, 10, 1.5f, 99, rent_1000, {}, 1050.0, 0, 0, 0, 0}));
+// clang-format on
 
 /// The recurring charge of a run with a recurring set-up.
 struct RecurringCase {
@@ -99,12 +102,14 @@ TEST_P(RecurringAmountTable, Completed) {
   EXPECT_EQ(amounts.new_park, 0) << c.what << ": no parking rent with a recurring set-up";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Amounts, RecurringAmountTable,
     ::testing::Values(RecurringCase{"10 % of 25.00", 10, 25.0f, 0, 27.50},
                       RecurringCase{"the increase is rounded to cents: 7 % of 12.34 is 0.8638", 7, 12.34f, 0, static_cast<double>(12.34f) + 0.86},
                       RecurringCase{"a tenant without the charge gets none", 10, 0, 0, 0},
                       RecurringCase{"a typed amount stays", 99, 25.0f, 31.0, 31.0}));
+// clang-format on
 
 TEST(CurrentRecurring, TheSlotWhoseCodeMatches) {
   test::TenantEntry entry = test::tenant();
@@ -190,7 +195,17 @@ TEST_F(UpdateFixture, EveryRenewalFieldWritten) {
   EXPECT_EQ(data::get(after, tenant::apt_rent), 1000.0);
   EXPECT_EQ(data::get(after, tenant::park_rent1), 75.0f);
   expect_kept(before, after,
-              written({{197, 2}, {199, 8}, {143, 2}, {145, 2}, {238, 2}, {240, 4}, {230, 2}, {250, 2}, {252, 4}, {157, 4}, {179, 4}}));
+              written({{197, 2},
+                       {199, 8},
+                       {143, 2},
+                       {145, 2},
+                       {238, 2},
+                       {240, 4},
+                       {230, 2},
+                       {250, 2},
+                       {252, 4},
+                       {157, 4},
+                       {179, 4}}));
   // 1050 as an MBF double: exponent 0x8B, fraction 0x03 0x40 ...: 1050 = 1.025390625 x 2^10.
   const std::vector<std::uint8_t> mbf_1050{0, 0, 0, 0, 0, 0x40, 0x03, 0x8B};
   EXPECT_EQ(std::vector<std::uint8_t>(after.begin() + 199, after.begin() + 207), mbf_1050);

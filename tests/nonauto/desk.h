@@ -44,7 +44,8 @@ class HookTerminal final : public platform::Terminal {
 /// Everything a run needs over the hook terminal and the given files.
 struct Desk {
   explicit Desk(platform::FileSystem& file_system, std::string prefix)
-      : files(file_system), context{screen, answers, recovery, printer, files, std::move(prefix), run, building, tenant, open} {}
+      : files(file_system), context{screen, answers,  recovery, printer, files, std::move(prefix),
+                                    run,    building, tenant,   open} {}
 
   HookTerminal terminal;
   testing::CapturedPrinter device;

@@ -1,11 +1,12 @@
 // The questions of a non-automatic run and the entry of a tenant's new amounts, through the
 // in-memory screen.
+#include "nonauto/dialogue.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "nonauto/dialogue.h"
 #include "nonauto/office.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
@@ -106,6 +107,7 @@ const std::string park_sec_prompt = "SECURITY ON PARK-RENT IS (X.X * PARK-RENT, 
 const std::string recur_prompt = "SET-UP RECUR-MTHLY RENT (Y-N):";
 const std::string correct_prompt = "IS ABOVE CORRECT (Y-N):";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Mode3Questions, QuestionTable,
     ::testing::Values(
@@ -136,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Y", "5", "0", "Y", "B", "Y", "10", "1", "y", "", "N", "N", "2", "3", "1", "1", "Y"},
                      "N", 2, 3, 1, 1, "N",
                      {{"\n\n" + correct_prompt, 4}, {"\n\n" + update_prompt, 1}, {update_prompt, 2}, {recur_prompt, 1}}}));
+// clang-format on
 
 /// The recurring set-up's questions.
 struct RecurringSetUpCase {
@@ -162,6 +165,7 @@ TEST_P(RecurringSetUpTable, SetUp) {
   for (const auto& [prompt, times] : c.prompts_shown) EXPECT_EQ(shown(prompt), times) << c.what << ": " << prompt;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Mode3Questions, RecurringSetUpTable,
     ::testing::Values(
@@ -176,6 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecurringSetUpCase{"percentage 30 accepted, 31 and 0 refused, each after an empty line",
                       {"Y", "B", "Y", "31", "0", "30"}, "B", "STORAGE ROOM", 30,
                       {{"\n\n% STORAGE ROOM INCREASE (XX.X, 99=STOP):", 3}}}));
+// clang-format on
 
 TEST_F(Mode3Fixture, ANewRunForgetsTheRecurringSetUp) {
   ask({"N", "0", "0", "Y", "B", "Y", "10", "Y"});
@@ -348,9 +353,9 @@ TEST(TenantDialogueHeld, OnlyWhenSomethingIsTypedPerTenant) {
     bool held;
   };
   const Case cases[] = {
-      {5, 10, 0, "N", 1, 1, false},  {99, 0, 0, "N", 0, 0, true},  {0, 99, 0, "N", 0, 0, true},
-      {0, 0, 99, "Y", 0, 0, true},   {0, 0, 10, "Y", 0, 0, false}, {0, 0, 99, "N", 0, 0, false},
-      {5, 0, 0, "N", 99, 0, true},   {0, 5, 0, "N", 0, 99, true},
+      {5, 10, 0, "N", 1, 1, false}, {99, 0, 0, "N", 0, 0, true},  {0, 99, 0, "N", 0, 0, true},
+      {0, 0, 99, "Y", 0, 0, true},  {0, 0, 10, "Y", 0, 0, false}, {0, 0, 99, "N", 0, 0, false},
+      {5, 0, 0, "N", 99, 0, true},  {0, 5, 0, "N", 0, 99, true},
   };
   for (const Case& c : cases) {
     Mode3Parameters parameters;
@@ -362,7 +367,8 @@ TEST(TenantDialogueHeld, OnlyWhenSomethingIsTypedPerTenant) {
     options.apt_sec_mult = c.apt_sec;
     options.park_sec_mult = c.park_sec;
     EXPECT_EQ(tenant_dialogue_held(parameters, options), c.held)
-        << c.apt << " " << c.park << " " << c.recur_pct << " " << c.recur_setup << " " << c.apt_sec << " " << c.park_sec;
+        << c.apt << " " << c.park << " " << c.recur_pct << " " << c.recur_setup << " " << c.apt_sec << " "
+        << c.park_sec;
   }
 }
 

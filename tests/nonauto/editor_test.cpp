@@ -1,10 +1,11 @@
 // The letter text editor through the in-memory screen, over letter text files in memory.
+#include "nonauto/editor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "nonauto/desk.h"
-#include "nonauto/editor.h"
 #include "nonauto/office.h"
 #include "support/fault_files.h"
 #include "support/memory_files.h"
@@ -51,7 +52,8 @@ struct EditorFixture : ::testing::Test {
   std::string stored_line(const std::string& path, int n) const {
     const auto& bytes = files.contents(path);
     const std::size_t at = static_cast<std::size_t>((n - 1) / 7) * 512 + static_cast<std::size_t>((n - 1) % 7) * 73;
-    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 73));
+    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + 73));
   }
 };
 
@@ -127,7 +129,8 @@ TEST_P(EditTable, SavedByEnd) {
   EXPECT_EQ(stored_line(lse, c.line), c.stored) << c.what;
   // Every other line, lines 47 to 49 and byte 511 of each record come back as they were.
   test::Bytes expected = test::letter_text_file("LSE");
-  const std::size_t at = static_cast<std::size_t>((c.line - 1) / 7) * 512 + static_cast<std::size_t>((c.line - 1) % 7) * 73;
+  const std::size_t at =
+      static_cast<std::size_t>((c.line - 1) / 7) * 512 + static_cast<std::size_t>((c.line - 1) % 7) * 73;
   std::copy(c.stored.begin(), c.stored.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
   EXPECT_EQ(files.contents(lse), expected) << c.what;
   EXPECT_EQ(files.open_count(lse), 0) << c.what;
@@ -135,6 +138,7 @@ TEST_P(EditTable, SavedByEnd) {
 
 const std::string seventy_three(73, 'M');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Editor, EditTable,
     ::testing::Values(
@@ -146,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"a line of the other page only asks again", {"30", "X"}, 1, test::letter_line("LSE", 1)},
         EditCase{"lower-case commands are line number 0", {"p", "k", "e", "0", "25"}, 25, test::letter_line("LSE", 25)},
         EditCase{"the last change of a line wins", {"2", "ONE", "2", "TWO"}, 2, "TWO" + std::string(70, ' ')}));
+// clang-format on
 
 TEST_F(EditorFixture, OutsideThePageOnlyShowsThePromptAgain) {
   edit(3, {"30", "0", "25", "K"});

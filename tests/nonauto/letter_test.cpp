@@ -1,5 +1,7 @@
 // The regular-printer letter of modes 2 and 3: the current-amount column, the new-amounts
 // line, and whole pages byte for byte against golden files.
+#include "nonauto/letter.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "data/field.h"
 #include "nonauto/install.h"
-#include "nonauto/letter.h"
 #include "nonauto/office.h"
 #include "run/scan.h"
 #include "support/memory_files.h"
@@ -81,24 +82,45 @@ TEST(CurrentAmountColumn, Variants) {
       {"garage lease of another month",
        all_amounts(2, [](CurrentAmounts& a) { a.garage_lease_expires = false; }),
        {apt_item, sec_item, "", ""}},
-      {"no parking rent",
-       all_amounts(2, [](CurrentAmounts& a) { a.cur_park_rent = 0; }),
-       {apt_item, sec_item, "", ""}},
+      {"no parking rent", all_amounts(2, [](CurrentAmounts& a) { a.cur_park_rent = 0; }), {apt_item, sec_item, "", ""}},
       {"mode 3 with both multipliers 0: no security",
-       all_amounts(3, [](CurrentAmounts& a) { a.apt_sec_mult = 0; a.park_sec_mult = 0; }),
+       all_amounts(3,
+                   [](CurrentAmounts& a) {
+                     a.apt_sec_mult = 0;
+                     a.park_sec_mult = 0;
+                   }),
        {apt_item, gar_item, "", ""}},
       {"mode 2 always shows the security",
-       all_amounts(2, [](CurrentAmounts& a) { a.apt_sec_mult = 0; a.park_sec_mult = 0; }),
+       all_amounts(2,
+                   [](CurrentAmounts& a) {
+                     a.apt_sec_mult = 0;
+                     a.park_sec_mult = 0;
+                   }),
        {apt_item, gar_item, sec_item, ""}},
       {"mode 3 with a recurring set-up: the charge instead of the garage rent",
-       all_amounts(3, [](CurrentAmounts& a) { a.recur_setup = true; a.recur_name = "STORAGE ROOM"; a.cur_recur = 25; }),
+       all_amounts(3,
+                   [](CurrentAmounts& a) {
+                     a.recur_setup = true;
+                     a.recur_name = "STORAGE ROOM";
+                     a.cur_recur = 25;
+                   }),
        {apt_item, "CUR-STORAGE ROOM:    25.00", sec_item, ""}},
       {"mode 2 never shows a recurring charge",
        // Only a mode-3 run has a recurring set-up.
-       all_amounts(2, [](CurrentAmounts& a) { a.recur_setup = true; a.recur_name = "STORAGE ROOM"; }),
+       all_amounts(2,
+                   [](CurrentAmounts& a) {
+                     a.recur_setup = true;
+                     a.recur_name = "STORAGE ROOM";
+                   }),
        {apt_item, gar_item, sec_item, ""}},
       {"nothing at all",
-       all_amounts(3, [](CurrentAmounts& a) { a.cur_apt_rent = 0; a.cur_park_rent = 0; a.apt_sec_mult = 0; a.park_sec_mult = 0; }),
+       all_amounts(3,
+                   [](CurrentAmounts& a) {
+                     a.cur_apt_rent = 0;
+                     a.cur_park_rent = 0;
+                     a.apt_sec_mult = 0;
+                     a.park_sec_mult = 0;
+                   }),
        {"", "", "", ""}},
   };
   for (const Case& c : cases) EXPECT_EQ(column(c.amounts), c.items) << c.what;
@@ -338,7 +360,8 @@ TEST_F(LetterFixture, NewAmountsLineVariants) {
        "* NEW APT-RENT:1,050.00   PARK-RENT:170.50   "},
       {"a recurring charge that becomes 0.05 or less shows neither it nor a parking part", 0, 0, 0, 0, "Y", 1, 0.05f,
        "* NEW APT-RENT:1,000.00   "},
-      {"a recurring charge above 0.05", 0, 0, 0, 0, "Y", 10, 0.50f, "* NEW APT-RENT:1,000.00   STORAGE ROOM:    0.55   "},
+      {"a recurring charge above 0.05", 0, 0, 0, 0, "Y", 10, 0.50f,
+       "* NEW APT-RENT:1,000.00   STORAGE ROOM:    0.55   "},
       {"a tenant without the charge", 0, 0, 0, 0, "Y", 10, 0, "* NEW APT-RENT:1,000.00   "},
       {"security alone", 0, 0, 2, 0, "N", 0, 0, "* NEW APT-RENT:1,000.00    ADDITIONAL SECURITY:500.00"},
   };
@@ -372,7 +395,8 @@ TEST_F(LetterFixture, AddressCodesWithoutAStoredLineGetTheBuildingsLines) {
     entry.addr_code = code;
     options.apt_sec_mult = 1;
     const std::string page = print(3);
-    EXPECT_NE(page.find("\r\n  FRED BROWN                6F    "), std::string::npos) << "code " << code << ": the apartment number";
+    EXPECT_NE(page.find("\r\n  FRED BROWN                6F    "), std::string::npos)
+        << "code " << code << ": the apartment number";
     EXPECT_NE(page.find("\r\n  100 MAIN STREET       "), std::string::npos) << "code " << code;
     EXPECT_NE(page.find("\r\n  NEW YORK NY 10001     "), std::string::npos) << "code " << code;
   }

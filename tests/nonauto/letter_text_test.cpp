@@ -1,8 +1,9 @@
 // The letter text store: seven records of seven 73-character lines, byte 511 kept.
+#include "nonauto/letter_text.h"
+
 #include <gtest/gtest.h>
 
 #include "data/file_names.h"
-#include "nonauto/letter_text.h"
 #include "nonauto/office.h"
 #include "support/fault_files.h"
 #include "support/memory_files.h"
@@ -85,7 +86,8 @@ TEST_F(StoreFixture, ShortFileLoadsBlankLinesAndSaveCompletesIt) {
   save_letter_text(text, *file, recovery, run::Location::read_letter_editor, run::Location::write_letter_editor);
   const auto& bytes = files.contents(path);
   ASSERT_EQ(bytes.size(), 7u * 512);
-  EXPECT_EQ(std::string(bytes.begin() + 2 * 512 + 5 * 73, bytes.begin() + 2 * 512 + 6 * 73), "TWENTY" + std::string(67, ' '));
+  EXPECT_EQ(std::string(bytes.begin() + 2 * 512 + 5 * 73, bytes.begin() + 2 * 512 + 6 * 73),
+            "TWENTY" + std::string(67, ' '));
   EXPECT_EQ(bytes[2 * 512 + 511], 0);  // the new records' unused byte
   EXPECT_EQ(bytes[511], 0xA1);
 }

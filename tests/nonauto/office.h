@@ -12,17 +12,17 @@
 
 namespace renewals::nonauto::test {
 
+using testing::building_table;
 using testing::BuildingEntry;
 using testing::Bytes;
-using testing::TenantEntry;
-using testing::TempOffice;
-using testing::building_table;
 using testing::filler_byte;
 using testing::letter_line;
 using testing::letter_text_file;
 using testing::second_file;
+using testing::TempOffice;
 using testing::tenant_file;
 using testing::tenant_record;
+using testing::TenantEntry;
 
 /// The plain tenant of these tests: account 10, apartment 1A, rent and security 1,000.00, the
 /// lease from January 2026 to January 2027, no parking and no recurring charges. The fields
@@ -38,10 +38,12 @@ BuildingEntry building();
 /// files.
 std::map<std::string, Bytes> office_files(const std::string& prefix, std::int16_t bldg_count,
                                           const std::vector<BuildingEntry>& buildings,
-                                          const std::map<char, std::string>& charge_descriptions = {{'B', "STORAGE ROOM"}});
+                                          const std::map<char, std::string>& charge_descriptions = {
+                                              {'B', "STORAGE ROOM"}});
 
 /// The files of office_files() by name without a prefix, for TempOffice.
 std::map<std::string, Bytes> office_files_by_name(std::int16_t bldg_count, const std::vector<BuildingEntry>& buildings,
-                                                  const std::map<char, std::string>& charge_descriptions = {{'B', "STORAGE ROOM"}});
+                                                  const std::map<char, std::string>& charge_descriptions = {
+                                                      {'B', "STORAGE ROOM"}});
 
 }  // namespace renewals::nonauto::test

@@ -1,10 +1,9 @@
 // Whole runs of modes 2 and 3 through the mode menu over an office on the disk: the letters
 // printed, the tenant records written back, and the failures the operator retries or ends.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
@@ -241,7 +240,8 @@ TEST_P(WriteFailure, RetriedOrEnded) {
   menu(mode3_run({"Y", "5", "0", "N", "0", "Y", c.answer}));
   EXPECT_NE(transcript().find("FILE IN USE ( 61  16 ) TYPE (R)ETRY OR (E)ND"), std::string::npos) << c.what;
   const Bytes file = tenant_file();
-  EXPECT_EQ(data::get(record_at(file, 10), tenant::new_apt_rent), 1050.0) << c.what << ": the earlier record stays written";
+  EXPECT_EQ(data::get(record_at(file, 10), tenant::new_apt_rent), 1050.0)
+      << c.what << ": the earlier record stays written";
   EXPECT_EQ(record_at(file, 11) != record_at(original_tenant_file(), 11), c.second_written) << c.what;
   if (c.second_written) {
     EXPECT_EQ(data::get(record_at(file, 11), tenant::new_apt_rent), 1050.0) << c.what;
@@ -249,11 +249,13 @@ TEST_P(WriteFailure, RetriedOrEnded) {
   EXPECT_EQ(letters(), c.letters) << c.what;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Update, WriteFailure,
                          ::testing::Values(WriteFailureCase{"R writes the same record again", "R", true, 2},
                                            // The letter went out before the write: a run
                                            // restarted at account 11 prints it again.
                                            WriteFailureCase{"E leaves the record as it was", "E", false, 2}));
+// clang-format on
 
 TEST_F(RunFixture, AmountTooLargeToStoreShowsTheErrorAndLeavesTheRecord) {
   add(10);

@@ -12,39 +12,35 @@ struct GlyphCase {
 
 // One row per region of the code page.
 constexpr GlyphCase glyph_cases[] = {
-    {0x00, " "},          // blank, never NUL on a terminal
-    {0x01, "\u263A"},     // ☺
-    {0x02, "\u263B"},     // ☻
-    {0x07, "\u2022"},     // •
-    {0x0A, "\u25D9"},     // ◙, not a line feed
-    {0x0C, "\u2640"},     // ♀, not a form feed
-    {0x0D, "\u266A"},     // ♪, not a carriage return
-    {0x1B, "\u2190"},     // ←, not ESC
-    {0x1F, "\u25BC"},     // ▼
-    {0x20, " "},
-    {0x41, "A"},
-    {0x7E, "~"},
-    {0x7F, "\u2302"},     // ⌂
-    {0x80, "\u00C7"},     // Ç
-    {0x82, "\u00E9"},     // é
-    {0x9E, "\u20A7"},     // ₧
-    {0xA9, "\u2310"},     // ⌐
-    {0xB0, "\u2591"},     // ░
-    {0xC4, "\u2500"},     // ─
-    {0xC9, "\u2554"},     // ╔
-    {0xDB, "\u2588"},     // █
-    {0xE1, "\u00DF"},     // ß
-    {0xE6, "\u00B5"},     // µ
-    {0xF9, "\u2219"},     // ∙
-    {0xFA, "\u00B7"},     // ·
-    {0xFE, "\u25A0"},     // ■
-    {0xFF, " "},          // blank
+    {0x00, " "},                                                   // blank, never NUL on a terminal
+    {0x01, "\u263A"},                                              // ☺
+    {0x02, "\u263B"},                                              // ☻
+    {0x07, "\u2022"},                                              // •
+    {0x0A, "\u25D9"},                                              // ◙, not a line feed
+    {0x0C, "\u2640"},                                              // ♀, not a form feed
+    {0x0D, "\u266A"},                                              // ♪, not a carriage return
+    {0x1B, "\u2190"},                                              // ←, not ESC
+    {0x1F, "\u25BC"},                                              // ▼
+    {0x20, " "},      {0x41, "A"}, {0x7E, "~"}, {0x7F, "\u2302"},  // ⌂
+    {0x80, "\u00C7"},                                              // Ç
+    {0x82, "\u00E9"},                                              // é
+    {0x9E, "\u20A7"},                                              // ₧
+    {0xA9, "\u2310"},                                              // ⌐
+    {0xB0, "\u2591"},                                              // ░
+    {0xC4, "\u2500"},                                              // ─
+    {0xC9, "\u2554"},                                              // ╔
+    {0xDB, "\u2588"},                                              // █
+    {0xE1, "\u00DF"},                                              // ß
+    {0xE6, "\u00B5"},                                              // µ
+    {0xF9, "\u2219"},                                              // ∙
+    {0xFA, "\u00B7"},                                              // ·
+    {0xFE, "\u25A0"},                                              // ■
+    {0xFF, " "},                                                   // blank
 };
 
 TEST(Cp437, GlyphsOfEachRegion) {
   for (const auto& c : glyph_cases) {
-    EXPECT_EQ(cp437_to_utf8(std::string(1, static_cast<char>(c.byte))), c.utf8)
-        << "byte " << int{c.byte};
+    EXPECT_EQ(cp437_to_utf8(std::string(1, static_cast<char>(c.byte))), c.utf8) << "byte " << int{c.byte};
   }
 }
 

@@ -62,8 +62,7 @@ class PtyChild {
   bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 5000ms) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (drawn_.find(text, from_) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          end - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd p{master_, POLLIN, 0};
       if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
@@ -151,7 +150,9 @@ TEST(CursesTerminal, ReadsATypedLineWithBackspace) {
     return answer.value_or("<none>") + "|" + position(after) + "|" + row;
   });
   ASSERT_TRUE(child.wait_for("NAME:"));
-  child.type("AB\x7f" "C\u00E9\u20AC\r");
+  child.type(
+      "AB\x7f"
+      "C\u00E9\u20AC\r");
   ASSERT_TRUE(child.wait_for("DONE"));
   EXPECT_EQ(child.wait_status(), 0);
   EXPECT_EQ(child.result(), "AC\x82?|4,1|NAME:AC\x82? ");

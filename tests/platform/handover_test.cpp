@@ -13,8 +13,7 @@ namespace renewals::platform {
 namespace {
 
 TEST(Handover, AMissingProgramGivesTheReason) {
-  EXPECT_EQ(exec_menu_program("renewals-no-such-menu-program", "/data/"),
-            "No such file or directory");
+  EXPECT_EQ(exec_menu_program("renewals-no-such-menu-program", "/data/"), "No such file or directory");
 }
 
 TEST(Handover, ReplacesTheProcessAndPassesThePrefixAlone) {

@@ -1,10 +1,10 @@
 #include "platform/printer_device.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +22,7 @@ class PrinterDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = ::testing::TempDir() + "renewals_printer_" + info->name() + "_" +
-            std::to_string(getpid()) + ".prn";
+    path_ = ::testing::TempDir() + "renewals_printer_" + info->name() + "_" + std::to_string(getpid()) + ".prn";
     std::remove(path_.c_str());
   }
   void TearDown() override { std::remove(path_.c_str()); }
@@ -52,9 +51,14 @@ TEST_F(PrinterDeviceTest, AFileIsCreatedAndAppendedTo) {
   auto printer = open_printer(path_);
   printer->write("PAGE 1\r\n\x0C");
   printer->end_job();
-  printer->write(std::string("\x1B" "E\0\xFF", 4));
+  printer->write(
+      std::string("\x1B"
+                  "E\0\xFF",
+                  4));
   printer->end_job();
-  EXPECT_EQ(contents(), std::string("PAGE 1\r\n\x0C\x1B" "E\0\xFF", 13));
+  EXPECT_EQ(contents(), std::string("PAGE 1\r\n\x0C\x1B"
+                                    "E\0\xFF",
+                                    13));
   auto again = open_printer(path_);
   again->write("MORE");
   again->end_job();
@@ -124,8 +128,10 @@ TEST_F(PrinterDeviceTest, TheRetryOfAFailedCommandGetsTheWholeJob) {
     bool fails_at_the_end;
   };
   const Case cases[] = {
-      {"refused at the end", "|cat > '" + path_ + ".spool'; test -e '" + ready + "' && cat '" + path_ + ".spool' > '" + path_ + "'", true},
-      {"reader gone", "|if test -e '" + ready + "'; then cat > '" + path_ + "'; else head -c 10 > /dev/null; fi", false},
+      {"refused at the end",
+       "|cat > '" + path_ + ".spool'; test -e '" + ready + "' && cat '" + path_ + ".spool' > '" + path_ + "'", true},
+      {"reader gone", "|if test -e '" + ready + "'; then cat > '" + path_ + "'; else head -c 10 > /dev/null; fi",
+       false},
   };
   for (const Case& c : cases) {
     std::remove(ready.c_str());

@@ -38,8 +38,7 @@ TEST(EndingSignalsHeldDeathTest, ASignalRaisedInAHoldEndsTheProgramWhenTheLastHo
           say("[after the hold]");
           std::_Exit(0);
         },
-        testing::KilledBySignal(signal_number),
-        "\\[rest of the write\\]\\[after the nested hold\\]\\[ending\\]$")
+        testing::KilledBySignal(signal_number), "\\[rest of the write\\]\\[after the nested hold\\]\\[ending\\]$")
         << strsignal(signal_number);
   }
 }

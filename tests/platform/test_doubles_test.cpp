@@ -142,13 +142,11 @@ TEST(MemoryFileSystem, ReadsZerosBeyondTheEndAndGrowsOnWrite) {
 TEST(MemoryFileSystem, FailsAsTheOperatingSystemsFilesDo) {
   MemoryFileSystem files;
   files.put_file("A-APT.1", {});
-  EXPECT_EQ(code_of([&] { files.open("A-APT.2", 4, OpenMode::shared_read); }),
-            ErrorCode::file_not_found);
+  EXPECT_EQ(code_of([&] { files.open("A-APT.2", 4, OpenMode::shared_read); }), ErrorCode::file_not_found);
 
   auto reader1 = files.open("A-APT.1", 4, OpenMode::shared_read);
   auto reader2 = files.open("A-APT.1", 4, OpenMode::shared_read);
-  EXPECT_EQ(code_of([&] { files.open("A-APT.1", 4, OpenMode::read_write); }),
-            ErrorCode::permission_denied);
+  EXPECT_EQ(code_of([&] { files.open("A-APT.1", 4, OpenMode::read_write); }), ErrorCode::permission_denied);
   const std::array<std::uint8_t, 4> record{};
   EXPECT_EQ(code_of([&] { reader1->write(1, record); }), ErrorCode::permission_denied);
   reader1->close();
@@ -156,10 +154,8 @@ TEST(MemoryFileSystem, FailsAsTheOperatingSystemsFilesDo) {
   EXPECT_EQ(files.open_count("A-APT.1"), 0);
 
   auto writer = files.open("A-APT.1", 4, OpenMode::read_write);
-  EXPECT_EQ(code_of([&] { files.open("A-APT.1", 4, OpenMode::shared_read); }),
-            ErrorCode::permission_denied);
-  EXPECT_EQ(code_of([&] { files.open("A-APT.1", 4, OpenMode::read_write); }),
-            ErrorCode::permission_denied);
+  EXPECT_EQ(code_of([&] { files.open("A-APT.1", 4, OpenMode::shared_read); }), ErrorCode::permission_denied);
+  EXPECT_EQ(code_of([&] { files.open("A-APT.1", 4, OpenMode::read_write); }), ErrorCode::permission_denied);
   writer->close();
   EXPECT_NO_THROW(files.open("A-APT.1", 4, OpenMode::shared_read));
 }
@@ -179,8 +175,7 @@ TEST(FaultFileSystem, FailsTheNthOperationOnceAndPassesTheRest) {
   a->read(2, record);  // once only
   EXPECT_EQ(record, (std::array<std::uint8_t, 4>{'5', '6', '7', '8'}));
 
-  EXPECT_EQ(code_of([&] { files.open("/data/B-APT.7", 4, OpenMode::shared_read); }),
-            ErrorCode::permission_denied);
+  EXPECT_EQ(code_of([&] { files.open("/data/B-APT.7", 4, OpenMode::shared_read); }), ErrorCode::permission_denied);
   EXPECT_EQ(memory.open_count("/data/B-APT.7"), 0);  // the failed open did not reach it
   auto b = files.open("/data/B-APT.7", 4, OpenMode::shared_read);
   EXPECT_TRUE(files.all_fired());

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "printer/printer.h"
+#include "printer/printer_rig.h"
 #include "run/recovery.h"
 #include "run/screen.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
-#include "printer/printer_rig.h"
 
 namespace renewals::printer {
 namespace {
@@ -41,17 +41,73 @@ using SetupTest = PrinterFixture;
 
 TEST_F(SetupTest, EachSetupRoutineSendsItsSequencesInOrder) {
   const SetupCase cases[] = {
-      {"laser reset", [](Printer& p) { laser_reset(p); }, "\x1b" "E"},
+      {"laser reset", [](Printer& p) { laser_reset(p); },
+       "\x1b"
+       "E"},
       {"laser letter set-up", [](Printer& p) { laser_letter_setup(p); },
-       "\x1b" "E" "\x1b" "&a10L" "\x1b" "&l66F" "\x1b" "&l0L"},
+       "\x1b"
+       "E"
+       "\x1b"
+       "&a10L"
+       "\x1b"
+       "&l66F"
+       "\x1b"
+       "&l0L"},
       {"laser form set-up", [](Printer& p) { laser_form_setup(p); },
-       "\x1b" "E" "\x1b" "&l6D" "\x1b" "&l66P" "\x1b" "&l66F" "\x1b" "&l0L" "\x1b" "&a90M" "\x1b" "(10U"
-       "\x1b" "(s0p10.00h9.00v03b3T" "\r\n"},
+       "\x1b"
+       "E"
+       "\x1b"
+       "&l6D"
+       "\x1b"
+       "&l66P"
+       "\x1b"
+       "&l66F"
+       "\x1b"
+       "&l0L"
+       "\x1b"
+       "&a90M"
+       "\x1b"
+       "(10U"
+       "\x1b"
+       "(s0p10.00h9.00v03b3T"
+       "\r\n"},
       {"laser page set-up, one copy", [](Printer& p) { laser_page_setup(p, "&l1X"); },
-       "\x1b" "E" "\x1b" "&l1X" "\x1b" "&l6D" "\x1b" "&l66P" "\x1b" "&l66F" "\x1b" "&l0L" "\x1b" "&l1E" "\r\n"},
+       "\x1b"
+       "E"
+       "\x1b"
+       "&l1X"
+       "\x1b"
+       "&l6D"
+       "\x1b"
+       "&l66P"
+       "\x1b"
+       "&l66F"
+       "\x1b"
+       "&l0L"
+       "\x1b"
+       "&l1E"
+       "\r\n"},
       {"laser page set-up, three copies", [](Printer& p) { laser_page_setup(p, "&l3X"); },
-       "\x1b" "E" "\x1b" "&l3X" "\x1b" "&l6D" "\x1b" "&l66P" "\x1b" "&l66F" "\x1b" "&l0L" "\x1b" "&l1E" "\r\n"},
-      {"pitch-10 font", [](Printer& p) { pitch10_font(p); }, "\x1b" "(11U" "\x1b" "(s0p10h12v0s3b3T"},
+       "\x1b"
+       "E"
+       "\x1b"
+       "&l3X"
+       "\x1b"
+       "&l6D"
+       "\x1b"
+       "&l66P"
+       "\x1b"
+       "&l66F"
+       "\x1b"
+       "&l0L"
+       "\x1b"
+       "&l1E"
+       "\r\n"},
+      {"pitch-10 font", [](Printer& p) { pitch10_font(p); },
+       "\x1b"
+       "(11U"
+       "\x1b"
+       "(s0p10h12v0s3b3T"},
   };
   for (const SetupCase& c : cases) {
     device.clear();

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "format/line_model.h"
+#include "printer/printer_rig.h"
 #include "run/recovery.h"
 #include "run/screen.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
-#include "printer/printer_rig.h"
 
 namespace renewals::printer {
 namespace {
@@ -110,7 +110,10 @@ TEST_F(PrinterTest, LaidOutOutputPrintedAgainIsWhatTheCallsPrint) {
     std::vector<std::function<void(Printer&)>> calls;
     for (int n = step(random) * 4; n > 0; --n) {
       switch (step(random)) {
-        case 0: calls.push_back([text = std::string(static_cast<std::size_t>(length(random)), 'x')](Printer& out) { out.text(text); }); break;
+        case 0:
+          calls.push_back(
+              [text = std::string(static_cast<std::size_t>(length(random)), 'x')](Printer& out) { out.text(text); });
+          break;
         case 1: calls.push_back([c = column(random)](Printer& out) { out.tab(c); }); break;
         case 2: calls.push_back([](Printer& out) { out.end_line(); }); break;
         default: calls.push_back([](Printer& out) { out.escape("*p470Y"); }); break;

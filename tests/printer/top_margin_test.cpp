@@ -8,12 +8,12 @@
 
 #include "printer/pcl.h"
 #include "printer/printer.h"
+#include "printer/printer_rig.h"
 #include "run/answers.h"
 #include "run/recovery.h"
 #include "run/screen.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
-#include "printer/printer_rig.h"
 
 namespace renewals::printer {
 namespace {
@@ -99,8 +99,8 @@ TEST_F(TopMarginTest, MarginsBelowTenAreAskedAgainAndTenIsAccepted) {
   EXPECT_EQ(laser.top_margin, 10);
   EXPECT_EQ(device.bytes(), page_setup("&l1X") + font_and_corner("0010"));
   const std::string prompt = "\nTOP MARGIN DECIPOINTS (XXX, E=END):";
-  EXPECT_EQ(terminal.transcript(), prompt + "9\n" + prompt + "9.4\n" + prompt + "X\n" + prompt + "10\n" +
-                                       "TEST PATTERN (Y-N):N\n");
+  EXPECT_EQ(terminal.transcript(),
+            prompt + "9\n" + prompt + "9.4\n" + prompt + "X\n" + prompt + "10\n" + "TEST PATTERN (Y-N):N\n");
 }
 
 TEST_F(TopMarginTest, AMarginIsRoundedToTheNearestInteger) {
@@ -129,8 +129,9 @@ TEST_F(TopMarginTest, EEndsTheRunWithoutPrinting) {
 TEST_F(TopMarginTest, OnlyCapitalYOrNAnswerTheTestPatternQuestion) {
   ASSERT_TRUE(dialogue({"100", "y", "n", "YES", "N"}));
   EXPECT_EQ(device.bytes(), page_setup("&l1X") + font_and_corner("0100"));
-  EXPECT_EQ(terminal.transcript(), "\nTOP MARGIN DECIPOINTS (XXX, E=END):100\nTEST PATTERN (Y-N):y\n"
-                                   "TEST PATTERN (Y-N):n\nTEST PATTERN (Y-N):YES\nTEST PATTERN (Y-N):N\n");
+  EXPECT_EQ(terminal.transcript(),
+            "\nTOP MARGIN DECIPOINTS (XXX, E=END):100\nTEST PATTERN (Y-N):y\n"
+            "TEST PATTERN (Y-N):n\nTEST PATTERN (Y-N):YES\nTEST PATTERN (Y-N):N\n");
 }
 
 TEST_F(TopMarginTest, APrinterFailureDuringTheTestPageIsRetriedAndThePageComesOutOnce) {

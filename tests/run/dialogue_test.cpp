@@ -77,9 +77,7 @@ TEST_F(DialogueFixture, ModeAnswersRefusedAndAccepted) {
   EXPECT_EQ(harness->terminal.answers_left(), 0);
 }
 
-TEST_F(DialogueFixture, EndOfInputAtTheModePrompt) {
-  EXPECT_EQ(answer({}), MenuExit::end_of_input);
-}
+TEST_F(DialogueFixture, EndOfInputAtTheModePrompt) { EXPECT_EQ(answer({}), MenuExit::end_of_input); }
 
 TEST_F(DialogueFixture, EndOfInputInTheDialogueIsNotTheMenu) {
   harness->terminal.push_answers({"1", "A"});
@@ -126,6 +124,7 @@ TEST_P(DialogueTable, RefusalsAndBackEdges) {
   for (const auto& [prompt, times] : c.prompts_shown) EXPECT_EQ(shown(prompt), times) << c.what << ": " << prompt;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     RunDialogue, DialogueTable,
     ::testing::Values(
@@ -159,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"mode 5 asks no letters",
                      {"5", "A", "N", "01/31/27"}, 1, 12, 0, "", "", 127,
                      {{"STATUS CODE LETTER(S)", 0}, {"ACTION CODE LETTER(S)", 0}}}));
+// clang-format on
 
 TEST_F(DialogueFixture, RestartNoAfterAnEarlierRestartBeginsAtTen) {
   answer({"1", "A", "Y", "500", "A", "", "01/31/90", "1", "A", "N", "A", "", "01/31/90", "E"});
@@ -269,7 +269,10 @@ struct PrinterChoiceFixture : DialogueFixture {
   void SetUp() override {
     DialogueFixture::SetUp();
     table.mode(1).questions = [this](RunContext& context) {
-      const bool go_on = mode1_printer(context, [&] { ++top_margins; return false; });
+      const bool go_on = mode1_printer(context, [&] {
+        ++top_margins;
+        return false;
+      });
       runs.push_back(context.run);
       return go_on;
     };
@@ -281,8 +284,8 @@ TEST_F(PrinterChoiceFixture, CopiesCommand) {
     std::vector<std::string> copies_answers;
     const char* chosen;
   };
-  for (const Case& c : {Case{{"1"}, "&l1X"}, Case{{"2"}, "&l2X"}, Case{{"4", "0", "3"}, "&l3X"},
-                        Case{{"+3", "2.5"}, "&l2X"}}) {
+  for (const Case& c :
+       {Case{{"1"}, "&l1X"}, Case{{"2"}, "&l2X"}, Case{{"4", "0", "3"}, "&l3X"}, Case{{"+3", "2.5"}, "&l2X"}}) {
     runs.clear();
     harness->terminal.push_answers({"1", "A", "N", "A", "", "01/31/27", "X", "L"});
     for (const auto& a : c.copies_answers) harness->terminal.push_answer(a);

@@ -20,8 +20,7 @@ const char* name(FileOperation operation) {
 
 class FaultRecordFile final : public platform::RecordFile {
  public:
-  FaultRecordFile(FaultFileSystem& owner, std::string path,
-                  std::unique_ptr<platform::RecordFile> inner)
+  FaultRecordFile(FaultFileSystem& owner, std::string path, std::unique_ptr<platform::RecordFile> inner)
       : owner_(owner), path_(std::move(path)), inner_(std::move(inner)) {}
 
   std::size_t read(int recno, std::span<std::uint8_t> buffer) override {
@@ -50,8 +49,7 @@ class FaultRecordFile final : public platform::RecordFile {
 
 }  // namespace
 
-void FaultFileSystem::fail(FileOperation operation, std::string path_part, ErrorCode code,
-                           int nth) {
+void FaultFileSystem::fail(FileOperation operation, std::string path_part, ErrorCode code, int nth) {
   assert(nth >= 1 && "operations are counted from 1");
   faults_.push_back(Fault{operation, std::move(path_part), code, nth - 1});
 }
@@ -69,8 +67,7 @@ int FaultFileSystem::count(FileOperation operation, const std::string& path_part
 void FaultFileSystem::check(FileOperation operation, const std::string& path) {
   Fault* due = nullptr;
   for (Fault& fault : faults_) {
-    if (fault.fired || fault.operation != operation ||
-        path.find(fault.path_part) == std::string::npos) {
+    if (fault.fired || fault.operation != operation || path.find(fault.path_part) == std::string::npos) {
       continue;
     }
     if (fault.left > 0) {
@@ -82,12 +79,10 @@ void FaultFileSystem::check(FileOperation operation, const std::string& path) {
   events_.push_back(Event{operation, path, due != nullptr});
   if (due == nullptr) return;
   due->fired = true;
-  throw OperationError(due->code, std::string("injected ") + name(operation) + " failure on " +
-                                      path);
+  throw OperationError(due->code, std::string("injected ") + name(operation) + " failure on " + path);
 }
 
-std::unique_ptr<platform::RecordFile> FaultFileSystem::open(const std::string& path,
-                                                            std::size_t record_length,
+std::unique_ptr<platform::RecordFile> FaultFileSystem::open(const std::string& path, std::size_t record_length,
                                                             platform::OpenMode mode) {
   check(FileOperation::open, path);
   return std::make_unique<FaultRecordFile>(*this, path, inner_.open(path, record_length, mode));

@@ -13,8 +13,8 @@ using platform::OpenMode;
 
 class MemoryRecordFile final : public platform::RecordFile {
  public:
-  MemoryRecordFile(std::shared_ptr<MemoryFileSystem::Entry> entry, std::string path,
-                   std::size_t record_length, OpenMode mode)
+  MemoryRecordFile(std::shared_ptr<MemoryFileSystem::Entry> entry, std::string path, std::size_t record_length,
+                   OpenMode mode)
       : entry_(std::move(entry)), path_(std::move(path)), length_(record_length), mode_(mode) {
     if (mode_ == OpenMode::read_write) {
       entry_->writer = true;
@@ -102,8 +102,7 @@ int MemoryFileSystem::open_count(const std::string& path) const {
   return it->second->readers + (it->second->writer ? 1 : 0);
 }
 
-std::unique_ptr<platform::RecordFile> MemoryFileSystem::open(const std::string& path,
-                                                             std::size_t record_length,
+std::unique_ptr<platform::RecordFile> MemoryFileSystem::open(const std::string& path, std::size_t record_length,
                                                              OpenMode mode) {
   assert(record_length > 0 && "records have a length");
   const auto it = files_.find(path);

@@ -71,7 +71,8 @@ data::TenantFileRecord building_record(const BuildingEntry& building) {
 
 data::TenantFileRecord second_header_record(const BuildingEntry& building) {
   data::TenantFileRecord record{};
-  for (int n = 1; n <= 5; ++n) data::set(record, header::alt_addr(n), building.alt_addr[static_cast<std::size_t>(n - 1)]);
+  for (int n = 1; n <= 5; ++n)
+    data::set(record, header::alt_addr(n), building.alt_addr[static_cast<std::size_t>(n - 1)]);
   data::set(record, header::owner_name, building.owner_name);
   return record;
 }
@@ -139,7 +140,8 @@ Bytes letter_text_file(const std::string& style) {
   for (int r = 1; r <= data::letter_text::record_count; ++r) {
     data::letter_text::Record record{};
     for (int k = 1; k <= data::letter_text::lines_per_record; ++k) {
-      data::set(record, data::letter_text::line(k), letter_line(style, data::letter_text::lines_per_record * (r - 1) + k));
+      data::set(record, data::letter_text::line(k),
+                letter_line(style, data::letter_text::lines_per_record * (r - 1) + k));
     }
     record[511] = static_cast<std::uint8_t>(0xA0 + r);
     put_record(bytes, r, record);

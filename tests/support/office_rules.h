@@ -18,10 +18,10 @@ inline bool written_by_update(std::size_t i) {
     std::size_t offset, width;
   };
   static constexpr Range written[] = {
-      {t::apt_lease_start.offset, 2},      {t::apt_lease_exp.offset, 2},  {t::add_sec.offset, 4},
-      {t::recur_amt1.offset, 4},           {t::recur_amt2.offset, 4},     {t::new_apt_rent_start.offset, 2},
-      {t::new_apt_rent.offset, 8},         {t::park_lease_exp.offset, 2}, {t::new_park_rent1_start.offset, 2},
-      {t::new_park_rent1.offset, 4},       {t::new_park_rent2_start.offset, 2}, {t::new_park_rent2.offset, 4},
+      {t::apt_lease_start.offset, 2}, {t::apt_lease_exp.offset, 2},        {t::add_sec.offset, 4},
+      {t::recur_amt1.offset, 4},      {t::recur_amt2.offset, 4},           {t::new_apt_rent_start.offset, 2},
+      {t::new_apt_rent.offset, 8},    {t::park_lease_exp.offset, 2},       {t::new_park_rent1_start.offset, 2},
+      {t::new_park_rent1.offset, 4},  {t::new_park_rent2_start.offset, 2}, {t::new_park_rent2.offset, 4},
   };
   for (const Range& r : written) {
     if (i >= r.offset && i < r.offset + r.width) return true;

@@ -30,13 +30,14 @@ void DemoOffice::write(const std::string& name, const std::string& bytes) const 
 }
 
 RunHarness::RunHarness(std::string prefix)
-    : own_files_(platform::posix_file_system()),
-      files(*own_files_),
-      context{screen, answers, recovery, printer, files, std::move(prefix), run, building, tenant, open} {}
+    : own_files_(platform::posix_file_system()), files(*own_files_), context{screen,  answers,  recovery,
+                                                                             printer, files,    std::move(prefix),
+                                                                             run,     building, tenant,
+                                                                             open} {}
 
 RunHarness::RunHarness(std::string prefix, platform::FileSystem& file_system)
-    : files(file_system),
-      context{screen, answers, recovery, printer, files, std::move(prefix), run, building, tenant, open} {}
+    : files(file_system), context{screen, answers,  recovery, printer, files, std::move(prefix),
+                                  run,    building, tenant,   open} {}
 
 void RunHarness::start() { run::read_building_table(context); }
 
@@ -53,7 +54,8 @@ run::BuildingValues building_values(const BuildingEntry& building) {
   values.landlord_line2 = data::get(record1, header::landlord_line2);
   values.landlord_line3 = data::get(record1, header::landlord_line3);
   values.landlord_line4 = data::get(record1, header::landlord_line4).substr(0, 12);
-  for (int n = 1; n <= 5; ++n) values.alt_addr_[static_cast<std::size_t>(n - 1)] = data::get(record2, header::alt_addr(n));
+  for (int n = 1; n <= 5; ++n)
+    values.alt_addr_[static_cast<std::size_t>(n - 1)] = data::get(record2, header::alt_addr(n));
   values.owner_name = data::get(record2, header::owner_name);
   return values;
 }
@@ -69,7 +71,8 @@ void put_into(MemoryFileSystem& memory, const std::string& path, int recno, data
 
 }  // namespace
 
-void select_tenant(RunHarness& harness, MemoryFileSystem& memory, const BuildingEntry& building, const TenantEntry& tenant) {
+void select_tenant(RunHarness& harness, MemoryFileSystem& memory, const BuildingEntry& building,
+                   const TenantEntry& tenant) {
   harness.run.bldg = building.bldg;
   harness.building = building_values(building);
   const std::string tenant_path = data::tenant_file_name(harness.context.prefix, building.bldg);
@@ -86,7 +89,8 @@ void select_tenant(RunHarness& harness, MemoryFileSystem& memory, const Building
   selected.acct = tenant.acct;
   open.tenant_file->read(tenant.acct, selected.record);
   selected.cur_apt_rent = data::get(selected.record, data::tenant::apt_rent);
-  const float park = data::get(selected.record, data::tenant::park_rent1) + data::get(selected.record, data::tenant::park_rent2);
+  const float park =
+      data::get(selected.record, data::tenant::park_rent1) + data::get(selected.record, data::tenant::park_rent2);
   selected.cur_park_rent = park;
   selected.cur_sec_amt = data::get(selected.record, data::tenant::cur_sec);
 }

@@ -81,6 +81,7 @@ run::BuildingValues building_values(const BuildingEntry& building);
 /// second file in memory (made when missing), both files are opened again through
 /// harness.files for reading, the tenant record is read back, and CUR-APT-RENT, CUR-PARK-RENT
 /// and CUR-SEC-AMT are loaded from it.
-void select_tenant(RunHarness& harness, MemoryFileSystem& memory, const BuildingEntry& building, const TenantEntry& tenant);
+void select_tenant(RunHarness& harness, MemoryFileSystem& memory, const BuildingEntry& building,
+                   const TenantEntry& tenant);
 
 }  // namespace renewals::testing

@@ -1,6 +1,5 @@
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -82,17 +81,24 @@ TEST(Cp437Exact, IsABijectionOfAll256Bytes) {
   EXPECT_EQ(utf8_to_cp437_exact(cp437_to_utf8_exact(all)), all);
 }
 
-struct GlyphCase { unsigned char byte; const char* utf8; };
+struct GlyphCase {
+  unsigned char byte;
+  const char* utf8;
+};
 class Cp437GlyphTest : public ::testing::TestWithParam<GlyphCase> {};
 TEST_P(Cp437GlyphTest, Glyph) {
   const std::string one(1, static_cast<char>(GetParam().byte));
   EXPECT_EQ(cp437_to_utf8_exact(one), GetParam().utf8);
   EXPECT_EQ(utf8_to_cp437_exact(GetParam().utf8), one);
 }
-INSTANTIATE_TEST_SUITE_P(DataTool, Cp437GlyphTest, ::testing::Values(
-    GlyphCase{0x00, "\u2400"}, GlyphCase{0x01, "\u263A"}, GlyphCase{0x0A, "\u25D9"}, GlyphCase{0x1A, "\u2192"},
-    GlyphCase{0x20, " "}, GlyphCase{0x41, "A"}, GlyphCase{0x7F, "\u2302"}, GlyphCase{0x80, "\u00C7"},
-    GlyphCase{0xB3, "\u2502"}, GlyphCase{0xE1, "\u00DF"}, GlyphCase{0xFE, "\u25A0"}, GlyphCase{0xFF, "\u00A0"}));
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(DataTool, Cp437GlyphTest,
+                         ::testing::Values(GlyphCase{0x00, "\u2400"}, GlyphCase{0x01, "\u263A"},
+                                           GlyphCase{0x0A, "\u25D9"}, GlyphCase{0x1A, "\u2192"}, GlyphCase{0x20, " "},
+                                           GlyphCase{0x41, "A"}, GlyphCase{0x7F, "\u2302"}, GlyphCase{0x80, "\u00C7"},
+                                           GlyphCase{0xB3, "\u2502"}, GlyphCase{0xE1, "\u00DF"},
+                                           GlyphCase{0xFE, "\u25A0"}, GlyphCase{0xFF, "\u00A0"}));
+// clang-format on
 
 TEST(Cp437Exact, ControlCharactersAreAcceptedForTheirBytes) {
   EXPECT_EQ(utf8_to_cp437_exact(std::string("A\nB\x1A", 4)), std::string("A\nB\x1A", 4));
@@ -122,7 +128,9 @@ TEST(JsonForm, RandomRecordsOfEveryKindRoundTrip) {
 
 TEST(JsonForm, OddNumberPatternsKeepTheirBytes) {
   Bytes rec(256, 0x20);
-  auto put = [&](std::size_t at, std::initializer_list<std::uint8_t> b) { std::copy(b.begin(), b.end(), rec.begin() + static_cast<std::ptrdiff_t>(at)); };
+  auto put = [&](std::size_t at, std::initializer_list<std::uint8_t> b) {
+    std::copy(b.begin(), b.end(), rec.begin() + static_cast<std::ptrdiff_t>(at));
+  };
   put(119, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0x00});  // APT-RENT: E = 0 with bytes
   put(149, {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x81});  // CUR-SEC: dropped bits 001
   put(199, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF});  // NEW-APT-RENT: rounds past E 255
@@ -321,8 +329,8 @@ TEST_F(ToolTest, OddBytesRoundTripThroughTheTool) {
   spill(root_ / "a" / "A-APT.TAB", table);
   Bytes tenant = random_bytes(256 * 30 + 255);
   std::fill(tenant.begin() + 256 * 4, tenant.begin() + 256 * 5, 0);  // a zero record
-  tenant[256 * 12 + 119 + 7] = 0;     // E = 0 with other bytes
-  tenant[256 * 13 + 157 + 3] = 1;     // single E = 1
+  tenant[256 * 12 + 119 + 7] = 0;                                    // E = 0 with other bytes
+  tenant[256 * 13 + 157 + 3] = 1;                                    // single E = 1
   spill(root_ / "a" / "A-APT.1", tenant);
   spill(root_ / "a" / "B-APT.1", random_bytes(256 * 3));
   spill(root_ / "a" / "A-APT.3", {});
@@ -392,9 +400,9 @@ std::string code_name(int code) { return std::to_string(code); }
 // Checks one building's files of the full office record by record and adds its tenants to
 // the tally of each expiry code.
 struct MonthTally {
-  std::map<int, int> primary;            // expiry code of the lease due -> tenants
-  std::map<int, int> mode1;              // EXP-CODE -> tenants a mode-1 run (status ABG) selects
-  std::map<int, int> mode5;              // EXP-CODE -> tenants a mode-5 run selects
+  std::map<int, int> primary;  // expiry code of the lease due -> tenants
+  std::map<int, int> mode1;    // EXP-CODE -> tenants a mode-1 run (status ABG) selects
+  std::map<int, int> mode5;    // EXP-CODE -> tenants a mode-5 run selects
   std::map<int, std::set<std::string>> statuses, actions;
 };
 
@@ -434,8 +442,8 @@ TEST_F(ToolTest, FullOfficeSpreadsTheLeasesOverTheTwelveMonths) {
   const auto files = files_in(root_ / "a");
   std::set<std::string> names;
   for (const auto& [name, bytes] : files) names.insert(name);
-  EXPECT_EQ(names, (std::set<std::string>{"A-APT.TAB", "A-APT.1", "A-APT.2", "A-APT.3", "B-APT.1", "B-APT.2",
-                                          "B-APT.3", "B-APT.LS2", "B-APT.LSE"}));
+  EXPECT_EQ(names, (std::set<std::string>{"A-APT.TAB", "A-APT.1", "A-APT.2", "A-APT.3", "B-APT.1", "B-APT.2", "B-APT.3",
+                                          "B-APT.LS2", "B-APT.LSE"}));
   const auto& table = files.at("A-APT.TAB");
   EXPECT_EQ(data::get(table, data::building_table::bldg_count), 3);
   const auto demo = demo_files();

@@ -95,7 +95,7 @@ struct Tenant {
   int lease_exp = 0;
   double sec = 0;
   float add_sec = 0;
-  const char* name2 = nullptr;  // printed under the name unless the flag is "N"
+  const char* name2 = nullptr;       // printed under the name unless the flag is "N"
   const char* name2_flag = nullptr;  // default: "Y" with a NAME2, "N" without
   const char* recur1 = " ";
   float amt1 = 0;
@@ -128,6 +128,7 @@ struct Building {
 const std::array<const char*, 4> riverside_landlord = {"RIVERSIDE MGMT. CORP.", "250 WEST 57TH STREET",
                                                        "NEW YORK, NY 10107", "212-555-0100 X 12"};
 
+// clang-format off
 std::vector<Building> buildings() {
   std::vector<Building> b;
   b.push_back(Building{
@@ -215,6 +216,7 @@ std::vector<Building> buildings() {
       }});
   return b;
 }
+// clang-format on
 
 Bytes tenant_record(const Tenant& t, const std::string& file, int recno) {
   namespace tn = d::tenant;
@@ -278,7 +280,7 @@ void building_files(const Building& b, std::vector<FileImage>& out) {
   text(h1, d::header::landlord_line2, b.landlord[1]);
   text(h1, d::header::landlord_line3, b.landlord[2]);
   text(h1, d::header::landlord_line4, b.landlord[3]);
-  text(h1, d::TextField{146, 22}, b.block_lot);  // HDR-FIELD-10, not interpreted
+  text(h1, d::TextField{146, 22}, b.block_lot);          // HDR-FIELD-10, not interpreted
   text(h1, d::header::owner_name, "SEE SECOND HEADER");  // not interpreted in record 1
   append(a, h1);
   Bytes h2 = filled(d::tenant_record_length, a_name, 2);  // BLDG-NO not interpreted here
@@ -329,77 +331,76 @@ FileImage letter_text(const std::string& name, const std::vector<std::string>& l
 // Mode 2: printed from column 3; lines 1-9 precede the option lines, 10-46 follow them.
 std::vector<std::string> automatic_letter() {
   return {
-      "",                                                                            // 1
-      "Dear Tenant:",                                                                // 2
-      "",                                                                            // 3
-      "Your present lease expires on the date shown above. We are pleased to",     // 4
-      "offer you a renewal of your lease at the monthly rent shown below for the", // 5
-      "term of your choice. Where a garage space is rented with the apartment,",   // 6
-      "its new rent and any additional security deposit required are shown too.", // 7
-      "",                                                                            // 8
+      "",                                                                           // 1
+      "Dear Tenant:",                                                               // 2
+      "",                                                                           // 3
+      "Your present lease expires on the date shown above. We are pleased to",      // 4
+      "offer you a renewal of your lease at the monthly rent shown below for the",  // 5
+      "term of your choice. Where a garage space is rented with the apartment,",    // 6
+      "its new rent and any additional security deposit required are shown too.",   // 7
+      "",                                                                           // 8
       // Column heading above the option lines (text column 1 is printer column 3).
       columns({{0, "TERM"}, {20, "%"}, {27, "NEW RENT"}, {38, "GARAGE"}, {50, "ADD'L SEC."}, {63, "INITIALS"}}),  // 9
-      "",                                                                            // 10
-      "To accept, initial the term of your choice, sign both copies of the",       // 11
-      "enclosed renewal lease and return them to this office, together with any",  // 12
-      "additional security deposit, no later than 30 days before your present",    // 13
-      "lease expires. A fully executed copy will be returned to you.",             // 14
-      "",                                                                            // 15
-      "If you do not intend to renew, please notify us in writing at least 30",    // 16
-      "days before your lease expires so that we may arrange an inspection of",    // 17
-      "the apartment and the return of your security deposit.",                    // 18
-      "",                                                                            // 19
-      "All other terms and conditions of your present lease remain unchanged.",    // 20
-      "",                                                                            // 21
-      "Should you have any questions, please call the management office between",  // 22
-      "9 A.M. and 5 P.M., Monday through Friday.",                                 // 23
-      "",                                                                            // 24
-      "Very truly yours,",                                                          // 25
-      "",                                                                            // 26
-      "",                                                                            // 27
-      "MANAGING AGENT",                                                             // 28
-      "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",                    // 29-43
-      "",                                                                            // 44
-      "I/WE ACCEPT THE RENEWAL TERM INITIALLED ABOVE.",                             // 45
-      "TENANT SIGNATURE: ______________________________   DATE: ____________",     // 46
+      "",                                                                                                         // 10
+      "To accept, initial the term of your choice, sign both copies of the",                                      // 11
+      "enclosed renewal lease and return them to this office, together with any",                                 // 12
+      "additional security deposit, no later than 30 days before your present",                                   // 13
+      "lease expires. A fully executed copy will be returned to you.",                                            // 14
+      "",                                                                                                         // 15
+      "If you do not intend to renew, please notify us in writing at least 30",                                   // 16
+      "days before your lease expires so that we may arrange an inspection of",                                   // 17
+      "the apartment and the return of your security deposit.",                                                   // 18
+      "",                                                                                                         // 19
+      "All other terms and conditions of your present lease remain unchanged.",                                   // 20
+      "",                                                                                                         // 21
+      "Should you have any questions, please call the management office between",                                 // 22
+      "9 A.M. and 5 P.M., Monday through Friday.",                                                                // 23
+      "",                                                                                                         // 24
+      "Very truly yours,",                                                                                        // 25
+      "",                                                                                                         // 26
+      "",                                                                                                         // 27
+      "MANAGING AGENT",                                                                                           // 28
+      "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",               // 29-43
+      "",                                                                       // 44
+      "I/WE ACCEPT THE RENEWAL TERM INITIALLED ABOVE.",                         // 45
+      "TENANT SIGNATURE: ______________________________   DATE: ____________",  // 46
   };
 }
 
 // Mode 3: printed from column 1; lines 1-12 precede the new-amounts line, 13-46 follow it.
 std::vector<std::string> non_automatic_letter() {
   return {
-      "",                                                                            // 1
-      "  Dear Tenant:",                                                             // 2
-      "",                                                                            // 3
+      "",                                                                          // 1
+      "  Dear Tenant:",                                                            // 2
+      "",                                                                          // 3
       "  Your present lease expires on the date shown above. We are pleased to",   // 4
       "  offer you a renewal of your lease for one year. The renewal lease is",    // 5
-      "  enclosed in duplicate.",                                                   // 6
-      "",                                                                            // 7
+      "  enclosed in duplicate.",                                                  // 6
+      "",                                                                          // 7
       "  Beginning with the first month of the renewal term, your new monthly",    // 8
       "  charges and any additional security deposit due will be as follows",      // 9
       "  (charges not shown remain unchanged):",                                   // 10
-      "",                                                                            // 11
-      "",                                                                            // 12
-      "",                                                                            // 13
+      "",                                                                          // 11
+      "",                                                                          // 12
+      "",                                                                          // 13
       "  Please sign both copies of the renewal lease and return them to this",    // 14
       "  office with your check for any additional security deposit within 30",    // 15
       "  days of the date of this letter. A fully executed copy will be",          // 16
       "  returned to you for your records.",                                       // 17
-      "",                                                                            // 18
+      "",                                                                          // 18
       "  If you do not wish to renew, please let us know in writing at least 30",  // 19
       "  days before your present lease expires.",                                 // 20
-      "",                                                                            // 21
+      "",                                                                          // 21
       "  All other terms and conditions of your present lease remain unchanged.",  // 22
-      "",                                                                            // 23
-      "  Thank you for your cooperation.",                                          // 24
-      "",                                                                            // 25
-      "  Very truly yours,",                                                        // 26
-      "",                                                                            // 27
-      "",                                                                            // 28
-      "  MANAGING AGENT",                                                           // 29
+      "",                                                                          // 23
+      "  Thank you for your cooperation.",                                         // 24
+      "",                                                                          // 25
+      "  Very truly yours,",                                                       // 26
+      "",                                                                          // 27
+      "",                                                                          // 28
+      "  MANAGING AGENT",                                                          // 29
   };
 }
-
 
 // ---- the full office --------------------------------------------------------------------
 // The tenant kinds of the full office: every tenant of demo buildings 1 to 3 that the scan
@@ -468,8 +469,7 @@ void full_building(int n, const std::vector<Tenant>& kinds, FullBuilding& out) {
     t.park_exp = shifted(t.park_exp, months);
     if (t.rent != 0) t.rent += (acct % 10) * 12.5;
     const bool garage = std::string_view(t.apt).starts_with("G-");
-    texts.push_back(garage ? "G-" + std::to_string(acct)
-                           : std::to_string(2 + i / 8) + static_cast<char>('A' + i % 8));
+    texts.push_back(garage ? "G-" + std::to_string(acct) : std::to_string(2 + i / 8) + static_cast<char>('A' + i % 8));
     t.apt = texts.back().c_str();
     if (t.spot != 0) t.spot = acct;
     b.tenants.push_back(t);

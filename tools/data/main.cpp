@@ -1,6 +1,5 @@
 // renewals-data: dump, load and demo of the office's shared data files.
 #include <CLI/CLI.hpp>
-
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -66,11 +65,11 @@ int main(int argc, char** argv) {
   std::string prefix;
   std::optional<int> building;
   std::string output = "-";
-  auto* dump = app.add_subcommand(
-      "dump",
-      "Write the office as JSON: the building table, the tenant file A-APT.n and second file "
-      "B-APT.n of every building 1..BLDG-COUNT that has them (or of --building N only), and the "
-      "letter texts B-APT.LS2 and B-APT.LSE.");
+  auto* dump =
+      app.add_subcommand("dump",
+                         "Write the office as JSON: the building table, the tenant file A-APT.n and second file "
+                         "B-APT.n of every building 1..BLDG-COUNT that has them (or of --building N only), and the "
+                         "letter texts B-APT.LS2 and B-APT.LSE.");
   dump->add_option("PREFIX", prefix, "data path prefix")->required();
   dump->add_option("--building", building, "dump only this building's files (and the table and letter texts)")
       ->check(CLI::Range(1, 32767));
@@ -86,12 +85,12 @@ int main(int argc, char** argv) {
 
   bool force = false;
   auto* demo_cmd = app.add_subcommand(
-      "demo",
-      std::string("Write the demo office (the same bytes every run): BLDG-COUNT 6, buildings 1-3 with "
-                  "tenants of every kind, building 4 foreign (its header holds 7), building 5 empty "
-                  "files, building 6 no files; letter texts for modes 2 and 3. Leases expire for every "
-                  "mode in ") + demo::expiry_answer + " (expiry code " + std::to_string(demo::expiry_code) +
-          "). Refuses when PREFIX + A-APT.TAB exists, unless --force.");
+      "demo", std::string("Write the demo office (the same bytes every run): BLDG-COUNT 6, buildings 1-3 with "
+                          "tenants of every kind, building 4 foreign (its header holds 7), building 5 empty "
+                          "files, building 6 no files; letter texts for modes 2 and 3. Leases expire for every "
+                          "mode in ") +
+                  demo::expiry_answer + " (expiry code " + std::to_string(demo::expiry_code) +
+                  "). Refuses when PREFIX + A-APT.TAB exists, unless --force.");
   demo_cmd->add_option("PREFIX", prefix, "data path prefix")->required();
   demo_cmd->add_flag("--force", force, "replace the files of an existing office");
   bool full = false;
@@ -101,8 +100,7 @@ int main(int argc, char** argv) {
       "Write instead the largest office the files allow, for measuring: BLDG-COUNT 198, every building "
       "with 989 tenants (accounts 10 to 998) of the demo's kinds, whose leases expire evenly over the "
       "twelve months of 2027 (answers 01/31/27 to 12/31/27), and the demo's letter texts. About 100 MB.");
-  demo_cmd
-      ->add_option("--buildings", full_buildings, "with --full: this many buildings (1-198) instead of 198")
+  demo_cmd->add_option("--buildings", full_buildings, "with --full: this many buildings (1-198) instead of 198")
       ->check(CLI::Range(1, full::max_buildings))
       ->needs(full_flag);
 

@@ -129,7 +129,8 @@ void field_from_json(const FieldInfo& field, const Json& j, std::span<std::uint8
         bad(where, e.what());
       }
       if (bytes.size() > field.width) {
-        bad(where, "text of " + std::to_string(bytes.size()) + " characters for a field of " + std::to_string(field.width));
+        bad(where,
+            "text of " + std::to_string(bytes.size()) + " characters for a field of " + std::to_string(field.width));
       }
       std::fill(out.begin(), out.end(), std::uint8_t{' '});
       std::copy(bytes.begin(), bytes.end(), out.begin());
@@ -179,7 +180,8 @@ Json record_to_json(FileKind kind, int recno, std::span<const std::uint8_t> reco
   return j;
 }
 
-void record_from_json(FileKind kind, int recno, const Json& j, std::span<std::uint8_t> record, const std::string& where) {
+void record_from_json(FileKind kind, int recno, const Json& j, std::span<std::uint8_t> record,
+                      const std::string& where) {
   const auto fields = layout_of(kind, recno);
   if (j.contains("zero")) {
     if (j.size() != 2 || j["zero"] != true) bad(where, "\"zero\": true stands alone");
@@ -338,7 +340,8 @@ Json file_to_json(const FileImage& file) {
 }
 
 FileImage file_from_json(const Json& j) {
-  if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) bad("file", "an object with a \"name\" is needed");
+  if (!j.is_object() || !j.contains("name") || !j["name"].is_string())
+    bad("file", "an object with a \"name\" is needed");
   FileImage image;
   image.name = j["name"].get<std::string>();
   const std::string& where = image.name;
@@ -379,8 +382,8 @@ FileImage file_from_json(const Json& j) {
       if (recno < 1 || recno > count) bad(at, "record number outside 1.." + std::to_string(count));
       if (seen[recno]) bad(at, "given twice");
       seen[recno] = true;
-      record_from_json(*kind, static_cast<int>(recno),
-                       rec, std::span<std::uint8_t>(image.bytes).subspan((recno - 1) * length, length), at);
+      record_from_json(*kind, static_cast<int>(recno), rec,
+                       std::span<std::uint8_t>(image.bytes).subspan((recno - 1) * length, length), at);
     }
   }
   image.bytes.insert(image.bytes.end(), trailing.begin(), trailing.end());
@@ -411,7 +414,8 @@ std::vector<FileImage> office_from_json(const Json& j) {
   return out;
 }
 
-std::vector<FileImage> read_office(platform::FileSystem& files, const std::string& prefix, std::optional<int> building) {
+std::vector<FileImage> read_office(platform::FileSystem& files, const std::string& prefix,
+                                   std::optional<int> building) {
   std::vector<FileImage> images;
   const bool have_table = read_if_exists(files, prefix, "A-APT.TAB", images);
   if (!have_table && !building) {
@@ -465,9 +469,9 @@ void write_files(const std::string& prefix, const std::vector<std::string>& name
     if (fd < 0) {
       const int err = errno;
       abandon();
-      os_error(err == ENOENT || err == ENOTDIR ? ErrorCode::file_not_found
+      os_error(err == ENOENT || err == ENOTDIR                 ? ErrorCode::file_not_found
                : err == EACCES || err == EPERM || err == EROFS ? ErrorCode::permission_denied
-                                                             : ErrorCode::device_io,
+                                                               : ErrorCode::device_io,
                "create", path, err);
     }
     open.push_back({path, fd, created});

@@ -3,13 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "data/field.h"
 #include "platform/record_file.h"
@@ -50,8 +49,7 @@ std::vector<FileImage> office_from_json(const Json& json);
 /// same locks as the program): the building table, the tenant and second files of buildings
 /// 1 to BLDG-COUNT (or of `building` only) that exist, and the letter text files that exist.
 /// Throws OperationError (a locked file: permission_denied).
-std::vector<FileImage> read_office(platform::FileSystem& files, const std::string& prefix,
-                                   std::optional<int> building);
+std::vector<FileImage> read_office(platform::FileSystem& files, const std::string& prefix, std::optional<int> building);
 
 /// Writes each file as prefix + name, creating it when missing: every file is first opened
 /// and locked exclusively (F_OFD_SETLK, F_WRLCK); when any is locked by another program

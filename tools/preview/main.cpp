@@ -48,10 +48,12 @@ int main(int argc, char** argv) {
   cli.add_option("-o,--output", options.pdf_path, "PDF to write")->required();
   cli.add_option("--png", options.png_dir, "Also write one PNG per sheet into this folder (sheet-1.png ...)");
   cli.add_option("--dpi", options.dpi, "Resolution of the PNG pages")
-      ->check(CLI::Range(preview::min_dpi, preview::max_dpi))->capture_default_str();
+      ->check(CLI::Range(preview::min_dpi, preview::max_dpi))
+      ->capture_default_str();
   cli.add_option("--lines-per-page", options.lines_per_page,
                  "Regular printer: lines of one sheet (84 for the New York form on 14 inch stationery)")
-      ->check(CLI::Range(1, preview::max_lines_per_page))->capture_default_str();
+      ->check(CLI::Range(1, preview::max_lines_per_page))
+      ->capture_default_str();
   cli.add_option("--background", options.background_png, "Scanned blank form (PNG) stretched under each sheet");
   cli.add_option("--printer", printer, "Read the stream for this printer instead of detecting it")
       ->check(CLI::IsMember({"regular", "laser"}));
@@ -84,8 +86,8 @@ int main(int argc, char** argv) {
     return exit_failure;
   }
   const char* kind = report.printer == preview::PrinterKind::laser ? "laser" : "regular";
-  std::cout << options.pdf_path << ": " << report.sheets << (report.sheets == 1 ? " sheet" : " sheets")
-            << " from the " << kind << " printer\n";
+  std::cout << options.pdf_path << ": " << report.sheets << (report.sheets == 1 ? " sheet" : " sheets") << " from the "
+            << kind << " printer\n";
   if (problems > 0) {
     std::cerr << "renewals-preview: " << problems
               << (problems == 1 ? " sequence or byte was" : " sequences or bytes were")

@@ -16,24 +16,24 @@ constexpr std::array<int, 10> line_spacings = {1, 2, 3, 4, 6, 8, 12, 16, 24, 48}
 
 /// The font characteristics of the primary font as last selected.
 struct FontRequest {
-  int spacing = 0;      // 0 fixed
-  double pitch = 10;    // characters per inch
-  double height = 12;   // points
-  int style = 0;        // 0 upright, 1 italic
-  int weight = 0;       // -7 to 7; 3 bold
-  int typeface = 3;     // 3 Courier
+  int spacing = 0;     // 0 fixed
+  double pitch = 10;   // characters per inch
+  double height = 12;  // points
+  int style = 0;       // 0 upright, 1 italic
+  int weight = 0;      // -7 to 7; 3 bold
+  int typeface = 3;    // 3 Courier
 };
 
 /// The printer's settings after a reset (ESC E), with 6 lines per inch.
 struct Settings {
   double vmi = pcl_units_per_inch / 6;  // line spacing
   double top = default_top_margin_units;
-  double text_length = 0;               // set from the top margin at reset
+  double text_length = 0;  // set from the top margin at reset
   double left = 0;
   double right = logical_page_width_units;
   bool perforation_skip = true;
   int copies = 1;
-  int symbol_set = 0;                   // 0 the printer's default, 10 PC-8, 11 PC-8 Danish/Norwegian
+  int symbol_set = 0;  // 0 the printer's default, 10 PC-8, 11 PC-8 Danish/Norwegian
   FontRequest font;
 };
 
@@ -132,8 +132,8 @@ class LaserPrinter {
   void break_underline() {
     if (underline_ && x_ > underline_x_ + epsilon) {
       const double y = underline_y_ + underline_offset_units + underline_thickness_units / 2;
-      page_.underlines.push_back(Underline{sheet_x(underline_x_), sheet_x(x_), sheet_y(y),
-                                           underline_thickness_units * points_per_pcl_unit});
+      page_.underlines.push_back(
+          Underline{sheet_x(underline_x_), sheet_x(x_), sheet_y(y), underline_thickness_units * points_per_pcl_unit});
       marked_ = true;
     }
   }
@@ -204,9 +204,8 @@ class LaserPrinter {
       return;
     }
     if (static_cast<unsigned char>(c) >= 128 && s_.symbol_set != 10 && !symbol_set_noted_) {
-      note(offset, s_.symbol_set == 11
-                       ? "bytes above 127 in the Danish/Norwegian symbol set are shown as code page 437"
-                       : "bytes above 127 before a symbol set is chosen are shown as code page 437");
+      note(offset, s_.symbol_set == 11 ? "bytes above 127 in the Danish/Norwegian symbol set are shown as code page 437"
+                                       : "bytes above 127 before a symbol set is chosen are shown as code page 437");
       symbol_set_noted_ = true;
     }
     if (c != ' ') marked_ = true;
@@ -236,7 +235,8 @@ class LaserPrinter {
       } else {
         problem(offset, "symbol set " + c.text() + " is not known to the preview");
       }
-    } else if (c.parameterized == '(' && c.group == 's' && std::string_view("PHVSBT").find(c.parameter) != std::string_view::npos) {
+    } else if (c.parameterized == '(' && c.group == 's' &&
+               std::string_view("PHVSBT").find(c.parameter) != std::string_view::npos) {
       font_characteristic(offset, c, v, n, ignored);
     } else if (c.parameterized == '&' && c.group == 'd' && (c.parameter == 'D' || c.parameter == '@')) {
       if (c.parameter == '@') {
@@ -326,8 +326,7 @@ class LaserPrinter {
           ignored("perforation skip is 0 or 1");
         }
         break;
-      default:
-        problem(offset, "unknown PCL sequence " + c.text());
+      default: problem(offset, "unknown PCL sequence " + c.text());
     }
   }
 
@@ -384,9 +383,7 @@ class LaserPrinter {
         f.style = n;
         if (n != 0 && n != 1) note(offset, c.text() + ": style " + std::to_string(n) + " is shown upright");
         break;
-      case 'B':
-        f.weight = std::clamp(n, -7, 7);
-        break;
+      case 'B': f.weight = std::clamp(n, -7, 7); break;
       default:  // 'T'
         f.typeface = n;
         if (n != 3 && n != 4 && n != 52) {

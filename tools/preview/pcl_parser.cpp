@@ -21,14 +21,11 @@ bool carries_data(const PclCommand& c) {
   const std::string_view images = "cbvmlio";
   switch (c.parameterized) {
     case '(':
-    case ')':
-      return (c.group == 's' || c.group == 'f') && c.parameter == 'W';
-    case '*':
-      return images.find(c.group) != std::string_view::npos && c.parameter == 'W';
+    case ')': return (c.group == 's' || c.group == 'f') && c.parameter == 'W';
+    case '*': return images.find(c.group) != std::string_view::npos && c.parameter == 'W';
     case '&':
       return (c.group == 'p' && c.parameter == 'X') || ((c.group == 'n' || c.group == 'b') && c.parameter == 'W');
-    default:
-      return false;
+    default: return false;
   }
 }
 

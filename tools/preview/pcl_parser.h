@@ -27,11 +27,11 @@ struct PclCommand {
 };
 
 struct EscapeSequence {
-  std::size_t length = 0;           // bytes taken from the stream, ESC and any data included
-  std::vector<PclCommand> commands; // in the order sent
-  bool complete = false;            // false: the sequence is cut short or malformed
-  std::string problem;              // what was wrong when not complete
-  std::string sent;                 // the bytes of the sequence (without data), ESC as "ESC "
+  std::size_t length = 0;            // bytes taken from the stream, ESC and any data included
+  std::vector<PclCommand> commands;  // in the order sent
+  bool complete = false;             // false: the sequence is cut short or malformed
+  std::string problem;               // what was wrong when not complete
+  std::string sent;                  // the bytes of the sequence (without data), ESC as "ESC "
 };
 
 /// Reads the escape sequence that starts with the ESC at bytes[start]. A malformed sequence

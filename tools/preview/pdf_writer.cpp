@@ -35,12 +35,10 @@ using Doc = std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, FreeDoc>;
 std::string describe(const Failure& failure, const std::string& path, const std::string& background) {
   switch (failure.code) {
     case HPDF_FILE_OPEN_ERROR:
-    case HPDF_FILE_IO_ERROR:
-      return "cannot write " + path;
+    case HPDF_FILE_IO_ERROR: return "cannot write " + path;
     case HPDF_INVALID_PNG_IMAGE:
     case HPDF_LIBPNG_ERROR:
-    case HPDF_UNSUPPORTED_FUNC:
-      return "cannot read the PNG image " + background;
+    case HPDF_UNSUPPORTED_FUNC: return "cannot read the PNG image " + background;
     default: {
       std::array<char, 64> text{};
       std::snprintf(text.data(), text.size(), "PDF library error 0x%04lX (detail %lu)",
@@ -81,7 +79,7 @@ class Writer {
 
   HPDF_Font font(const Font& f) {
     static constexpr std::array<const char*, 8> names = {
-        "Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique",
+        "Courier",   "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
         "Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"};
     const std::size_t index = (f.face == Face::helvetica ? 4 : 0) + (f.bold ? 1 : 0) + (f.italic ? 2 : 0);
     if (fonts_[index] == nullptr) fonts_[index] = HPDF_GetFont(doc_, names[index], "WinAnsiEncoding");
@@ -89,7 +87,8 @@ class Writer {
   }
 
   static HPDF_REAL scaling(double percent) {
-    return static_cast<HPDF_REAL>(std::clamp(percent, double{HPDF_MIN_HORIZONTALSCALING}, double{HPDF_MAX_HORIZONTALSCALING}));
+    return static_cast<HPDF_REAL>(
+        std::clamp(percent, double{HPDF_MIN_HORIZONTALSCALING}, double{HPDF_MAX_HORIZONTALSCALING}));
   }
 
   void show(HPDF_Page p, double x, double y, double scale, const std::string& text) {

@@ -30,7 +30,8 @@ bool write_png_pages(const std::string& pdf, const std::string& dir, int dpi, st
   std::string resolution = std::to_string(dpi);
   std::string input = pdf;
   std::string root = (std::filesystem::path(dir) / "sheet").string();
-  std::vector<char*> argv = {program.data(), png.data(), r.data(), resolution.data(), input.data(), root.data(), nullptr};
+  std::vector<char*> argv = {program.data(), png.data(),  r.data(), resolution.data(),
+                             input.data(),   root.data(), nullptr};
 
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);

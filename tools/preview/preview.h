@@ -16,18 +16,18 @@
 namespace renewals::preview {
 
 struct PreviewOptions {
-  std::string pdf_path;                    // the PDF to write
-  std::string png_dir;                     // when not empty: PNG pages into this folder
-  int dpi = default_dpi;                   // resolution of the PNG pages
+  std::string pdf_path;                         // the PDF to write
+  std::string png_dir;                          // when not empty: PNG pages into this folder
+  int dpi = default_dpi;                        // resolution of the PNG pages
   int lines_per_page = default_lines_per_page;  // regular printer: lines of one sheet
-  std::string background_png;              // when not empty: a scanned blank form under each sheet
+  std::string background_png;                   // when not empty: a scanned blank form under each sheet
   PrinterKind printer = PrinterKind::automatic;
 };
 
 struct PreviewReport {
   PrinterKind printer = PrinterKind::automatic;  // the printer the bytes were read for
   std::size_t sheets = 0;
-  std::vector<Diagnostic> diagnostics;           // problems and notes, in stream order
+  std::vector<Diagnostic> diagnostics;  // problems and notes, in stream order
 };
 
 /// Writes the preview of printer_bytes. Returns false with error set when no PDF (or not

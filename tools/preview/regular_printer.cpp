@@ -17,8 +17,9 @@ class RegularPrinter {
       : lines_per_page_(std::clamp(lines_per_page, 1, max_lines_per_page)), out_(out) {
     if (lines_per_page != lines_per_page_) {
       out_.diagnostics.push_back({0, Severity::note,
-          "lines per page " + std::to_string(lines_per_page) + " outside 1 to " +
-          std::to_string(max_lines_per_page) + "; " + std::to_string(lines_per_page_) + " used"});
+                                  "lines per page " + std::to_string(lines_per_page) + " outside 1 to " +
+                                      std::to_string(max_lines_per_page) + "; " + std::to_string(lines_per_page_) +
+                                      " used"});
     }
     start_page();
   }
@@ -32,8 +33,9 @@ class RegularPrinter {
       column_ = 1;
       end_sheet(offset);
     } else if (c < 32) {
-      out_.diagnostics.push_back({offset, Severity::problem,
-          "control character " + std::to_string(c) + " is not interpreted by the regular printer"});
+      out_.diagnostics.push_back(
+          {offset, Severity::problem,
+           "control character " + std::to_string(c) + " is not interpreted by the regular printer"});
     } else {
       print(offset, static_cast<char>(c));
     }
@@ -57,8 +59,8 @@ class RegularPrinter {
 
   void end_sheet(std::size_t offset) {
     if (out_.pages.size() >= max_sheets) {
-      out_.diagnostics.push_back({offset, Severity::problem,
-          "more than " + std::to_string(max_sheets) + " sheets; the rest is not shown"});
+      out_.diagnostics.push_back(
+          {offset, Severity::problem, "more than " + std::to_string(max_sheets) + " sheets; the rest is not shown"});
       marked_ = false;
       stopped_ = true;
       return;
@@ -70,8 +72,8 @@ class RegularPrinter {
   void print(std::size_t offset, char c) {
     if (column_ > regular_columns) {
       if (!wrap_reported_) {
-        out_.diagnostics.push_back({offset, Severity::note,
-            "a line longer than 132 columns goes on at column 1 of the next line"});
+        out_.diagnostics.push_back(
+            {offset, Severity::note, "a line longer than 132 columns goes on at column 1 of the next line"});
         wrap_reported_ = true;
       }
       column_ = 1;

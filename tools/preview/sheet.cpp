@@ -13,7 +13,7 @@ std::size_t Interpretation::sheet_count() const {
 
 std::size_t Interpretation::problem_count() const {
   return static_cast<std::size_t>(std::count_if(diagnostics.begin(), diagnostics.end(),
-      [](const Diagnostic& d) { return d.severity == Severity::problem; }));
+                                                [](const Diagnostic& d) { return d.severity == Severity::problem; }));
 }
 
 namespace {

@@ -27,7 +27,7 @@ struct TextRun {
   double baseline = 0;
   double advance = 0;  // width of one character cell (the pitch)
   Font font;
-  std::string text;    // the bytes as the printer received them (code page 437)
+  std::string text;  // the bytes as the printer received them (code page 437)
 };
 
 /// A horizontal bar from x0 to x1 whose centre line is at y.

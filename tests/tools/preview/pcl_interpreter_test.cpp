@@ -14,16 +14,46 @@ namespace {
 // margin is 150 units and 6 lines per inch make 50 units per line.
 constexpr double unit = 72.0 / 300.0;
 
-std::string reset() { return "\x1b" "E"; }
+std::string reset() {
+  return "\x1b"
+         "E";
+}
 // The sequences as the program sends them.
-std::string laser_letter_setup() { return "\x1b" "E" "\x1b&a10L" "\x1b&l66F" "\x1b&l0L"; }
+std::string laser_letter_setup() {
+  return "\x1b"
+         "E"
+         "\x1b&a10L"
+         "\x1b&l66F"
+         "\x1b&l0L";
+}
 std::string laser_form_setup() {
-  return "\x1b" "E" "\x1b&l6D" "\x1b&l66P" "\x1b&l66F" "\x1b&l0L" "\x1b&a90M" "\x1b(10U" "\x1b(s0p10.00h9.00v03b3T" "\r\n";
+  return "\x1b"
+         "E"
+         "\x1b&l6D"
+         "\x1b&l66P"
+         "\x1b&l66F"
+         "\x1b&l0L"
+         "\x1b&a90M"
+         "\x1b(10U"
+         "\x1b(s0p10.00h9.00v03b3T"
+         "\r\n";
 }
 std::string laser_page_setup(const std::string& copies) {
-  return "\x1b" "E" "\x1b" + copies + "\x1b&l6D" "\x1b&l66P" "\x1b&l66F" "\x1b&l0L" "\x1b&l1E" "\r\n";
+  return "\x1b"
+         "E"
+         "\x1b" +
+         copies +
+         "\x1b&l6D"
+         "\x1b&l66P"
+         "\x1b&l66F"
+         "\x1b&l0L"
+         "\x1b&l1E"
+         "\r\n";
 }
-std::string pitch10_font() { return "\x1b(11U" "\x1b(s0p10h12v0s3b3T"; }
+std::string pitch10_font() {
+  return "\x1b(11U"
+         "\x1b(s0p10h12v0s3b3T";
+}
 
 struct Found {
   const TextRun* run = nullptr;
@@ -40,8 +70,8 @@ Found find(const Page& page, const std::string& text) {
 
 struct Placement {
   const char* what;
-  std::string stream;   // ends with the text "W"
-  double x_units;       // from the paper's left edge
+  std::string stream;  // ends with the text "W"
+  double x_units;      // from the paper's left edge
   double baseline_units;
 };
 
@@ -58,6 +88,7 @@ TEST_P(LaserPlacement, TextLandsAtTheCursorWithTheCursorAsItsBaseline) {
   EXPECT_EQ(out.problem_count(), 0u) << p.what;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Positions, LaserPlacement, ::testing::Values(
     // First line: top margin 150 + 0.75 x 50; left edge of the logical page.
     Placement{"after reset", reset() + "W", 75, 187.5},
@@ -82,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, LaserPlacement, ::testing::Values(
       }
       return name;
     });
+// clang-format on
 
 TEST(LaserPrinter, TestPageOfTheTopMarginDialogue) {
   // Page set-up (top margin 1 line = 50), pitch-10 font, TOP-MARGIN 100 and POS-X 1, a line
@@ -93,7 +125,7 @@ TEST(LaserPrinter, TestPageOfTheTopMarginDialogue) {
   ASSERT_EQ(out.pages.size(), 1u);
   const Found date = find(out.pages[0], "--XX/XX/XX");
   ASSERT_NE(date.run, nullptr);
-  EXPECT_NEAR(date.x, (75 + 69 * 30) * unit, 1e-9);      // 514.8 points
+  EXPECT_NEAR(date.x, (75 + 69 * 30) * unit, 1e-9);               // 514.8 points
   EXPECT_NEAR(date.run->baseline, (50 + 100 + 50) * unit, 1e-9);  // 48 points
   EXPECT_EQ(date.run->font.face, Face::courier);
   EXPECT_TRUE(date.run->font.bold);
@@ -102,14 +134,14 @@ TEST(LaserPrinter, TestPageOfTheTopMarginDialogue) {
 }
 
 TEST(LaserPrinter, NewYorkStateSheetStart) {
-  const std::string stream = laser_form_setup() + "\x1b*p0470Y\x1b*p1700X" + "12/01/26\r\n" + std::string(9, ' ') +
-                             "JOHN SMITH\r\n";
+  const std::string stream =
+      laser_form_setup() + "\x1b*p0470Y\x1b*p1700X" + "12/01/26\r\n" + std::string(9, ' ') + "JOHN SMITH\r\n";
   const Interpretation out = interpret_pcl(stream);
   ASSERT_EQ(out.pages.size(), 1u);
   const Found date = find(out.pages[0], "12/01/26");
   ASSERT_NE(date.run, nullptr);
-  EXPECT_NEAR(date.x, 426.0, 1e-9);                 // (75 + 1700) x 0.24
-  EXPECT_NEAR(date.run->baseline, 148.8, 1e-9);     // (150 + 470) x 0.24
+  EXPECT_NEAR(date.x, 426.0, 1e-9);              // (75 + 1700) x 0.24
+  EXPECT_NEAR(date.run->baseline, 148.8, 1e-9);  // (150 + 470) x 0.24
   EXPECT_DOUBLE_EQ(date.run->font.size, 9);
   const Found name = find(out.pages[0], "JOHN SMITH");
   ASSERT_NE(name.run, nullptr);
@@ -136,7 +168,7 @@ TEST(LaserPrinter, RenewalLeaseFormTitleAndBodyFonts) {
   ASSERT_NE(date.run, nullptr);
   EXPECT_NEAR(date.x, 375 * unit, 1e-9);
   EXPECT_NEAR(date.run->baseline, 337.5 * unit, 1e-9);
-  EXPECT_NEAR(date.run->advance, 22 * unit, 1e-9);   // 300 / 13.5, rounded to a unit
+  EXPECT_NEAR(date.run->advance, 22 * unit, 1e-9);  // 300 / 13.5, rounded to a unit
   EXPECT_EQ(date.run->font.face, Face::courier);
   EXPECT_DOUBLE_EQ(date.run->font.size, 10.5);
   EXPECT_FALSE(date.run->font.italic);
@@ -183,7 +215,8 @@ TEST(LaserPrinter, UnderlineSpans) {
   };
   const Case cases[] = {
       {"between on and off", reset() + "AB\x1b&d0DCDE\x1b&d@F", {{75 + 60, 75 + 150, 187.5}}},
-      {"the line end breaks it into one span a line", reset() + "\x1b&d0DAB\r\nCD\x1b&d@",
+      {"the line end breaks it into one span a line",
+       reset() + "\x1b&d0DAB\r\nCD\x1b&d@",
        {{75, 135, 187.5}, {75, 135, 237.5}}},
       {"a move to the right is underlined", reset() + "\x1b&d0DA\x1b*p+60XB\x1b&d@", {{75, 75 + 120, 187.5}}},
       {"a move to the left breaks it", reset() + "\x1b&d0DABC\x1b*p0XD\x1b&d@", {{75, 165, 187.5}, {75, 105, 187.5}}},
@@ -319,7 +352,11 @@ TEST(LaserPrinter, CharactersPastTheRightMarginAreNotPrinted) {
 }
 
 TEST(LaserPrinter, FontCharacteristics) {
-  const Interpretation out = interpret_pcl(reset() + "A\x1b(s1S" "B\x1b(s0s-3b4T" "C\x1b(s3B" "D");
+  const Interpretation out = interpret_pcl(reset() +
+                                           "A\x1b(s1S"
+                                           "B\x1b(s0s-3b4T"
+                                           "C\x1b(s3B"
+                                           "D");
   ASSERT_EQ(out.pages.size(), 1u);
   const auto& runs = out.pages[0].runs;
   ASSERT_EQ(runs.size(), 4u);

@@ -50,8 +50,8 @@ TEST(PclParser, ValueFieldAsNumber) {
     bool relative;
   };
   const Case cases[] = {
-      {"", 0, false},       {"0470", 470, false}, {"10.00", 10, false}, {"13.50", 13.5, false},
-      {"+30", 30, true},    {"-5", -5, true},     {".5", 0.5, false},  {"99999999", 32767, false},
+      {"", 0, false},    {"0470", 470, false}, {"10.00", 10, false}, {"13.50", 13.5, false},
+      {"+30", 30, true}, {"-5", -5, true},     {".5", 0.5, false},   {"99999999", 32767, false},
   };
   for (const Case& c : cases) {
     const PclCommand command{'*', 'p', 'X', c.value};
@@ -66,10 +66,10 @@ TEST(PclParser, MalformedSequencesTakeOnlyTheBytesBeforeTheBreak) {
     std::size_t length;  // bytes taken, the ESC included
   };
   const Case cases[] = {
-      {"\x1b", 1},             // ESC at the end
-      {"\x1b\r\n", 1},         // ESC followed by a control byte: CR and LF stay data
-      {"\x1b&l66", 5},         // cut short by the end of the data
-      {"\x1b*p04\r70Y", 5},    // broken by CR, which stays data
+      {"\x1b", 1},           // ESC at the end
+      {"\x1b\r\n", 1},       // ESC followed by a control byte: CR and LF stay data
+      {"\x1b&l66", 5},       // cut short by the end of the data
+      {"\x1b*p04\r70Y", 5},  // broken by CR, which stays data
       {"\x1b(s0p10h\x1b(10U", 8},
   };
   for (const Case& c : cases) {
@@ -83,7 +83,10 @@ TEST(PclParser, MalformedSequencesTakeOnlyTheBytesBeforeTheBreak) {
 
 TEST(PclParser, CommandsThatCarryDataTakeTheirDataBytes) {
   // A raster row of 3 bytes, one of which is an ESC, and transparent print data of 2 bytes.
-  const std::string raster = std::string("\x1b*b3W") + "\x1b" "AB" + "X";
+  const std::string raster = std::string("\x1b*b3W") +
+                             "\x1b"
+                             "AB" +
+                             "X";
   EXPECT_EQ(read_escape(raster, 0).length, 8u);
   const std::string transparent = "\x1b&p2X\x0c\x0cZ";
   EXPECT_EQ(read_escape(transparent, 0).length, 7u);

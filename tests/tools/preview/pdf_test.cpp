@@ -21,9 +21,21 @@ using testing::read_pdf_text;
 constexpr double unit = 72.0 / 300.0;  // one PCL unit in points
 constexpr double close = 0.01;         // points; pdftotext prints six decimals
 
-std::string reset() { return "\x1b" "E"; }
+std::string reset() {
+  return "\x1b"
+         "E";
+}
 std::string form_setup() {
-  return "\x1b" "E" "\x1b&l6D" "\x1b&l66P" "\x1b&l66F" "\x1b&l0L" "\x1b&a90M" "\x1b(10U" "\x1b(s0p10.00h9.00v03b3T" "\r\n";
+  return "\x1b"
+         "E"
+         "\x1b&l6D"
+         "\x1b&l66P"
+         "\x1b&l66F"
+         "\x1b&l0L"
+         "\x1b&a90M"
+         "\x1b(10U"
+         "\x1b(s0p10.00h9.00v03b3T"
+         "\r\n";
 }
 
 class PreviewPdf : public ::testing::Test {
@@ -58,10 +70,10 @@ TEST_F(PreviewPdf, LaserWordsWhereThePclUnitsPutThem) {
     double baseline;  // points
   };
   const Expected expected[] = {
-      {"12/01/26", (75 + 1700) * unit, (150 + 470) * unit},   // 426, 148.8
-      {"JOHN", (75 + 9 * 30) * unit, (620 + 50) * unit},      // column 10 of the next line
+      {"12/01/26", (75 + 1700) * unit, (150 + 470) * unit},  // 426, 148.8
+      {"JOHN", (75 + 9 * 30) * unit, (620 + 50) * unit},     // column 10 of the next line
       {"SMITH", (75 + 14 * 30) * unit, (620 + 50) * unit},
-      {"LANDLORD", (75 + 45 * 30) * unit, (620 + 50) * unit}, // column 46
+      {"LANDLORD", (75 + 45 * 30) * unit, (620 + 50) * unit},  // column 46
   };
   for (const Expected& e : expected) {
     const testing::Word* w = pdf.find(1, e.word);
@@ -76,9 +88,15 @@ TEST_F(PreviewPdf, LaserWordsWhereThePclUnitsPutThem) {
 }
 
 TEST_F(PreviewPdf, LaserFontsOfTheLeaseForm) {
-  const PdfText pdf = write("\x1b" "E" "\x1b&a10L" "\x1b&l66F" "\x1b&l0L" "\r\n" "\x1b(10U\x1b(s0p9.00h12.00v0s3b4T" +
-                            std::string("RENEWAL LEASE FORM\r\n") + "\x1b(10U\x1b(s0p13.50h10.5v0s3b3T\r\n" +
-                            "12/01/26\r\n\f");
+  const PdfText pdf = write(
+      "\x1b"
+      "E"
+      "\x1b&a10L"
+      "\x1b&l66F"
+      "\x1b&l0L"
+      "\r\n"
+      "\x1b(10U\x1b(s0p9.00h12.00v0s3b4T" +
+      std::string("RENEWAL LEASE FORM\r\n") + "\x1b(10U\x1b(s0p13.50h10.5v0s3b3T\r\n" + "12/01/26\r\n\f");
   // Body: Courier 10.5 point at 13.5 characters per inch, 22 units a character.
   const testing::Word* date = pdf.find(1, "12/01/26");
   ASSERT_NE(date, nullptr);
@@ -114,7 +132,7 @@ TEST_F(PreviewPdf, RegularWordsAtColumnsAndLines) {
   for (const Expected& e : expected) {
     const testing::Word* w = pdf.find(1, e.word);
     ASSERT_NE(w, nullptr) << e.word;
-    EXPECT_NEAR(w->x_min, (e.column - 1) * 7.2, close) << e.word;               // (n - 1) / 10 inch
+    EXPECT_NEAR(w->x_min, (e.column - 1) * 7.2, close) << e.word;                           // (n - 1) / 10 inch
     EXPECT_NEAR(w->baseline(courier_ascender, 12), (e.line - 0.25) * 12, close) << e.word;  // 6 lines an inch
   }
   EXPECT_EQ(report.printer, PrinterKind::regular);
@@ -134,7 +152,11 @@ TEST_F(PreviewPdf, SheetsOfThePdf) {
     for (int line = 0; line < 84; ++line) two_forms += "\r\n";
   }
   const std::vector<Case> cases = {
-      {"copies as repeated sheets", reset() + "\x1b&l3XONE\fTWO\f", 66, {"ONE", "ONE", "ONE", "TWO", "TWO", "TWO"}, 792},
+      {"copies as repeated sheets",
+       reset() + "\x1b&l3XONE\fTWO\f",
+       66,
+       {"ONE", "ONE", "ONE", "TWO", "TWO", "TWO"},
+       792},
       {"regular form feeds", "ONE\f\fTWO\f\r\n", 66, {"ONE", "", "TWO"}, 792},
       {"84 lines per sheet", two_forms, 84, {"ONE", "TWO"}, 1008},
       // 168 lines on sheets of 66: the second form starts on line 19 of sheet 2, and sheet
@@ -281,7 +303,10 @@ TEST_F(PreviewTool, UnknownSequencesAreNamedWithTheirOffsetAndExitOne) {
 
 TEST_F(PreviewTool, PrinterForcedAndStandardInput) {
   // Read as regular output, the ESC is a control byte and the rest text.
-  EXPECT_EQ(tool("--printer regular - -o " + pdf(), "\x1b" "EHELLO\r\n"), 1);
+  EXPECT_EQ(tool("--printer regular - -o " + pdf(),
+                 "\x1b"
+                 "EHELLO\r\n"),
+            1);
   EXPECT_NE(err.find("byte 0: control character 27"), std::string::npos) << err;
   EXPECT_NE(out.find("from the regular printer"), std::string::npos) << out;
   EXPECT_NE(read_pdf_text(folder + "/out.pdf").find(1, "EHELLO"), nullptr);
@@ -290,19 +315,20 @@ TEST_F(PreviewTool, PrinterForcedAndStandardInput) {
 TEST_F(PreviewTool, LinesPerPageAndPngOptions) {
   std::string form = "ONE";
   for (int i = 0; i < 84; ++i) form += "\r\n";
-  EXPECT_EQ(tool(in() + " -o " + pdf() + " --lines-per-page 84 --png '" + folder + "/png' --dpi 20", form + "TWO\r\n"), 0)
+  EXPECT_EQ(tool(in() + " -o " + pdf() + " --lines-per-page 84 --png '" + folder + "/png' --dpi 20", form + "TWO\r\n"),
+            0)
       << err;
   EXPECT_NE(out.find("2 sheets"), std::string::npos) << out;
   EXPECT_EQ(testing::png_size(folder + "/png/sheet-2.png").second, 280);  // 14 inch at 20 dpi
 }
 
 TEST_F(PreviewTool, UsageAndInputErrorsExitTwo) {
-  EXPECT_EQ(tool(in(), "A"), 2);                                  // no -o
+  EXPECT_EQ(tool(in(), "A"), 2);  // no -o
   EXPECT_EQ(tool(in() + " -o " + pdf() + " --printer ink", "A"), 2);
   EXPECT_EQ(tool(in() + " -o " + pdf() + " --lines-per-page 0", "A"), 2);
   EXPECT_EQ(tool("'" + folder + "/missing.prn' -o " + pdf(), "A"), 2);
   EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
-  EXPECT_EQ(tool(in() + " -o " + pdf(), ""), 2);                  // nothing to show
+  EXPECT_EQ(tool(in() + " -o " + pdf(), ""), 2);  // nothing to show
   EXPECT_FALSE(std::filesystem::exists(folder + "/out.pdf"));
 }
 

@@ -52,7 +52,8 @@ PdfText read_pdf_text(const std::string& pdf) {
   std::string html;
   if (run("pdftotext -bbox " + quoted(pdf) + " -", html) != 0) return out;
   const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
   std::istringstream lines(html);
   std::string line;
   std::smatch m;
@@ -60,8 +61,8 @@ PdfText read_pdf_text(const std::string& pdf) {
     if (std::regex_search(line, m, page)) {
       out.pages.push_back(PageBox{std::stod(m[1]), std::stod(m[2])});
     } else if (std::regex_search(line, m, word)) {
-      out.words.push_back(Word{static_cast<int>(out.pages.size()), std::stod(m[1]), std::stod(m[2]),
-                               std::stod(m[3]), std::stod(m[4]), unescape(m[5])});
+      out.words.push_back(Word{static_cast<int>(out.pages.size()), std::stod(m[1]), std::stod(m[2]), std::stod(m[3]),
+                               std::stod(m[4]), unescape(m[5])});
     }
   }
   return out;
@@ -98,8 +99,8 @@ std::pair<int, int> png_size(const std::string& path) {
 }
 
 std::string temporary_folder(const std::string& name) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("renewals-preview-" + name + "-" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("renewals-preview-" + name + "-" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder.string();

@@ -8,7 +8,7 @@
 namespace renewals::preview::testing {
 
 struct Word {
-  int page = 0;  // from 1
+  int page = 0;                                       // from 1
   double x_min = 0, y_min = 0, x_max = 0, y_max = 0;  // points, from the page's top left
   std::string text;                                   // UTF-8
 

@@ -53,15 +53,19 @@ TEST_P(RegularPlacement, ColumnAtTenthsOfAnInchAndLineAtSixthsWithItsBaselineThr
   EXPECT_EQ(run.font.face, Face::courier);
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, RegularPlacement, ::testing::Values(
-    Placement{1, 1, 0.0, 0.125},             // 0.75 / 6
-    Placement{1, 59, 5.8, 0.125},            // the New York form's date
-    Placement{26, 10, 0.9, 25.75 / 6},       // building and account
-    Placement{66, 132, 13.1, 65.75 / 6},     // the last column of the last line
-    Placement{68, 20, 1.9, 67.75 / 6, 84}),  // line 68 of the 84-line New York form
-    [](const ::testing::TestParamInfo<Placement>& info) {
-      return "Line" + std::to_string(info.param.line) + "Column" + std::to_string(info.param.column);
-    });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Columns, RegularPlacement,
+                         ::testing::Values(Placement{1, 1, 0.0, 0.125},          // 0.75 / 6
+                                           Placement{1, 59, 5.8, 0.125},         // the New York form's date
+                                           Placement{26, 10, 0.9, 25.75 / 6},    // building and account
+                                           Placement{66, 132, 13.1, 65.75 / 6},  // the last column of the last line
+                                           Placement{68, 20, 1.9, 67.75 / 6,
+                                                     84}),  // line 68 of the 84-line New York form
+                         [](const ::testing::TestParamInfo<Placement>& info) {
+                           return "Line" + std::to_string(info.param.line) + "Column" +
+                                  std::to_string(info.param.column);
+                         });
+// clang-format on
 
 TEST(RegularPrinter, SheetIsFourteenAndSevenEighthsWideAndLinesPerPageOverSixTall) {
   const Interpretation standard = interpret_regular("X\r\n");
@@ -108,12 +112,10 @@ TEST(RegularPrinter, WhichSheetsAreShown) {
     std::size_t sheets;
   };
   const Case cases[] = {
-      {"", 0},
-      {"A", 1},           // the last sheet needs no form feed
-      {"A\f", 1},
-      {"A\f\r\n", 1},     // a letter's closing form feed and line end: nothing printed after it
-      {"\f\f", 2},        // a form feed on an empty sheet still feeds a blank sheet
-      {"   \r\n", 0},     // blanks print nothing
+      {"", 0},        {"A", 1},        // the last sheet needs no form feed
+      {"A\f", 1},     {"A\f\r\n", 1},  // a letter's closing form feed and line end: nothing printed after it
+      {"\f\f", 2},                     // a form feed on an empty sheet still feeds a blank sheet
+      {"   \r\n", 0},                  // blanks print nothing
   };
   for (const Case& c : cases) {
     EXPECT_EQ(interpret_regular(c.stream).pages.size(), c.sheets) << "stream: " << c.stream;
@@ -142,7 +144,9 @@ TEST(RegularPrinter, OneHundredThirtyThirdCharacterWrapsToTheNextLine) {
 }
 
 TEST(RegularPrinter, OtherControlBytesAreReportedWithTheirOffsetAndPrintNothing) {
-  const Interpretation out = interpret_regular("AB\tC\x1b" "E\r\n");
+  const Interpretation out = interpret_regular(
+      "AB\tC\x1b"
+      "E\r\n");
   ASSERT_EQ(out.problem_count(), 2u);
   EXPECT_EQ(out.diagnostics[0].offset, 2u);
   EXPECT_NE(out.diagnostics[0].message.find("control character 9"), std::string::npos);

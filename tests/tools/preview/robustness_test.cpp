@@ -54,12 +54,12 @@ TEST(Robustness, RandomStreamsOnBothPrinters) {
 TEST(Robustness, HugeValuesAndCounts) {
   const std::string cases[] = {
       "\x1b&l99999999999999999999X\x1b*p-99999999999X\x1b*p99999999999YA",
-      "\x1b&l0D\x1b&l66P\x1b&l66F\x1b&l5E\nA",          // no line spacing: commands ignored
-      "\x1b(s0.0001H" + std::string(100, 'A'),            // a pitch of nearly nothing
+      "\x1b&l0D\x1b&l66P\x1b&l66F\x1b&l5E\nA",  // no line spacing: commands ignored
+      "\x1b(s0.0001H" + std::string(100, 'A'),  // a pitch of nearly nothing
       "\x1b(s576HA\x1b(s0.00h999999vA",
       "\x1b&a32767L\x1b&a32767MA\x1b&a-5L\x1b&a0M",
-      "\x1b(s99999999W",                                  // a font header longer than the data
-      "\x1b&l999X" + std::string(20000, '\f'),            // past the sheet limit
+      "\x1b(s99999999W",                        // a font header longer than the data
+      "\x1b&l999X" + std::string(20000, '\f'),  // past the sheet limit
   };
   for (const std::string& stream : cases) {
     expect_on_paper(interpret_pcl(stream));
