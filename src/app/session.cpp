@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "app/modes.h"
+#include "ask/answers.h"
+#include "ask/recovery.h"
+#include "ask/screen.h"
 #include "printer/printer.h"
-#include "run/answers.h"
 #include "run/context.h"
 #include "run/dialogue.h"
-#include "run/recovery.h"
-#include "run/screen.h"
 
 namespace renewals::app {
 
@@ -22,9 +22,9 @@ namespace {
 void finish_printing(printer::Printer& out) {
   try {
     out.end_job();
-  } catch (const run::RunAbandoned&) {
+  } catch (const ask::RunAbandoned&) {
     out.discard();
-  } catch (const run::EndOfInput&) {
+  } catch (const ask::EndOfInput&) {
     out.discard();
   }
 }
@@ -38,21 +38,21 @@ std::optional<int> whole_number(std::string_view text, int max) {
 }
 
 /// The test-only settings of the environment (see session.h); the office never sets them.
-void install_test_settings(run::Recovery& recovery, std::unique_ptr<std::ofstream>& trace) {
+void install_test_settings(ask::Recovery& recovery, std::unique_ptr<std::ofstream>& trace) {
   if (const char* fault = std::getenv("RENEWALS_TEST_FAULT")) {
     if (const auto parsed = parse_test_fault(fault)) recovery.inject(*parsed);
   }
   if (const char* path = std::getenv("RENEWALS_TEST_TRACE"); path != nullptr && *path != '\0') {
     trace = std::make_unique<std::ofstream>(path, std::ios::app);
-    recovery.observe([out = trace.get()](run::Location location) {
-      *out << run::number(location) << '\n' << std::flush;
+    recovery.observe([out = trace.get()](ask::Location location) {
+      *out << ask::number(location) << '\n' << std::flush;
     });
   }
 }
 
 }  // namespace
 
-std::optional<run::InjectedFault> parse_test_fault(std::string_view text) {
+std::optional<ask::InjectedFault> parse_test_fault(std::string_view text) {
   const auto first = text.find(':');
   const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
   if (second == std::string_view::npos) return std::nullopt;
@@ -60,16 +60,16 @@ std::optional<run::InjectedFault> parse_test_fault(std::string_view text) {
   const auto occurrence = whole_number(text.substr(first + 1, second - first - 1), 1 << 30);
   const auto code = whole_number(text.substr(second + 1), 32767);
   if (!location || !occurrence || !code) return std::nullopt;
-  const auto where = static_cast<run::Location>(*location);
-  if (run::describe(where) == "unknown operation") return std::nullopt;
-  return run::InjectedFault{where, *occurrence, static_cast<ErrorCode>(*code)};
+  const auto where = static_cast<ask::Location>(*location);
+  if (ask::describe(where) == "unknown operation") return std::nullopt;
+  return ask::InjectedFault{where, *occurrence, static_cast<ErrorCode>(*code)};
 }
 
 Outcome run_session(const Settings& settings, platform::Terminal& terminal, platform::PrinterDevice& device,
                     platform::FileSystem& files) {
-  run::Screen screen(terminal);
-  run::Answers answers(screen);
-  run::Recovery recovery(screen);
+  ask::Screen screen(terminal);
+  ask::Answers answers(screen);
+  ask::Recovery recovery(screen);
   printer::Printer out(device, recovery);
   run::RunParameters run;
   run::BuildingValues building;
@@ -84,7 +84,7 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   try {
     try {
       run::read_building_table(context);
-    } catch (const run::RunAbandoned&) {
+    } catch (const ask::RunAbandoned&) {
       // "E" at a failure of the building table: the mode menu, with no building to choose.
     }
     const run::MenuExit exit = run::mode_menu(context, table);
@@ -93,7 +93,7 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
     screen.clear();
     terminal.flush();
     return exit == run::MenuExit::exit ? Outcome::exit_to_menu : Outcome::end_of_input_at_menu;
-  } catch (const run::EndOfInput&) {
+  } catch (const ask::EndOfInput&) {
     out.discard();
     try {
       out.end_job();

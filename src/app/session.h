@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "app/settings.h"
+#include "ask/recovery.h"
 #include "platform/printer_device.h"
 #include "platform/record_file.h"
 #include "platform/terminal.h"
-#include "run/recovery.h"
 
 namespace renewals::app {
 
@@ -34,6 +34,6 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
 /// The fault of a RENEWALS_TEST_FAULT value, or nothing when the text is not three decimal
 /// numbers separated by ":" naming a location that exists, an occurrence of 1 or more and a
 /// code from 1 to 32767.
-std::optional<run::InjectedFault> parse_test_fault(std::string_view text);
+std::optional<ask::InjectedFault> parse_test_fault(std::string_view text);
 
 }  // namespace renewals::app

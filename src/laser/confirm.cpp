@@ -12,7 +12,7 @@ bool confirmed_with_letter_setup(run::RunContext& context, std::string_view prom
     const std::string correct = context.answers.item(prompt);
     if (correct == "Y") {
       printer::laser_letter_setup(context.printer);
-      context.printer.send(run::Location::print_laser_setup);
+      context.printer.send(ask::Location::print_laser_setup);
       return true;
     }
     if (correct == "N") return false;

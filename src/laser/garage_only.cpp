@@ -13,15 +13,15 @@ double garage_tax(double garage_rent) {
 }
 
 bool garage_only_dialogue(run::RunContext& context, Mode5State& state, std::string_view phone) {
-  run::Answers& ask = context.answers;
-  run::Screen& screen = context.screen;
+  ask::Answers& answers = context.answers;
+  ask::Screen& screen = context.screen;
   if (phone.empty()) {
     screen.notice(phone_not_set);
     return false;
   }
   for (;;) {
     screen.clear();
-    const std::string rent = ask.item("NEW GARAGE RENT (XXX.XX, E=END):");
+    const std::string rent = answers.item("NEW GARAGE RENT (XXX.XX, E=END):");
     if (rent == "E") return false;
     state.garage_rent = format::text_to_number(rent);
     state.garage_tax = garage_tax(state.garage_rent);

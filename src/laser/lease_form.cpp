@@ -309,7 +309,7 @@ void print_copies(run::RunContext& context, const PageValues& values) {
       first_second = second_record;
     }
     page.label(copy_labels[copy_no - 1]);
-    out.send(run::Location::print_lease_form);
+    out.send(ask::Location::print_lease_form);
   }
 }
 

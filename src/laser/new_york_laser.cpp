@@ -146,7 +146,7 @@ void laser_new_york_letter(run::RunContext& context, const newyork::RenewalOptio
   out.form_feed();
   printer::vertical_position(out, laser, laser.top_margin);
   printer::horizontal_position(out, laser, 1);
-  out.send(run::Location::print_laser_new_york);
+  out.send(ask::Location::print_laser_new_york);
 }
 
 }  // namespace renewals::laser

@@ -158,16 +158,16 @@ std::string state_form_century(std::string_view expire_date) {
 
 bool state_form_dialogue(run::RunContext& context, Mode6State& state, newyork::RenewalOptions& options) {
   run::percentages_and_confirmation(context, [&] { newyork::renewal_options(context, options); });
-  run::Answers& ask = context.answers;
+  ask::Answers& answers = context.answers;
   do {
     context.screen.end_line();
-    state.nys_copies = ask.single("LASER ON - # OF COPIES (1-3):");
+    state.nys_copies = answers.single("LASER ON - # OF COPIES (1-3):");
   } while (state.nys_copies < 1 || state.nys_copies > 3);
   do {
-    state.mail_or_building = ask.item("(M)AILING OR (B)UILDING ADDRESS:");
+    state.mail_or_building = answers.item("(M)AILING OR (B)UILDING ADDRESS:");
   } while (state.mail_or_building != "M" && state.mail_or_building != "B");
   printer::laser_form_setup(context.printer);
-  context.printer.send(run::Location::print_laser_setup);
+  context.printer.send(ask::Location::print_laser_setup);
   state.dates = newyork::renewal_dates(context.run.expire_date);
   return true;
 }
@@ -178,7 +178,7 @@ void state_form_tenant_step(run::RunContext& context, Mode6State& state, newyork
   state.nys_copy_count = 0;
   do {
     sheet.print();
-    context.printer.send(run::Location::print_state_form);
+    context.printer.send(ask::Location::print_state_form);
     ++state.nys_copy_count;
   } while (state.nys_copy_count < state.nys_copies);
   state.nys_copy_count = 0;

@@ -187,7 +187,7 @@ void new_york_letter(run::RunContext& context, const RenewalOptions& options, co
   out.text(building.landlord_line1 + " AAF/" + building.owner_name);
   out.end_line();
   skip_lines(out, 16);
-  out.send(run::Location::print_new_york);
+  out.send(ask::Location::print_new_york);
 }
 
 }  // namespace renewals::newyork

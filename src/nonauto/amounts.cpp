@@ -140,13 +140,13 @@ data::TenantFileRecord updated_tenant_record(const data::TenantFileRecord& recor
 data::TenantFileRecord encode_tenant_update(run::RunContext& context, const TenantAmounts& amounts,
                                             const Mode3Parameters& parameters) {
   const RenewalCodes codes{context.run.renew_start_code, context.run.renew_exp_code};
-  return context.recovery.run(run::Location::encode_tenant_record,
+  return context.recovery.run(ask::Location::encode_tenant_record,
                               [&] { return updated_tenant_record(context.tenant.record, amounts, parameters, codes); });
 }
 
 void write_tenant_update(run::RunContext& context, const data::TenantFileRecord& updated) {
   run::SelectedTenant& selected = context.tenant;
-  context.recovery.run(run::Location::write_tenant_record,
+  context.recovery.run(ask::Location::write_tenant_record,
                        [&] { context.open.tenant_file->write(selected.acct, updated); });
   ++context.open.tenant_records_written;
   selected.record = updated;

@@ -30,22 +30,22 @@ std::string recurring_name(const run::RunParameters& run, const std::string& rec
 
 /// The recurring monthly set-up, offered when the parking rent is not increased.
 void recurring_setup(run::RunContext& context, Mode3Parameters& parameters) {
-  run::Answers& ask = context.answers;
-  run::Screen& screen = context.screen;
+  ask::Answers& answers = context.answers;
+  ask::Screen& screen = context.screen;
   for (;;) {
-    parameters.recur_setup = ask.line("SET-UP RECUR-MTHLY RENT (Y-N):");
+    parameters.recur_setup = answers.line("SET-UP RECUR-MTHLY RENT (Y-N):");
     if (parameters.recur_setup == "N") return;
     if (parameters.recur_setup == "Y") break;
   }
   for (bool confirmed = false; !confirmed;) {
     screen.end_line();
-    parameters.recur_code = ask.line("CODE FOR RECUR-MTHLY (A-Z):");
+    parameters.recur_code = answers.line("CODE FOR RECUR-MTHLY (A-Z):");
     if (parameters.recur_code < "A" || parameters.recur_code > "Z") continue;
     parameters.recur_name = recurring_name(context.run, parameters.recur_code);
     screen.show("CODE: " + parameters.recur_name);
     screen.end_line();
     for (;;) {
-      const std::string correct = ask.item("CORRECT (Y-N):");
+      const std::string correct = answers.item("CORRECT (Y-N):");
       if (correct == "N") break;
       if (correct == "Y") {
         confirmed = true;
@@ -55,7 +55,7 @@ void recurring_setup(run::RunContext& context, Mode3Parameters& parameters) {
   }
   for (;;) {
     screen.end_line();
-    parameters.recur_pct = ask.single("% " + parameters.recur_name + " INCREASE (XX.X, 99=STOP):");
+    parameters.recur_pct = answers.single("% " + parameters.recur_name + " INCREASE (XX.X, 99=STOP):");
     if (parameters.recur_pct == typed_per_tenant || (parameters.recur_pct >= 1 && parameters.recur_pct <= 30)) return;
   }
 }
@@ -63,21 +63,21 @@ void recurring_setup(run::RunContext& context, Mode3Parameters& parameters) {
 }  // namespace
 
 void mode3_dialogue(run::RunContext& context, Mode3Parameters& parameters, newyork::RenewalOptions& options) {
-  run::Answers& ask = context.answers;
-  run::Screen& screen = context.screen;
+  ask::Answers& answers = context.answers;
+  ask::Screen& screen = context.screen;
   for (;;) {
     do {
       screen.end_line();
       parameters.recur_setup = "N";
-      parameters.update_flag = ask.line("UPDATE TENANT FILE WITH NEW RENT (Y-N):");
+      parameters.update_flag = answers.line("UPDATE TENANT FILE WITH NEW RENT (Y-N):");
     } while (parameters.update_flag != "Y" && parameters.update_flag != "N");
 
     do {
-      parameters.apt_rent_pct = ask.single("% APT-RENT INCREASE (XX.X, 99=STOP, 0=NONE):");
+      parameters.apt_rent_pct = answers.single("% APT-RENT INCREASE (XX.X, 99=STOP, 0=NONE):");
     } while (!percentage_accepted(parameters.apt_rent_pct));
 
     for (;;) {
-      parameters.park_rent_pct = ask.single("% PARK-RENT INCREASE (XX.X, 99=STOP, 0=NONE):");
+      parameters.park_rent_pct = answers.single("% PARK-RENT INCREASE (XX.X, 99=STOP, 0=NONE):");
       if (parameters.park_rent_pct == 0) {
         recurring_setup(context, parameters);
         break;
@@ -91,19 +91,19 @@ void mode3_dialogue(run::RunContext& context, Mode3Parameters& parameters, newyo
     if (parameters.apt_rent_pct != 0) {
       do {
         screen.end_line();
-        options.apt_sec_mult = ask.single("SECURITY ON APT-RENT IS (X.X * APT-RENT, 99=STOP, 0=NONE):");
+        options.apt_sec_mult = answers.single("SECURITY ON APT-RENT IS (X.X * APT-RENT, 99=STOP, 0=NONE):");
       } while (!multiplier_accepted(options.apt_sec_mult));
     }
     options.park_sec_mult = 0;
     if (parameters.park_rent_pct != 0) {
       do {
-        options.park_sec_mult = ask.single("SECURITY ON PARK-RENT IS (X.X * PARK-RENT, 99=STOP, 0=NONE):");
+        options.park_sec_mult = answers.single("SECURITY ON PARK-RENT IS (X.X * PARK-RENT, 99=STOP, 0=NONE):");
       } while (!multiplier_accepted(options.park_sec_mult));
     }
 
     for (;;) {
       screen.end_line();
-      const std::string correct = ask.line("IS ABOVE CORRECT (Y-N):");
+      const std::string correct = answers.line("IS ABOVE CORRECT (Y-N):");
       if (correct == "Y") return;
       if (correct == "N") break;
     }
@@ -118,8 +118,8 @@ bool tenant_dialogue_held(const Mode3Parameters& parameters, const newyork::Rene
 
 bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters,
                      const newyork::RenewalOptions& options, TenantAmounts& amounts) {
-  run::Answers& ask = context.answers;
-  run::Screen& screen = context.screen;
+  ask::Answers& answers = context.answers;
+  ask::Screen& screen = context.screen;
   const run::SelectedTenant& selected = context.tenant;
   const auto& record = selected.record;
   const bool garage = data::get(record, tenant::status_code) == "G";
@@ -127,7 +127,7 @@ bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters
   const float park_rent2 = data::get(record, tenant::park_rent2);
 
   // The tenant's line and the current amounts that the entries concern.
-  screen.colours(run::tenant_colours);
+  screen.colours(ask::tenant_colours);
   screen.end_line();
   screen.show("APT:" + data::get(record, tenant::apt_no) + "  " + data::get(record, tenant::tenant_name));
   if (parameters.apt_rent_pct == typed_per_tenant) {
@@ -151,7 +151,7 @@ bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters
   }
 
   // The entries.
-  screen.colours(run::entry_colours);
+  screen.colours(ask::entry_colours);
   for (;;) {
     screen.end_line();
     screen.end_line();
@@ -161,7 +161,7 @@ bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters
 
     if (parameters.apt_rent_pct == typed_per_tenant && !garage) {
       for (;;) {
-        amounts.new_apt = ask.number("NEW APT-RENT (99=PASS TENANT):");
+        amounts.new_apt = answers.number("NEW APT-RENT (99=PASS TENANT):");
         if (amounts.new_apt == 99) return false;
         if (amounts.new_apt >= selected.cur_apt_rent) break;
       }
@@ -171,10 +171,10 @@ bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters
     amounts.new_park2 = 0;
     if (parameters.park_rent_pct == typed_per_tenant && selected.cur_park_rent != 0) {
       for (;;) {
-        amounts.new_park1 = ask.single("NEW PARK-RENT1 (0=PASS PARK-RENT1 INCREASE):");
+        amounts.new_park1 = answers.single("NEW PARK-RENT1 (0=PASS PARK-RENT1 INCREASE):");
         amounts.new_park2 = 0;
         if (amounts.new_park1 != 0 && park_rent2 != 0) {
-          amounts.new_park2 = ask.single("NEW PARK-RENT2 (0=PASS PARK-RENT2 INCREASE):");
+          amounts.new_park2 = answers.single("NEW PARK-RENT2 (0=PASS PARK-RENT2 INCREASE):");
         }
         amounts.new_park = static_cast<double>(amounts.new_park1 + amounts.new_park2);
         if (amounts.new_park == 0 || amounts.new_park >= selected.cur_park_rent) break;
@@ -182,16 +182,16 @@ bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters
     }
 
     if (parameters.recurring() && parameters.recur_pct == typed_per_tenant) {
-      amounts.new_recur = ask.number("NEW " + parameters.recur_name + " (0=PASS):");
+      amounts.new_recur = answers.number("NEW " + parameters.recur_name + " (0=PASS):");
     }
 
     if (options.apt_sec_mult == typed_per_tenant || options.park_sec_mult == typed_per_tenant) {
-      amounts.add_sec_due = ask.number("ADDITIONAL SECURITY REQUIRED:");
+      amounts.add_sec_due = answers.number("ADDITIONAL SECURITY REQUIRED:");
     }
 
     for (;;) {
       screen.end_line();
-      const std::string correct = ask.item("IS ABOVE CORRECT (Y-N):");
+      const std::string correct = answers.item("IS ABOVE CORRECT (Y-N):");
       if (correct == "Y") return true;
       if (correct == "N") break;
     }

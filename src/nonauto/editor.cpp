@@ -3,13 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "ask/answers.h"
+#include "ask/screen.h"
 #include "data/file_names.h"
 #include "format/picture.h"
 #include "format/plain.h"
 #include "format/text_number.h"
 #include "nonauto/letter_text.h"
-#include "run/answers.h"
-#include "run/screen.h"
 
 namespace renewals::nonauto {
 
@@ -29,39 +29,39 @@ constexpr Page page_2{25, 46};
 
 int row_of(const Page& page, int line) { return line - (page.first - 1); }
 
-void show_page(run::Screen& screen, const LetterText& text, const Page& page) {
-  screen.colours(run::prompt_colours);
+void show_page(ask::Screen& screen, const LetterText& text, const Page& page) {
+  screen.colours(ask::prompt_colours);
   screen.clear();
   for (int line = page.first; line <= page.last; ++line) {
     screen.move_to({row_of(page, line), 1});
-    screen.colours(run::prompt_colours);
+    screen.colours(ask::prompt_colours);
     screen.show(format::picture(line, format::pic_2) + ": ");
-    screen.colours(run::page_colours);
+    screen.colours(ask::page_colours);
     screen.show(shown_line(text.line(line)));
   }
 }
 
 /// Shows the prompt on row 25 and reads the answer in place. What an earlier answer left on
 /// the row after the prompt is blanked first.
-std::string ask_command(run::Screen& screen, const Page& page) {
+std::string ask_command(ask::Screen& screen, const Page& page) {
   const std::string prompt = "LN# TO CHANGE (" + format::plain_int(page.first) + "-" + format::plain_int(page.last) +
                              "), (P)AGE CHANGE, (K)ILL, (E)ND: ";
-  screen.colours(run::prompt_colours);
+  screen.colours(ask::prompt_colours);
   screen.move_to({prompt_row, text_column});
   screen.show(prompt);
   const platform::Position answer_at = screen.cursor();
   screen.show(std::string(static_cast<std::size_t>(platform::screen_columns - answer_at.col + 1), ' '));
   screen.move_to(answer_at);
   auto answer = screen.read_line(true);
-  if (!answer) throw run::EndOfInput();
+  if (!answer) throw ask::EndOfInput();
   return std::move(*answer);
 }
 
-std::string read_new_text(run::Screen& screen, const Page& page, int line) {
-  screen.colours(run::page_colours);
+std::string read_new_text(ask::Screen& screen, const Page& page, int line) {
+  screen.colours(ask::page_colours);
   screen.move_to({row_of(page, line), text_column});
   auto typed = screen.read_line(true);
-  if (!typed) throw run::EndOfInput();
+  if (!typed) throw ask::EndOfInput();
   return std::move(*typed);
 }
 
@@ -69,13 +69,13 @@ std::string read_new_text(run::Screen& screen, const Page& page, int line) {
 
 void letter_editor(run::RunContext& context, int style) {
   const std::string name = data::letter_text_name(context.prefix, style);
-  run::Recovery& recovery = context.recovery;
-  run::Screen& screen = context.screen;
+  ask::Recovery& recovery = context.recovery;
+  ask::Screen& screen = context.screen;
 
-  std::unique_ptr<platform::RecordFile> file = recovery.run(run::Location::open_letter_editor, [&] {
+  std::unique_ptr<platform::RecordFile> file = recovery.run(ask::Location::open_letter_editor, [&] {
     return context.files.open(name, layout::record_length, platform::OpenMode::read_write);
   });
-  LetterText text = load_letter_text(*file, recovery, run::Location::read_letter_editor);
+  LetterText text = load_letter_text(*file, recovery, ask::Location::read_letter_editor);
 
   Page page = page_1;
   show_page(screen, text, page);
@@ -88,8 +88,8 @@ void letter_editor(run::RunContext& context, int style) {
     }
     if (answer == "K") return;  // nothing written; the file is closed unchanged
     if (answer == "E") {
-      save_letter_text(text, *file, recovery, run::Location::read_letter_editor, run::Location::write_letter_editor);
-      recovery.run(run::Location::close_letter_editor, [&] { file->close(); });
+      save_letter_text(text, *file, recovery, ask::Location::read_letter_editor, ask::Location::write_letter_editor);
+      recovery.run(ask::Location::close_letter_editor, [&] { file->close(); });
       return;
     }
     const double line_value = format::round_to_integer(format::text_to_number(answer));

@@ -171,7 +171,7 @@ void print_new_amounts_line(printer::Printer& out, const Mode3Parameters& parame
 void end_page(run::RunContext& context) {
   context.printer.form_feed();
   context.printer.end_line();
-  context.printer.send(run::Location::print_regular_letter);
+  context.printer.send(ask::Location::print_regular_letter);
 }
 
 }  // namespace

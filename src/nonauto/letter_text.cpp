@@ -24,7 +24,7 @@ std::string shown_line(const std::string& line) {
   return shown;
 }
 
-LetterText load_letter_text(platform::RecordFile& file, run::Recovery& recovery, run::Location read_location) {
+LetterText load_letter_text(platform::RecordFile& file, ask::Recovery& recovery, ask::Location read_location) {
   LetterText text;
   layout::Record record{};
   for (int r = 1; r <= layout::record_count; ++r) {
@@ -36,8 +36,8 @@ LetterText load_letter_text(platform::RecordFile& file, run::Recovery& recovery,
   return text;
 }
 
-void save_letter_text(const LetterText& text, platform::RecordFile& file, run::Recovery& recovery,
-                      run::Location read_location, run::Location write_location) {
+void save_letter_text(const LetterText& text, platform::RecordFile& file, ask::Recovery& recovery,
+                      ask::Location read_location, ask::Location write_location) {
   layout::Record record{};
   for (int r = 1; r <= layout::record_count; ++r) {
     recovery.run(read_location, [&] { file.read(r, record); });
@@ -50,14 +50,14 @@ void save_letter_text(const LetterText& text, platform::RecordFile& file, run::R
 
 void open_run_letter_text(run::RunContext& context, int style) {
   const std::string name = data::letter_text_name(context.prefix, style);
-  context.recovery.run(run::Location::open_letter_text, [&] {
+  context.recovery.run(ask::Location::open_letter_text, [&] {
     context.open.letter_text = context.files.open(name, layout::record_length, platform::OpenMode::shared_read);
   });
 }
 
 LetterText load_run_letter_text(run::RunContext& context) {
   if (!context.open.letter_text) throw std::logic_error("the run's letter text file is not open");
-  return load_letter_text(*context.open.letter_text, context.recovery, run::Location::read_letter_text);
+  return load_letter_text(*context.open.letter_text, context.recovery, ask::Location::read_letter_text);
 }
 
 }  // namespace renewals::nonauto

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "ask/locations.h"
+#include "ask/recovery.h"
 #include "data/layouts.h"
 #include "platform/record_file.h"
 #include "run/context.h"
-#include "run/locations.h"
-#include "run/recovery.h"
 
 namespace renewals::nonauto {
 
@@ -45,13 +45,13 @@ std::string shown_line(const std::string& line);
 /// Load letter text: records 1 to 7 of the open file, each read through the recovery at
 /// read_location, give lines 7(r-1)+1 to 7r. A record beyond the end of the file reads as
 /// zero bytes (its lines print as blanks).
-LetterText load_letter_text(platform::RecordFile& file, run::Recovery& recovery, run::Location read_location);
+LetterText load_letter_text(platform::RecordFile& file, ask::Recovery& recovery, ask::Location read_location);
 
 /// Save letter text: for records 1 to 7, reads the record (at read_location), sets its seven
 /// lines and writes it back (at write_location), so that byte 511 of each record keeps its
 /// value. A failure repeated by "R" repeats only the failed read or write.
-void save_letter_text(const LetterText& text, platform::RecordFile& file, run::Recovery& recovery,
-                      run::Location read_location, run::Location write_location);
+void save_letter_text(const LetterText& text, platform::RecordFile& file, ask::Recovery& recovery,
+                      ask::Location read_location, ask::Location write_location);
 
 /// The run's letter text file: opens "B-APT.LS2" (style 2) or "B-APT.LSE" (style 3) behind
 /// the data path prefix for shared reading as the run's letter text file, through the recovery

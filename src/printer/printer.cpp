@@ -8,7 +8,7 @@
 
 namespace renewals::printer {
 
-Printer::Printer(platform::PrinterDevice& device, run::Recovery& recovery)
+Printer::Printer(platform::PrinterDevice& device, ask::Recovery& recovery)
     : device_(device), recovery_(recovery), line_(line_width, pending_) {}
 
 void Printer::Buffer::grow(std::size_t n) {
@@ -75,7 +75,7 @@ void Printer::print(const LaidOut& laid_out) {
   line_.set_column(laid_out.to_column);
 }
 
-void Printer::send(run::Location location) {
+void Printer::send(ask::Location location) {
   const std::string_view bytes = pending_.view();
   if (bytes.empty()) return;
   recovery_.run(location, [&] { device_.write(bytes); });
@@ -87,9 +87,9 @@ void Printer::send(run::Location location) {
 }
 
 void Printer::end_job() {
-  send(run::Location::end_print_job);
+  send(ask::Location::end_print_job);
   if (!job_open_) return;
-  recovery_.run(run::Location::end_print_job, [&] { device_.end_job(); });
+  recovery_.run(ask::Location::end_print_job, [&] { device_.end_job(); });
   job_open_ = false;
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "ask/locations.h"
+#include "ask/recovery.h"
 #include "format/line_model.h"
 #include "platform/printer_device.h"
-#include "run/locations.h"
-#include "run/recovery.h"
 
 namespace renewals::printer {
 
@@ -20,7 +20,7 @@ inline constexpr char esc = '\x1b';
 
 class Printer {
  public:
-  Printer(platform::PrinterDevice& device, run::Recovery& recovery);
+  Printer(platform::PrinterDevice& device, ask::Recovery& recovery);
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
@@ -38,7 +38,7 @@ class Printer {
   /// Sends what has been printed since the last send to the device, through the recovery at
   /// location: when the device fails, the operator's "R" sends the same bytes again, so a
   /// page comes out whole. Letters call it at the end of each page or form.
-  void send(run::Location location);
+  void send(ask::Location location);
 
   /// Sends what is left and ends the print job (a pipe's job is closed). Called at the end
   /// of every run and before the program exits.
@@ -117,7 +117,7 @@ class Printer {
   };
 
   platform::PrinterDevice& device_;
-  run::Recovery& recovery_;
+  ask::Recovery& recovery_;
   Buffer pending_;
   format::LineModel line_;
   std::size_t bytes_sent_ = 0;

@@ -32,10 +32,10 @@ void print_test_page(Printer& out, LaserState& laser) {
   out.text("XX,XXX.XX");
   out.end_line();
   out.form_feed();
-  out.send(run::Location::print_test_page);
+  out.send(ask::Location::print_test_page);
 }
 
-bool top_margin_dialogue(run::Answers& answers, Printer& out, run::RunParameters& run, LaserState& laser) {
+bool top_margin_dialogue(ask::Answers& answers, Printer& out, run::RunParameters& run, LaserState& laser) {
   run.copies_cmd = pcl::copies_one;
   for (;;) {
     answers.screen().end_line();
@@ -57,7 +57,7 @@ bool top_margin_dialogue(run::Answers& answers, Printer& out, run::RunParameters
       laser_page_setup(out, run.copies_cmd);
       pitch10_font(out);
       position_top_left(out, laser);
-      out.send(run::Location::print_laser_setup);
+      out.send(ask::Location::print_laser_setup);
       return true;
     }
   }

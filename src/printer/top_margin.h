@@ -1,9 +1,9 @@
 // The top-margin dialogue of a mode-1 run on the laser printer, with its test page.
 #pragma once
 
+#include "ask/answers.h"
 #include "printer/pcl.h"
 #include "printer/printer.h"
-#include "run/answers.h"
 #include "run/parameters.h"
 
 namespace renewals::printer {
@@ -14,7 +14,7 @@ namespace renewals::printer {
 /// sets COPIES-CMD to COPIES-CHOSEN and sends the laser page set-up, the pitch-10 font and
 /// the positions TOP-MARGIN and 1 (no line end), and returns true. COPIES-CMD is "&l1X" until
 /// then. Reads COPIES-CHOSEN, sets COPIES-CMD, TOP-MARGIN, POS-X and POS-Y.
-bool top_margin_dialogue(run::Answers& answers, Printer& out, run::RunParameters& run, LaserState& laser);
+bool top_margin_dialogue(ask::Answers& answers, Printer& out, run::RunParameters& run, LaserState& laser);
 
 /// The test page, always for one copy whatever the run's copies: the laser page set-up with
 /// "&l1X", the pitch-10 font, the positions TOP-MARGIN and 1, a line end, "--XX/XX/XX" at

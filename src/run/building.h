@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "ask/recovery.h"
 #include "data/layouts.h"
 #include "platform/record_file.h"
 #include "run/closing_files.h"
-#include "run/recovery.h"
 
 namespace renewals::run {
 
@@ -61,10 +61,10 @@ struct OpenFiles {
 
   /// Closes the files of the building that the scan leaves; a written tenant file is handed
   /// to `closing`. Errors go through the recovery.
-  void close_building(Recovery& recovery);
+  void close_building(ask::Recovery& recovery);
   /// Closes every open file and waits until every written tenant file is flushed and closed;
   /// errors go through the recovery.
-  void close_all(Recovery& recovery);
+  void close_all(ask::Recovery& recovery);
 };
 
 }  // namespace renewals::run

@@ -16,9 +16,9 @@ ClosingFiles::~ClosingFiles() {
   // Whatever is left is closed by its destructor, which flushes a file not yet flushed.
 }
 
-void ClosingFiles::close(std::unique_ptr<platform::RecordFile> file, Recovery& recovery) {
+void ClosingFiles::close(std::unique_ptr<platform::RecordFile> file, ask::Recovery& recovery) {
   if (!in_background_) {
-    recovery.run(Location::close_tenant_file, [&] { file->close(); });
+    recovery.run(ask::Location::close_tenant_file, [&] { file->close(); });
     return;
   }
   while (settle_oldest(recovery, false)) {
@@ -34,11 +34,11 @@ void ClosingFiles::close(std::unique_ptr<platform::RecordFile> file, Recovery& r
   if (!flusher_.joinable()) flusher_ = std::thread([this] { flush_files(); });
 }
 
-void ClosingFiles::finish(Recovery& recovery) {
+void ClosingFiles::finish(ask::Recovery& recovery) {
   while (!closing_.empty()) settle_oldest(recovery, true);
 }
 
-bool ClosingFiles::settle_oldest(Recovery& recovery, bool wait) {
+bool ClosingFiles::settle_oldest(ask::Recovery& recovery, bool wait) {
   std::shared_ptr<Closing> oldest;
   {
     std::unique_lock lock(mutex_);
@@ -51,7 +51,7 @@ bool ClosingFiles::settle_oldest(Recovery& recovery, bool wait) {
   }
   // The second thread is done with this file: only this thread touches it from here on. It
   // leaves the list once closed, so that an "E" here leaves it to the destructor.
-  recovery.run(Location::close_tenant_file, [&] {
+  recovery.run(ask::Location::close_tenant_file, [&] {
     if (oldest->failure) std::rethrow_exception(std::exchange(oldest->failure, nullptr));
     oldest->file->close();  // flushes again a file whose flush failed
   });

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "ask/recovery.h"
 #include "platform/record_file.h"
-#include "run/recovery.h"
 
 namespace renewals::run {
 
@@ -38,10 +38,10 @@ class ClosingFiles {
   ClosingFiles& operator=(const ClosingFiles&) = delete;
 
   /// Hands over a tenant file into which records were written: flushed, then closed.
-  void close(std::unique_ptr<platform::RecordFile> file, Recovery& recovery);
+  void close(std::unique_ptr<platform::RecordFile> file, ask::Recovery& recovery);
 
   /// Waits until every file handed over is flushed and closed.
-  void finish(Recovery& recovery);
+  void finish(ask::Recovery& recovery);
 
  private:
   struct Closing {
@@ -53,7 +53,7 @@ class ClosingFiles {
   void flush_files();
   /// Closes the oldest file once its flush is done, or at once when wait is false and it is
   /// not done yet (returns false then).
-  bool settle_oldest(Recovery& recovery, bool wait);
+  bool settle_oldest(ask::Recovery& recovery, bool wait);
 
   const bool in_background_;
   std::mutex mutex_;

@@ -4,20 +4,20 @@
 
 #include <string>
 
+#include "ask/answers.h"
+#include "ask/recovery.h"
+#include "ask/screen.h"
 #include "platform/record_file.h"
 #include "printer/printer.h"
-#include "run/answers.h"
 #include "run/building.h"
 #include "run/parameters.h"
-#include "run/recovery.h"
-#include "run/screen.h"
 
 namespace renewals::run {
 
 struct RunContext {
-  Screen& screen;
-  Answers& answers;
-  Recovery& recovery;
+  ask::Screen& screen;
+  ask::Answers& answers;
+  ask::Recovery& recovery;
   printer::Printer& printer;
   platform::FileSystem& files;
   std::string prefix;        // the data path prefix

@@ -12,7 +12,7 @@ namespace renewals::run {
 
 namespace {
 
-std::int16_t text_value(std::string_view text) { return integer_value(text).value_or(0); }
+std::int16_t text_value(std::string_view text) { return ask::integer_value(text).value_or(0); }
 
 std::string last_two(const std::string& text) { return text.size() <= 2 ? text : text.substr(text.size() - 2); }
 
@@ -23,13 +23,13 @@ std::string number_text(long value) {
   return text;
 }
 
-void show_menu(Screen& screen) {
-  screen.colours(heading_colours);
+void show_menu(ask::Screen& screen) {
+  screen.colours(ask::heading_colours);
   screen.clear();
   screen.show("LEASE RENEWAL LETTER MODES ARE:");
   screen.end_line();
   screen.end_line();
-  screen.colours(prompt_colours);
+  screen.colours(ask::prompt_colours);
   for (const char* line : {"  1=NEW YORK", "  2=AUTOMATIC % INCREASE", "  3=NON-AUTOMATIC", "  4=MARKET RENT - LASER",
                            "  5=GARAGE ONLY MARKET RENT(MANHATTAN)-LASER", "  6=NEW YORK STATE (LASER)"}) {
     screen.show(line);
@@ -40,29 +40,29 @@ void show_menu(Screen& screen) {
 
 /// Steps 1 to 7 of the run dialogue, common to every mode.
 void common_dialogue(RunContext& context) {
-  Answers& ask = context.answers;
-  Screen& screen = context.screen;
+  ask::Answers& answers = context.answers;
+  ask::Screen& screen = context.screen;
   RunParameters& run = context.run;
 
   for (bool range_done = false; !range_done;) {
     screen.end_line();
     screen.show("FROM ");
     screen.show("BUILDING N0. (1-198)");
-    const std::string from = ask.item(" (A=ALL):");
+    const std::string from = answers.item(" (A=ALL):");
     if (from == "A") {
       run.bldg = 1;
       run.thru_bldg = run.bldg_count;
       break;
     }
-    const auto bldg = integer_value(from);
+    const auto bldg = ask::integer_value(from);
     if (!bldg || *bldg < 1 || *bldg > run.bldg_count) continue;
     run.bldg = *bldg;
-    run.thru_bldg = ask.integer("THRU BUILDING NO. (1-198):");
+    run.thru_bldg = answers.integer("THRU BUILDING NO. (1-198):");
     range_done = run.bldg <= run.thru_bldg && run.thru_bldg <= run.bldg_count;
   }
 
   for (;;) {
-    const std::string restart = ask.item("RESTART MID-BLDING (Y-N):");
+    const std::string restart = answers.item("RESTART MID-BLDING (Y-N):");
     if (restart == "N") {
       run.start_acct = 0;
       break;
@@ -70,7 +70,7 @@ void common_dialogue(RunContext& context) {
     if (restart != "Y") continue;
     do {
       screen.show("ACCOUNT NO. (10-998)");
-      run.start_acct = ask.integer(" TO BEGIN WITH:");
+      run.start_acct = answers.integer(" TO BEGIN WITH:");
     } while (run.start_acct < 10 || run.start_acct > 998);
     break;
   }
@@ -78,10 +78,10 @@ void common_dialogue(RunContext& context) {
   if (run.mode != 5) {
     do {
       screen.end_line();
-      run.status_letters = ask.line("STATUS CODE LETTER(S) FOR LEASES (1-8 LETTERS):");
+      run.status_letters = answers.line("STATUS CODE LETTER(S) FOR LEASES (1-8 LETTERS):");
     } while (run.status_letters.empty() || run.status_letters.size() > 8);
     for (;;) {
-      run.pass_letters = ask.line("ACTION CODE LETTER(S) TO PASS (A-Z LETTERS):");
+      run.pass_letters = answers.line("ACTION CODE LETTER(S) TO PASS (A-Z LETTERS):");
       bool letters_only = true;
       for (const char c : run.pass_letters) letters_only = letters_only && c >= 'A' && c <= 'Z';
       if (letters_only) break;
@@ -90,7 +90,7 @@ void common_dialogue(RunContext& context) {
 
   for (;;) {
     screen.end_line();
-    run.expire_date = ask.line("LEASES EXPIRE (MM/DD/YY):");
+    run.expire_date = answers.line("LEASES EXPIRE (MM/DD/YY):");
     if (const auto codes = expiry_codes(run.expire_date)) {
       run.exp_code = codes->exp_code;
       run.renew_exp_code = codes->renew_exp_code;
@@ -124,16 +124,16 @@ std::string one_run(RunContext& menu_context, const ModeSteps& steps) {
 
 /// The summary of the last run on row 25 of an interactive screen, the cursor left where it
 /// was.
-void show_summary(Screen& screen, const std::string& summary) {
+void show_summary(ask::Screen& screen, const std::string& summary) {
   if (summary.empty() || !screen.terminal().interactive()) return;
   const platform::Position saved = screen.cursor();
   screen.move_to({platform::screen_rows, 1});
-  screen.colours(prompt_colours);
+  screen.colours(ask::prompt_colours);
   screen.show(summary.substr(0, platform::screen_columns - 1));
   screen.move_to(saved);
 }
 
-void clear_summary(Screen& screen, const std::string& summary) {
+void clear_summary(ask::Screen& screen, const std::string& summary) {
   if (summary.empty() || !screen.terminal().interactive()) return;
   const platform::Position saved = screen.cursor();
   screen.move_to({platform::screen_rows, 1});
@@ -172,25 +172,25 @@ std::string commence_date(std::int16_t next_month, std::int16_t next_year) {
 
 void read_building_table(RunContext& context) {
   const std::string name = data::building_table_name(context.prefix);
-  auto table = context.recovery.run(Location::open_building_table, [&] {
+  auto table = context.recovery.run(ask::Location::open_building_table, [&] {
     return context.files.open(name, data::building_table::record_length, platform::OpenMode::shared_read);
   });
   data::building_table::Record record{};
-  context.recovery.run(Location::read_building_table, [&] { table->read(1, record); });
+  context.recovery.run(ask::Location::read_building_table, [&] { table->read(1, record); });
   context.run.letter_date = data::get(record, data::building_table::letter_date);
   context.run.bldg_count = data::get(record, data::building_table::bldg_count);
   for (int r = data::charge_codes::first_record; r <= data::charge_codes::last_record; ++r) {
-    context.recovery.run(Location::read_building_table, [&] { table->read(r, record); });
+    context.recovery.run(ask::Location::read_building_table, [&] { table->read(r, record); });
     for (int j = 1; j <= data::charge_codes::entries_per_record; ++j) {
       const auto index = static_cast<std::size_t>(data::charge_codes::entries_per_record * (r - 3) + j - 1);
       context.run.charge_code_entry[index] = data::get(record, data::charge_codes::entry(j));
     }
   }
-  context.recovery.run(Location::read_building_table, [&] { table->close(); });
+  context.recovery.run(ask::Location::read_building_table, [&] { table->close(); });
 }
 
 MenuExit mode_menu(RunContext& context, const ModeTable& table) {
-  Screen& screen = context.screen;
+  ask::Screen& screen = context.screen;
   RunParameters& run = context.run;
   std::string summary;
   for (;;) {
@@ -200,7 +200,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
     try {
       if (run.laser_used()) context.printer.escape("E");
       context.printer.end_job();
-    } catch (const RunAbandoned&) {
+    } catch (const ask::RunAbandoned&) {
       context.printer.discard();
     }
 
@@ -208,7 +208,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
     if (std::string notice = screen.take_notice(); !notice.empty()) summary = std::move(notice);
     std::string answer;
     for (;;) {
-      screen.colours(heading_colours);
+      screen.colours(ask::heading_colours);
       screen.show("MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):");
       show_summary(screen, summary);
       const auto typed = screen.read_line(false);
@@ -216,9 +216,9 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       summary.clear();
       if (!typed) return MenuExit::end_of_input;
       answer = *typed;
-      screen.colours(prompt_colours);
+      screen.colours(ask::prompt_colours);
       if (!answer.empty() && (answer[0] == 'C' || answer[0] == 'E')) break;
-      const auto mode = integer_value(answer);
+      const auto mode = ask::integer_value(answer);
       if (answer.size() == 1 && mode && *mode >= 1 && *mode <= 6) {
         run.mode = *mode;
         break;
@@ -238,7 +238,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
         continue;
       }
       summary = one_run(context, steps);
-    } catch (const RunAbandoned&) {
+    } catch (const ask::RunAbandoned&) {
       context.printer.discard();
     } catch (...) {
       context.printer.discard();
@@ -248,25 +248,25 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
 }
 
 void percentages_and_confirmation(RunContext& context, const std::function<void()>& renewal_options) {
-  Answers& ask = context.answers;
-  Screen& screen = context.screen;
+  ask::Answers& answers = context.answers;
+  ask::Screen& screen = context.screen;
   RunParameters& run = context.run;
   for (;;) {
     screen.end_line();
-    run.pct_1yr = ask.single("1-YEAR % INCREASE (XX.XX):");
-    run.pct_2yr = ask.single("2-YEAR % (XX.XX, 0=NONE) :");
+    run.pct_1yr = answers.single("1-YEAR % INCREASE (XX.XX):");
+    run.pct_2yr = answers.single("2-YEAR % (XX.XX, 0=NONE) :");
     screen.end_line();
     if (run.mode == 1) {
       run.min_amt_flag = "N";
       for (;;) {
-        run.min_rent_override = ask.single("OVER-RIDE $-AMT ON MINIMUM RENT OF (0=NONE OR XXX):");
+        run.min_rent_override = answers.single("OVER-RIDE $-AMT ON MINIMUM RENT OF (0=NONE OR XXX):");
         if (run.min_rent_override == 0) break;
         if (run.min_rent_override < 300 || run.min_rent_override > 1700) continue;
         for (int n = 1; n <= 2; ++n) {
           screen.end_line();
           screen.show(format::plain_int(n));
           screen.show("YEAR $-AMOUNT OVER-RIDE:");
-          run.year_override_amt(n) = ask.single("");
+          run.year_override_amt(n) = answers.single("");
         }
         screen.end_line();
         break;
@@ -274,7 +274,7 @@ void percentages_and_confirmation(RunContext& context, const std::function<void(
     }
     renewal_options();
     for (;;) {
-      const std::string correct = ask.line("IS ABOVE CORRECT (Y-N):");
+      const std::string correct = answers.line("IS ABOVE CORRECT (Y-N):");
       if (correct == "Y") return;
       if (correct == "N") break;
     }
@@ -282,16 +282,16 @@ void percentages_and_confirmation(RunContext& context, const std::function<void(
 }
 
 bool mode1_printer(RunContext& context, const std::function<bool()>& laser_top_margin) {
-  Answers& ask = context.answers;
+  ask::Answers& answers = context.answers;
   RunParameters& run = context.run;
   for (;;) {
-    run.printer = ask.line("(L)ASER OR (R)EGULAR PRINTER:");
+    run.printer = answers.line("(L)ASER OR (R)EGULAR PRINTER:");
     if (run.printer == "R" || run.printer == "L") break;
   }
   if (run.printer == "L") {
     for (;;) {
       run.copies_cmd = "&l1X";
-      const std::string copies = ask.item("# OF COPIES (1,2,3):");
+      const std::string copies = answers.item("# OF COPIES (1,2,3):");
       run.copies_chosen = run.copies_cmd;
       if (copies == "1") break;
       const double value = format::text_to_number(copies);
@@ -305,7 +305,7 @@ bool mode1_printer(RunContext& context, const std::function<bool()>& laser_top_m
   }
   for (;;) {
     context.screen.end_line();
-    const std::string ok = ask.item("ALIGNMENT OK (Y-N):");
+    const std::string ok = answers.item("ALIGNMENT OK (Y-N):");
     if (ok == "Y") return true;
     if (ok == "N") print_alignment_pattern(context);
   }
@@ -322,7 +322,7 @@ void print_alignment_pattern(RunContext& context) {
     out.end_line();
   }
   for (int i = 0; i < 79; ++i) out.end_line();
-  out.send(Location::print_alignment);
+  out.send(ask::Location::print_alignment);
 }
 
 }  // namespace renewals::run

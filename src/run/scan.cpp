@@ -33,7 +33,7 @@ bool open_building(RunContext& context, const ModeSteps& steps) {
     context.open.close_building(context.recovery);
     const std::string name = data::tenant_file_name(context.prefix, run.bldg);
     bool missing = false;
-    context.recovery.run(Location::open_tenant_file, [&] {
+    context.recovery.run(ask::Location::open_tenant_file, [&] {
       try {
         context.open.tenant_file = context.files.open(name, data::tenant_record_length, mode);
       } catch (const OperationError& error) {
@@ -45,7 +45,7 @@ bool open_building(RunContext& context, const ModeSteps& steps) {
     if (missing) continue;
 
     data::TenantFileRecord record{};
-    context.recovery.run(Location::read_building_header,
+    context.recovery.run(ask::Location::read_building_header,
                          [&] { context.open.tenant_file->read(header::building_record, record); });
     if (get(record, header::bldg_no) != run.bldg) continue;
 
@@ -58,11 +58,11 @@ bool open_building(RunContext& context, const ModeSteps& steps) {
     building.landlord_line4 = get(record, header::landlord_line4).substr(0, 12);
 
     const std::string second = data::second_file_name(context.prefix, run.bldg);
-    context.recovery.run(Location::open_second_file, [&] {
+    context.recovery.run(ask::Location::open_second_file, [&] {
       context.open.second_file =
           context.files.open(second, data::tenant_record_length, platform::OpenMode::shared_read);
     });
-    context.recovery.run(Location::read_second_header,
+    context.recovery.run(ask::Location::read_second_header,
                          [&] { context.open.tenant_file->read(header::second_record, record); });
     for (int n = 1; n <= 5; ++n) building.alt_addr_[static_cast<std::size_t>(n - 1)] = get(record, header::alt_addr(n));
     building.owner_name = get(record, header::owner_name);
@@ -84,7 +84,7 @@ void load_current_amounts(SelectedTenant& selected) {
 /// letters printed so far, written in place at most four times a second.
 class ProgressLine {
  public:
-  explicit ProgressLine(Screen& screen) : screen_(screen), shown_(screen.terminal().interactive()) {}
+  explicit ProgressLine(ask::Screen& screen) : screen_(screen), shown_(screen.terminal().interactive()) {}
 
   void update(int bldg, int thru_bldg, int letters, bool building_changed) {
     if (!shown_) return;
@@ -97,7 +97,7 @@ class ProgressLine {
     const platform::Position saved = screen_.cursor();
     const platform::Colours colours = screen_.colours();
     screen_.move_to({platform::screen_rows, 1});
-    screen_.colours(prompt_colours);
+    screen_.colours(ask::prompt_colours);
     screen_.show(text);
     screen_.colours(colours);
     screen_.move_to(saved);
@@ -105,7 +105,7 @@ class ProgressLine {
   }
 
  private:
-  Screen& screen_;
+  ask::Screen& screen_;
   bool shown_;
   std::chrono::steady_clock::time_point last_{};
 };
@@ -145,7 +145,7 @@ ScanTally scan(RunContext& context, const ModeSteps& steps) {
   while (open) {
     bool accounts_left = acct <= data::last_account;
     if (accounts_left) {
-      context.recovery.run(Location::read_tenant_record, [&] {
+      context.recovery.run(ask::Location::read_tenant_record, [&] {
         const std::size_t present = context.open.tenant_file->read(acct, chosen.record);
         // A tenant record that the end of the file cuts (another program may be writing it
         // right now) is never taken with zeros for its missing fields: "R" reads it again.
@@ -183,17 +183,17 @@ ScanTally scan(RunContext& context, const ModeSteps& steps) {
 
 data::TenantFileRecord read_second_record(RunContext& context) {
   data::TenantFileRecord record{};
-  context.recovery.run(Location::read_second_record,
+  context.recovery.run(ask::Location::read_second_record,
                        [&] { context.open.second_file->read(context.tenant.acct, record); });
   return record;
 }
 
-void OpenFiles::close_building(Recovery& recovery) {
+void OpenFiles::close_building(ask::Recovery& recovery) {
   if (tenant_file) {
     if (tenant_records_written != written_before_building) {
       closing.close(std::move(tenant_file), recovery);
     } else {
-      recovery.run(Location::close_tenant_file, [&] { tenant_file->close(); });
+      recovery.run(ask::Location::close_tenant_file, [&] { tenant_file->close(); });
     }
     tenant_file.reset();
   }
@@ -202,7 +202,7 @@ void OpenFiles::close_building(Recovery& recovery) {
   letter_text.reset();
 }
 
-void OpenFiles::close_all(Recovery& recovery) {
+void OpenFiles::close_all(ask::Recovery& recovery) {
   close_building(recovery);
   closing.finish(recovery);
 }

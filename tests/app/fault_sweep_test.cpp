@@ -35,15 +35,15 @@ using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
 constexpr const char* recovery_prompt = " TYPE (R)ETRY OR (E)ND";
 
-bool is_printer_location(run::Location location) {
-  const int n = run::number(location);
+bool is_printer_location(ask::Location location) {
+  const int n = ask::number(location);
   return n >= 30 && n < 40;
 }
 
 /// The code each kind of operation is failed with: the printer's for the printer, a lock
 /// refused for an open, disk full for a flush, overflow for a stored number, else an I/O error.
-ErrorCode code_for(run::Location location) {
-  using L = run::Location;
+ErrorCode code_for(ask::Location location) {
+  using L = ask::Location;
   if (is_printer_location(location)) return ErrorCode::printer_fault;
   switch (location) {
     case L::open_building_table:
@@ -59,11 +59,11 @@ ErrorCode code_for(run::Location location) {
 }
 
 /// What row 25 shows from column 15 for a failure at location.
-std::string error_line(run::Location location) {
+std::string error_line(ask::Location location) {
   const std::string head = is_printer_location(location)
                                ? std::string("CHECK PRINTER.")
                                : "FILE IN USE (" + format::plain_int(static_cast<int>(code_for(location))) +
-                                     format::plain_int(run::number(location)) + ")";
+                                     format::plain_int(ask::number(location)) + ")";
   return head + recovery_prompt;
 }
 
@@ -144,7 +144,7 @@ class FaultSweepTest : public ::testing::TestWithParam<test::Scenario> {
 
   void TearDown() override { std::filesystem::remove(trace_path); }
 
-  RunResult run(const std::optional<run::InjectedFault>& fault, const std::string& recovery_answer) {
+  RunResult run(const std::optional<ask::InjectedFault>& fault, const std::string& recovery_answer) {
     MemoryFileSystem files;
     testing::load_demo_office(files);
     RunResult result;
@@ -167,7 +167,7 @@ class FaultSweepTest : public ::testing::TestWithParam<test::Scenario> {
     std::filesystem::remove(trace_path);
     std::optional<std::string> fault_text;
     if (fault) {
-      fault_text = std::to_string(run::number(fault->location)) + ":" + std::to_string(fault->occurrence) + ":" +
+      fault_text = std::to_string(ask::number(fault->location)) + ":" + std::to_string(fault->occurrence) + ":" +
                    std::to_string(static_cast<int>(fault->code));
     }
     {
@@ -209,12 +209,12 @@ TEST_P(FaultSweepTest, EveryOperationFailedOnceIsRetriedOrEnded) {
   const RunResult clean = run(std::nullopt, "R");
   ASSERT_EQ(clean.outcome, Outcome::exit_to_menu) << "the clean run ends at the mode prompt";
   ASSERT_TRUE(clean.error_lines.empty()) << clean.error_lines.front();
-  ASSERT_NE(std::find(clean.trace.begin(), clean.trace.end(), run::number(scenario.reaches)), clean.trace.end())
-      << "the run never reached " << run::describe(scenario.reaches);
+  ASSERT_NE(std::find(clean.trace.begin(), clean.trace.end(), ask::number(scenario.reaches)), clean.trace.end())
+      << "the run never reached " << ask::describe(scenario.reaches);
   const Files& before = testing::demo_office_files();
   if (scenario.updates) {
     EXPECT_NE(clean.files, before) << "the update run wrote nothing";
-  } else if (scenario.reaches != run::Location::write_letter_editor) {
+  } else if (scenario.reaches != ask::Location::write_letter_editor) {
     EXPECT_EQ(clean.files, before) << "a run that only reads changed a file";
   }
 
@@ -222,12 +222,12 @@ TEST_P(FaultSweepTest, EveryOperationFailedOnceIsRetriedOrEnded) {
   for (const int location : clean.trace) ++reached[location];
   int faults_tried = 0;
   for (const auto& [number, count] : reached) {
-    const auto location = static_cast<run::Location>(number);
+    const auto location = static_cast<ask::Location>(number);
     std::set<int> occurrences{1};
     if (count > 1) occurrences.insert(count / 2 + 1);
     for (const int occurrence : occurrences) {
-      const run::InjectedFault fault{location, occurrence, code_for(location)};
-      const std::string what = std::string(run::describe(location)) + " (location " + std::to_string(number) +
+      const ask::InjectedFault fault{location, occurrence, code_for(location)};
+      const std::string what = std::string(ask::describe(location)) + " (location " + std::to_string(number) +
                                "), occurrence " + std::to_string(occurrence) + " of " + std::to_string(count);
       ++faults_tried;
 
@@ -248,7 +248,7 @@ TEST_P(FaultSweepTest, EveryOperationFailedOnceIsRetriedOrEnded) {
         const std::size_t record_length = name.starts_with("B-APT.LS") ? 512 : name == "A-APT.TAB" ? 128 : 256;
         EXPECT_EQ(torn_record(ended.files.at(name), bytes, clean.files.at(name), record_length), 0u)
             << what << ": " << name << " holds a record that is neither as before nor as written";
-        if (!scenario.updates && scenario.reaches != run::Location::write_letter_editor) {
+        if (!scenario.updates && scenario.reaches != ask::Location::write_letter_editor) {
           EXPECT_TRUE(ended.files.at(name) == bytes) << what << ": " << name << " changed";
         }
       }
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, FaultSweepTest, ::testing::ValuesIn(test::sc
 TEST(TestFaultSetting, ParsesLocationOccurrenceAndCode) {
   const auto fault = parse_test_fault("14:3:57");
   ASSERT_TRUE(fault);
-  EXPECT_EQ(fault->location, run::Location::read_tenant_record);
+  EXPECT_EQ(fault->location, ask::Location::read_tenant_record);
   EXPECT_EQ(fault->occurrence, 3);
   EXPECT_EQ(fault->code, ErrorCode::device_io);
   for (const char* bad : {"", "14", "14:3", "14:3:", "99:1:57", "14:0:57", "14:1:0", "14:1:57:1", "x:1:57", "14: 1:57",

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/locations.h"
+#include "ask/locations.h"
 
 namespace renewals::app::test {
 
@@ -14,7 +14,7 @@ struct Scenario {
   const char* name;
   std::vector<std::string> answers;
   /// An operation that the run must reach (a check that the run did what it is named for).
-  run::Location reaches;
+  ask::Location reaches;
   /// The run writes the tenant files (mode 3 with the update).
   bool updates = false;
 };
@@ -22,7 +22,7 @@ struct Scenario {
 inline void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 inline const std::vector<Scenario>& scenarios() {
-  using L = run::Location;
+  using L = ask::Location;
   static const std::vector<Scenario> all = {
       {"mode1_regular",
        {"1", "A", "N", "ABG", "", "01/31/27", "3", "5", "0", "Y", "1", "0", "Y", "R", "N", "Y", "E"},

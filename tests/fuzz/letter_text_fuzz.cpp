@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "ask/recovery.h"
+#include "ask/screen.h"
 #include "data/layouts.h"
 #include "fuzz_input.h"
 #include "nonauto/letter_text.h"
-#include "run/recovery.h"
-#include "run/screen.h"
 #include "support/memory_files.h"
 #include "support/memory_terminal.h"
 
@@ -16,14 +16,14 @@ using namespace renewals;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace layout = data::letter_text;
   testing::MemoryTerminal terminal;  // no answers: a failure would end the input at once
-  run::Screen screen(terminal);
-  run::Recovery recovery(screen);
+  ask::Screen screen(terminal);
+  ask::Recovery recovery(screen);
   testing::MemoryFileSystem files;
   const std::vector<std::uint8_t> original(data, data + size);
   files.put_file("B-APT.LS2", original);
 
   const auto reader = files.open("B-APT.LS2", layout::record_length, platform::OpenMode::shared_read);
-  const nonauto::LetterText text = nonauto::load_letter_text(*reader, recovery, run::Location::read_letter_text);
+  const nonauto::LetterText text = nonauto::load_letter_text(*reader, recovery, ask::Location::read_letter_text);
   reader->close();
   for (int n = 1; n <= layout::line_count; ++n) {
     if (text.line(n).size() != layout::line_width) fuzz::violated("a letter text line has 73 bytes");
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto writer = files.open("B-APT.LS2", layout::record_length, platform::OpenMode::read_write);
-  nonauto::save_letter_text(text, *writer, recovery, run::Location::read_letter_editor,
-                            run::Location::write_letter_editor);
+  nonauto::save_letter_text(text, *writer, recovery, ask::Location::read_letter_editor,
+                            ask::Location::write_letter_editor);
   writer->close();
   const auto& saved = files.contents("B-APT.LS2");
   // Saving what was loaded changes no byte of the file; a short file is filled to 7 records.
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const auto again = files.open("B-APT.LS2", layout::record_length, platform::OpenMode::shared_read);
-  if (nonauto::load_letter_text(*again, recovery, run::Location::read_letter_text).lines != text.lines) {
+  if (nonauto::load_letter_text(*again, recovery, ask::Location::read_letter_text).lines != text.lines) {
     fuzz::violated("the saved text loads as it was");
   }
   return 0;

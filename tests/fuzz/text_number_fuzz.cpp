@@ -2,9 +2,9 @@
 // an answer, over any bytes.
 #include <cmath>
 
+#include "ask/answers.h"
 #include "format/text_number.h"
 #include "fuzz_input.h"
-#include "run/answers.h"
 
 using namespace renewals;
 
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const double rounded = format::round_to_integer(value);
   if (std::isfinite(value) && std::fabs(rounded - value) > 0.5) fuzz::violated("rounding moves by at most a half");
-  if (const auto integer = run::integer_value(text)) {
+  if (const auto integer = ask::integer_value(text)) {
     if (std::fabs(*integer - value) > 0.5) fuzz::violated("the integer value is the rounded value");
   }
   return 0;

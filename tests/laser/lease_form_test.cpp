@@ -273,7 +273,7 @@ TEST_F(LeaseFormTest, APrinterFailureRepeatsTheCopyThatFailed) {
   harness->device.clear();
 
   // The second copy fails once; after "R" it is sent again whole and the third follows.
-  harness->recovery.inject(run::InjectedFault{run::Location::print_lease_form, 2, ErrorCode::printer_timeout});
+  harness->recovery.inject(ask::InjectedFault{ask::Location::print_lease_form, 2, ErrorCode::printer_timeout});
   harness->terminal.push_answers({"R"});
   apartment_lease_copies(*context, market);
   EXPECT_EQ(printed(), all);

@@ -129,7 +129,7 @@ TEST_F(AddressFixture, EachCallSetsAllFourAndTheBlankApartmentIsForThatTenantOnl
 TEST_F(AddressFixture, TheMailingAddressIsReadThroughTheRecovery) {
   testing::TenantEntry tenant = test::tenant();
   tenant.addr_code = "9";
-  harness.recovery.inject({run::Location::read_second_record, 1, ErrorCode::permission_denied});
+  harness.recovery.inject({ask::Location::read_second_record, 1, ErrorCode::permission_denied});
   harness.terminal.push_answers({"R"});
   const AddressLines lines = address(tenant, 1);
   EXPECT_EQ(harness.recovery.reports(), 1);
@@ -139,9 +139,9 @@ TEST_F(AddressFixture, TheMailingAddressIsReadThroughTheRecovery) {
 TEST_F(AddressFixture, TheOperatorsEndAtAFailedReadAbandonsTheRun) {
   testing::TenantEntry tenant = test::tenant();
   tenant.addr_code = "9";
-  harness.recovery.inject({run::Location::read_second_record, 1, ErrorCode::device_io});
+  harness.recovery.inject({ask::Location::read_second_record, 1, ErrorCode::device_io});
   harness.terminal.push_answers({"E"});
-  EXPECT_THROW(address(tenant, 1), run::RunAbandoned);
+  EXPECT_THROW(address(tenant, 1), ask::RunAbandoned);
 }
 
 }  // namespace

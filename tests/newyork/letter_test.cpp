@@ -222,12 +222,12 @@ TEST_F(LetterFixture, APrinterFaultSendsTheWholeFormAgainOnRetry) {
 TEST_F(LetterFixture, TheOperatorsEndAtAPrinterFaultAbandonsTheRun) {
   harness.device.fail_next(1, ErrorCode::printer_fault);
   harness.terminal.push_answers({"E"});
-  EXPECT_THROW(print(test::tenant()), run::RunAbandoned);
+  EXPECT_THROW(print(test::tenant()), ask::RunAbandoned);
   EXPECT_EQ(harness.device.bytes(), "");
 }
 
 TEST_F(LetterFixture, TheSecondNameIsReadThroughTheRecovery) {
-  harness.recovery.inject({run::Location::read_second_record, 1, ErrorCode::permission_denied});
+  harness.recovery.inject({ask::Location::read_second_record, 1, ErrorCode::permission_denied});
   harness.terminal.push_answers({"R"});
   testing::TenantEntry tenant = test::tenant();
   tenant.name2_flag = "Y";

@@ -66,7 +66,7 @@ struct TermFixture : ::testing::Test {
     options.include_garage = c.include_garage;
     const TermResult result = renewal_term(harness.context, options, c.term);
     harness.printer.end_line();
-    harness.printer.send(run::Location::print_new_york);
+    harness.printer.send(ask::Location::print_new_york);
     return result;
   }
 };
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST_F(TermFixture, TheRentNoteIsReadThroughTheRecovery) {
-  harness.recovery.inject({run::Location::read_second_record, 1, ErrorCode::permission_denied});
+  harness.recovery.inject({ask::Location::read_second_record, 1, ErrorCode::permission_denied});
   harness.terminal.push_answers({"R"});
   TermCase c{
       .what = "retried read", .park_base_rent = 40, .rent_note = "SM    12.50", .include_garage = "N", .printed = {}};

@@ -178,7 +178,7 @@ TEST_F(EditorFixture, EachStyleEditsItsOwnFile) {
 TEST_F(EditorFixture, MissingFileShowsCode53AndEndReturnsWithoutCreatingIt) {
   files.remove_file(lse);
   terminal().push_answers({"E"});
-  EXPECT_THROW(letter_editor(harness->context, 3), run::RunAbandoned);
+  EXPECT_THROW(letter_editor(harness->context, 3), ask::RunAbandoned);
   EXPECT_NE(terminal().transcript().find("FILE IN USE ( 53  22 ) TYPE (R)ETRY OR (E)ND"), std::string::npos);
   EXPECT_FALSE(files.exists(lse));
 }
@@ -205,7 +205,7 @@ TEST(EditorAbandoned, EndAtAFailedWriteClosesTheFile) {
   faults.fail(testing::FileOperation::write, "B-APT.LSE", ErrorCode::disk_full, 3);
   test::Desk desk(faults, "office/");
   desk.terminal.inner.push_answers({"1", "CHANGED", "E", "E"});
-  EXPECT_THROW(letter_editor(desk.context, 3), run::RunAbandoned);
+  EXPECT_THROW(letter_editor(desk.context, 3), ask::RunAbandoned);
   EXPECT_NE(desk.terminal.inner.transcript().find("FILE IN USE ( 61  24 )"), std::string::npos);
   EXPECT_EQ(memory.open_count("office/B-APT.LSE"), 0);
   // Records 1 and 2 were written before the failure; record 3 on is as it was.

@@ -19,8 +19,8 @@ using testing::MemoryFileSystem;
 struct StoreFixture : ::testing::Test {
   MemoryFileSystem files;
   testing::MemoryTerminal terminal;
-  run::Screen screen{terminal};
-  run::Recovery recovery{screen};
+  ask::Screen screen{terminal};
+  ask::Recovery recovery{screen};
   const std::string path = "office/B-APT.LSE";
 
   void SetUp() override { files.put_file(path, test::letter_text_file("LSE")); }
@@ -32,7 +32,7 @@ struct StoreFixture : ::testing::Test {
 
 TEST_F(StoreFixture, LoadPlacesSevenLinesPerRecordInOrder) {
   auto file = open(files, platform::OpenMode::shared_read);
-  const LetterText text = load_letter_text(*file, recovery, run::Location::read_letter_text);
+  const LetterText text = load_letter_text(*file, recovery, ask::Location::read_letter_text);
   for (int n = 1; n <= 49; ++n) EXPECT_EQ(text.line(n), test::letter_line("LSE", n)) << "line " << n;
   // Record 1 starts with line 1 and holds line 7 at offset 438; record 7 holds lines 43 to 49.
   const auto& bytes = files.contents(path);
@@ -54,11 +54,11 @@ TEST_F(StoreFixture, SetLinePadsOrCutsToSeventyThree) {
 
 TEST_F(StoreFixture, SaveRewritesEveryLineAndKeepsByte511) {
   auto file = open(files, platform::OpenMode::read_write);
-  LetterText text = load_letter_text(*file, recovery, run::Location::read_letter_editor);
+  LetterText text = load_letter_text(*file, recovery, ask::Location::read_letter_editor);
   text.set_line(1, "FIRST");
   text.set_line(8, "EIGHTH");
   text.set_line(49, "LAST");
-  save_letter_text(text, *file, recovery, run::Location::read_letter_editor, run::Location::write_letter_editor);
+  save_letter_text(text, *file, recovery, ask::Location::read_letter_editor, ask::Location::write_letter_editor);
   file.reset();
 
   test::Bytes expected = test::letter_text_file("LSE");
@@ -77,13 +77,13 @@ TEST_F(StoreFixture, ShortFileLoadsBlankLinesAndSaveCompletesIt) {
   two_records.resize(2 * 512);
   files.put_file(path, two_records);
   auto file = open(files, platform::OpenMode::read_write);
-  LetterText text = load_letter_text(*file, recovery, run::Location::read_letter_editor);
+  LetterText text = load_letter_text(*file, recovery, ask::Location::read_letter_editor);
   EXPECT_EQ(text.line(14), test::letter_line("LS2", 14));
   EXPECT_EQ(shown_line(text.line(15)), std::string(73, ' '));
   EXPECT_EQ(shown_line(text.line(49)), std::string(73, ' '));
 
   text.set_line(20, "TWENTY");
-  save_letter_text(text, *file, recovery, run::Location::read_letter_editor, run::Location::write_letter_editor);
+  save_letter_text(text, *file, recovery, ask::Location::read_letter_editor, ask::Location::write_letter_editor);
   const auto& bytes = files.contents(path);
   ASSERT_EQ(bytes.size(), 7u * 512);
   EXPECT_EQ(std::string(bytes.begin() + 2 * 512 + 5 * 73, bytes.begin() + 2 * 512 + 6 * 73),
@@ -98,10 +98,10 @@ TEST_F(StoreFixture, FailedReadAndWriteAreRetriedByTheOperator) {
   faults.fail(FileOperation::write, "B-APT.LSE", ErrorCode::disk_full, 5);
   terminal.push_answers({"R", "R"});
   auto file = open(faults, platform::OpenMode::read_write);
-  const LetterText text = load_letter_text(*file, recovery, run::Location::read_letter_editor);
+  const LetterText text = load_letter_text(*file, recovery, ask::Location::read_letter_editor);
   EXPECT_EQ(text.line(15), test::letter_line("LSE", 15));
   EXPECT_NE(terminal.transcript().find("FILE IN USE ( 57  23 ) TYPE (R)ETRY OR (E)ND"), std::string::npos);
-  save_letter_text(text, *file, recovery, run::Location::read_letter_editor, run::Location::write_letter_editor);
+  save_letter_text(text, *file, recovery, ask::Location::read_letter_editor, ask::Location::write_letter_editor);
   EXPECT_NE(terminal.transcript().find("FILE IN USE ( 61  24 )"), std::string::npos);
   EXPECT_TRUE(faults.all_fired());
   EXPECT_EQ(faults.count(FileOperation::write), 8);  // seven records, the failed one twice

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "ask/recovery.h"
+#include "ask/screen.h"
 #include "printer/printer.h"
 #include "printer/printer_rig.h"
-#include "run/recovery.h"
-#include "run/screen.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
 
@@ -26,7 +26,7 @@ struct PrinterFixture : ::testing::Test, PrinterRig {
   LaserState laser;
 
   std::string sent() {
-    out.send(run::Location::print_laser_setup);
+    out.send(ask::Location::print_laser_setup);
     return device.bytes();
   }
 };

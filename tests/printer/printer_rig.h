@@ -1,10 +1,10 @@
 // The printer of the printer tests: its bytes captured, its recovery on an in-memory screen.
 #pragma once
 
+#include "ask/answers.h"
+#include "ask/recovery.h"
+#include "ask/screen.h"
 #include "printer/printer.h"
-#include "run/answers.h"
-#include "run/recovery.h"
-#include "run/screen.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
 
@@ -12,9 +12,9 @@ namespace renewals::printer {
 
 struct PrinterRig {
   testing::MemoryTerminal terminal;
-  run::Screen screen{terminal};
-  run::Answers answers{screen};
-  run::Recovery recovery{screen};
+  ask::Screen screen{terminal};
+  ask::Answers answers{screen};
+  ask::Recovery recovery{screen};
   testing::CapturedPrinter device;
   Printer out{device, recovery};
 };

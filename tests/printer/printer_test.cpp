@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "ask/recovery.h"
+#include "ask/screen.h"
 #include "format/line_model.h"
 #include "printer/printer_rig.h"
-#include "run/recovery.h"
-#include "run/screen.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
 
@@ -67,12 +67,12 @@ TEST_F(PrinterTest, PrintsWhatTheLineModelMakes) {
       line.form_feed();
       ++form_feeds;
     } else if (kind == 9 && i % 3 == 0) {
-      out.send(run::Location::print_new_york);
+      out.send(ask::Location::print_new_york);
     }
     ASSERT_EQ(out.column(), line.column()) << "after step " << i;
     ASSERT_EQ(out.bytes_printed(), expected.page.size()) << "after step " << i;
   }
-  out.send(run::Location::print_new_york);
+  out.send(ask::Location::print_new_york);
   EXPECT_EQ(device.bytes(), expected.page);
   EXPECT_EQ(out.bytes_sent(), expected.page.size());
   EXPECT_EQ(out.form_feeds(), form_feeds);
@@ -86,7 +86,7 @@ TEST_F(PrinterTest, DiscardedPageIsNotSent) {
   EXPECT_EQ(out.bytes_printed(), 0u);
   out.text("NEXT");
   out.form_feed();
-  out.send(run::Location::print_new_york);
+  out.send(ask::Location::print_new_york);
   EXPECT_EQ(device.bytes(), "NEXT\f");
   EXPECT_EQ(out.form_feeds(), 1u);
 }
@@ -131,12 +131,12 @@ TEST_F(PrinterTest, LaidOutOutputPrintedAgainIsWhatTheCallsPrint) {
       ASSERT_EQ(copied.column(), made.column()) << "round " << round;
     }
     if (round % 5 == 4) {
-      copied.send(run::Location::print_lease_form);
-      made.send(run::Location::print_lease_form);
+      copied.send(ask::Location::print_lease_form);
+      made.send(ask::Location::print_lease_form);
     }
   }
-  copied.send(run::Location::print_lease_form);
-  made.send(run::Location::print_lease_form);
+  copied.send(ask::Location::print_lease_form);
+  made.send(ask::Location::print_lease_form);
   EXPECT_EQ(device.bytes(), made_device.bytes());
 }
 
@@ -151,7 +151,7 @@ TEST_F(PrinterTest, LaidOutOutputRefusesAnotherColumnAndASend) {
   EXPECT_EQ(laid_out.from_column, 5);
   EXPECT_EQ(laid_out.to_column, 8);
   EXPECT_THROW(out.print(laid_out), std::logic_error);  // the line is at column 8
-  out.send(run::Location::print_lease_form);
+  out.send(ask::Location::print_lease_form);
   EXPECT_THROW(static_cast<void>(out.since(mark)), std::logic_error);
   EXPECT_EQ(device.bytes(), "    ABC");
 }

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "ask/answers.h"
+#include "ask/recovery.h"
+#include "ask/screen.h"
 #include "printer/pcl.h"
 #include "printer/printer.h"
 #include "printer/printer_rig.h"
-#include "run/answers.h"
-#include "run/recovery.h"
-#include "run/screen.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
 
@@ -57,7 +57,7 @@ struct TopMarginTest : ::testing::Test, PrinterRig {
   bool dialogue(const std::vector<std::string>& typed) {
     for (const auto& t : typed) terminal.push_answer(t);
     const bool go_on = top_margin_dialogue(answers, out, run, laser);
-    out.send(run::Location::print_laser_setup);
+    out.send(ask::Location::print_laser_setup);
     return go_on;
   }
 };

@@ -140,7 +140,7 @@ TEST_F(ClosingFilesTest, EAtAFailedFlushEndsTheRunAndTheRestAreStillFlushedAndCl
     ClosingFiles closing(true);
     closing.close(file(1, 1), harness.recovery);
     closing.close(file(2), harness.recovery);
-    EXPECT_THROW(closing.finish(harness.recovery), RunAbandoned);
+    EXPECT_THROW(closing.finish(harness.recovery), ask::RunAbandoned);
   }
   EXPECT_GE(journal.position("sync 2"), 0) << "the file after the failed one was not flushed";
   EXPECT_GE(journal.position("destroyed 1"), 0) << "the failed file was not closed";

@@ -81,7 +81,7 @@ TEST_F(DialogueFixture, EndOfInputAtTheModePrompt) { EXPECT_EQ(answer({}), MenuE
 
 TEST_F(DialogueFixture, EndOfInputInTheDialogueIsNotTheMenu) {
   harness->terminal.push_answers({"1", "A"});
-  EXPECT_THROW(harness->menu(table), EndOfInput);
+  EXPECT_THROW(harness->menu(table), ask::EndOfInput);
 }
 
 TEST_F(DialogueFixture, MenuColoursAndLines) {

@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "ask/answers.h"
+#include "ask/recovery.h"
+#include "ask/screen.h"
 #include "platform/record_file.h"
 #include "printer/printer.h"
-#include "run/answers.h"
 #include "run/context.h"
 #include "run/dialogue.h"
 #include "run/modes.h"
-#include "run/recovery.h"
-#include "run/screen.h"
 #include "support/captured_printer.h"
 #include "support/memory_files.h"
 #include "support/memory_terminal.h"
@@ -62,9 +62,9 @@ class RunHarness {
 
  public:
   platform::FileSystem& files;
-  run::Screen screen{terminal};
-  run::Answers answers{screen};
-  run::Recovery recovery{screen};
+  ask::Screen screen{terminal};
+  ask::Answers answers{screen};
+  ask::Recovery recovery{screen};
   printer::Printer printer{device, recovery};
   run::RunParameters run;
   run::BuildingValues building;

@@ -1,8 +1,8 @@
-#include "run/screen.h"
+#include "ask/screen.h"
 
 #include <utility>
 
-namespace renewals::run {
+namespace renewals::ask {
 
 Screen::Screen(platform::Terminal& terminal) : terminal_(terminal), line_(platform::screen_columns, *this) {}
 
@@ -50,4 +50,4 @@ void Screen::line_end() { terminal_.new_line(); }
 
 void Screen::form_feed() {}
 
-}  // namespace renewals::run
+}  // namespace renewals::ask

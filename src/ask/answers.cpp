@@ -1,11 +1,11 @@
-#include "run/answers.h"
+#include "ask/answers.h"
 
 #include <cfloat>
 #include <cmath>
 
 #include "format/text_number.h"
 
-namespace renewals::run {
+namespace renewals::ask {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::int16_t Answers::integer(std::string_view prompt) {
 
 std::optional<std::int16_t> integer_value(std::string_view text) { return fit_int16(format::text_to_number(text)); }
 
-}  // namespace renewals::run
+}  // namespace renewals::ask

@@ -1,6 +1,6 @@
-#include "run/locations.h"
+#include "ask/locations.h"
 
-namespace renewals::run {
+namespace renewals::ask {
 
 std::string_view describe(Location location) {
   switch (location) {
@@ -35,4 +35,4 @@ std::string_view describe(Location location) {
   return "unknown operation";
 }
 
-}  // namespace renewals::run
+}  // namespace renewals::ask

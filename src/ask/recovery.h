@@ -7,11 +7,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "ask/locations.h"
+#include "ask/screen.h"
 #include "platform/error.h"
-#include "run/locations.h"
-#include "run/screen.h"
 
-namespace renewals::run {
+namespace renewals::ask {
 
 /// The operator answered "E" to the error line: the run is abandoned. Unwinds to the mode
 /// menu; the open files are closed by their owners on the way.
@@ -74,4 +74,4 @@ class Recovery {
   int reports_ = 0;
 };
 
-}  // namespace renewals::run
+}  // namespace renewals::ask

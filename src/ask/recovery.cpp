@@ -1,11 +1,11 @@
-#include "run/recovery.h"
+#include "ask/recovery.h"
 
 #include <string>
 
+#include "ask/answers.h"
 #include "format/plain.h"
-#include "run/answers.h"
 
-namespace renewals::run {
+namespace renewals::ask {
 
 void Recovery::check_injected(Location location) {
   if (!fault_ || fault_->location != location) return;
@@ -51,4 +51,4 @@ void Recovery::report(Location location, ErrorCode code) {
   }
 }
 
-}  // namespace renewals::run
+}  // namespace renewals::ask

@@ -6,7 +6,7 @@
 #include "support/memory_files.h"
 #include "support/run_harness.h"
 
-namespace renewals::run {
+namespace renewals::ask {
 namespace {
 
 using testing::MemoryFileSystem;
@@ -130,4 +130,4 @@ TEST_F(RecoveryFixture, NothingOfTheRowRunsOnAfterTheMessageOnARealScreen) {
 }
 
 }  // namespace
-}  // namespace renewals::run
+}  // namespace renewals::ask

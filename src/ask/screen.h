@@ -7,7 +7,7 @@
 #include "format/line_model.h"
 #include "platform/terminal.h"
 
-namespace renewals::run {
+namespace renewals::ask {
 
 /// Colours of the screens.
 inline constexpr platform::Colours heading_colours{15, 1};  // mode menu heading and prompt
@@ -61,4 +61,4 @@ class Screen : private format::LineSink {
   std::string notice_;
 };
 
-}  // namespace renewals::run
+}  // namespace renewals::ask

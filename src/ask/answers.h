@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "run/screen.h"
+#include "ask/screen.h"
 
-namespace renewals::run {
+namespace renewals::ask {
 
 /// Standard input ended while an answer was awaited. Unwinds to the program's entry.
 class EndOfInput : public std::exception {
@@ -54,4 +54,4 @@ class Answers {
 /// "FROM BUILDING").
 std::optional<std::int16_t> integer_value(std::string_view text);
 
-}  // namespace renewals::run
+}  // namespace renewals::ask

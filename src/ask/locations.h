@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace renewals::run {
+namespace renewals::ask {
 
 enum class Location : int {
   // Start-up: the building table.
@@ -48,4 +48,4 @@ constexpr int number(Location location) { return static_cast<int>(location); }
 /// What the operation is, for the README's table and for messages on standard error.
 std::string_view describe(Location location);
 
-}  // namespace renewals::run
+}  // namespace renewals::ask
