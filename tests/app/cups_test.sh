@@ -4,35 +4,22 @@
 #
 # A private cupsd runs for the test alone: its configuration, spool, cache, state and logs in
 # a temporary folder, listening only on a unix socket in that folder (no network port, no
-# browsing, no remote access). Debian's packages are installed when missing and the test runs
-# as root; where cupsd cannot be started the test prints "SKIP: ..." and passes.
+# browsing, no remote access). It needs Debian's cups-daemon, cups-client and
+# cups-core-drivers (scripts/install-deps installs them) and python3; where they are missing
+# or cupsd cannot be started, the test cannot run and is reported as skipped (exit status 77).
 # Usage: cups_test.sh RENEWALS RENEWALS-DATA
 set -euo pipefail
 renewals=$1
 data_tool=$2
 
-skip() { echo "SKIP: $*"; exit 0; }
+skip() { echo "SKIP: $*"; exit 77; }
 
 # cupsd; lp, lpadmin and lpstat; the filter gziptoany, which copies a job unchanged.
-packages=(cups-daemon cups-client cups-core-drivers)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+export PATH="$PATH:/usr/sbin:/sbin"
+for tool in cupsd lp lpadmin lpstat python3; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
-if [ ${#missing[@]} -ne 0 ]; then
-  if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
-    skip "the Debian packages ${missing[*]} are missing and cannot be installed here"
-  fi
-  echo "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  if ! timeout 600 apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null 2>&1; then
-    timeout 300 apt-get update >/dev/null 2>&1 || true
-    timeout 600 apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null 2>&1 \
-      || skip "cannot install ${missing[*]}"
-  fi
-fi
-cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
-[ -x "$cupsd_bin" ] || skip "cupsd is not installed"
+cupsd_bin=$(command -v cupsd)
 [ -x /usr/lib/cups/filter/gziptoany ] || skip "the CUPS filter gziptoany is not installed"
 
 work=$(mktemp -d)

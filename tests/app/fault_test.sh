@@ -3,8 +3,11 @@
 # reached, files held by another program or missing or cut, raw bytes on standard input, and
 # SIGINT, SIGTERM and SIGHUP at a prompt and in the middle of printing an update run. The
 # answers go through a FIFO so that the fault can be cleared while the error line waits.
+# (The same signals on the real terminal: terminal_test.sh.) Without python3 the test cannot
+# run: it is reported as skipped (exit status 77).
 # Usage: fault_test.sh RENEWALS RENEWALS-DATA MAKE-OFFICE
 set -euo pipefail
+command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
 renewals=$1
 data_tool=$2
 make_office=$3
@@ -352,27 +355,6 @@ print(f"SIG{signal}: {letters} letters printed, {records} records updated")
 PY
   lock_free "$work/big/A-APT.1"
 done
-
-# On the real terminal (curses in tmux): SIGTERM, SIGHUP and Ctrl-C at the mode prompt put
-# the terminal back as it was (echo and line editing on) before the program ends.
-if command -v tmux >/dev/null; then
-  office t1
-  socket="$work/tmux.sock"
-  for how in TERM HUP key; do
-    rm -f "$work/stty" "$work/tpid"
-    tmux -S "$socket" new-session -d -s t -x 80 -y 25 \
-      "trap : INT HUP; sh -c 'echo \$\$ > $work/tpid; TERM=xterm-256color exec $renewals --printer $work/t1.prn --menu-program true $work/t1/'; stty -a > $work/stty; sleep 5"
-    for _ in $(seq 1 200); do tmux -S "$socket" capture-pane -p -t t | grep -qF "$menu_prompt" && break; sleep 0.05; done
-    if [ "$how" = key ]; then tmux -S "$socket" send-keys -t t C-c; else kill -s "$how" "$(cat "$work/tpid")"; fi
-    for _ in $(seq 1 200); do [ -s "$work/stty" ] && break; sleep 0.05; done
-    if ! grep -qE '(^| )icanon( |$)' "$work/stty" || ! grep -qE '(^| )echo( |$)' "$work/stty"; then
-      fail "the terminal is not restored after SIG$how: $(tr '\n' ' ' < "$work/stty" 2>/dev/null)"
-    fi
-    tmux -S "$socket" kill-server 2>/dev/null || true
-  done
-else
-  echo "tmux is not installed: the terminal restore is not checked"
-fi
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
 echo "fault test passed"

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # The manual page: it renders without a single warning, it names every option and every
 # settings key that the program knows (and none that it does not), and `make install`
-# puts it in share/man/man1.
+# puts it in share/man/man1. Without groff or man the test cannot run: it is reported as
+# skipped (exit status 77).
 # Usage: manual_test.sh MANUAL RENEWALS BUILD-DIR
 set -euo pipefail
 manual=$1
 renewals=$2
 build_dir=$3
 
-if ! command -v groff >/dev/null; then
-  echo "SKIP: groff is not installed"
-  exit 0
-fi
+for tool in groff man; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,11 +22,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 groff -ww -man -Tutf8 "$manual" >"$work/page.txt" 2>"$work/groff.err" || fail "groff failed"
 [ -s "$work/groff.err" ] && fail "groff warns: $(cat "$work/groff.err")"
 # And by man, which also runs its own checks of the page.
-if command -v man >/dev/null; then
-  MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" >"$work/man.txt" 2>"$work/man.err" || fail "man failed"
-  [ -s "$work/man.err" ] && fail "man warns: $(cat "$work/man.err")"
-  [ "$(wc -l <"$work/man.txt")" -gt 100 ] || fail "man rendered only $(wc -l <"$work/man.txt") lines"
-fi
+MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" >"$work/man.txt" 2>"$work/man.err" || fail "man failed"
+[ -s "$work/man.err" ] && fail "man warns: $(cat "$work/man.err")"
+[ "$(wc -l <"$work/man.txt")" -gt 100 ] || fail "man rendered only $(wc -l <"$work/man.txt") lines"
 # The plain text of the page, without the overstriking of bold and underline.
 text=$(groff -man -Tascii -P-cbou "$manual" 2>/dev/null)
 

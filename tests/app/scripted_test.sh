@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The program in scripted mode (standard input not a terminal): how it ends.
+# The program in scripted mode (standard input not a terminal): how it ends. (Its print
+# preview: preview_test.sh.)
 # Usage: scripted_test.sh RENEWALS RENEWALS-DATA
 set -euo pipefail
 renewals=$1
@@ -57,17 +58,6 @@ status=$?
 set -e
 check "status for a bad settings file" 2 "$status"
 grep -q 'unknown key "colour"' "$work/err" || { echo "FAIL: unknown key not named"; failures=$((failures + 1)); }
-
-# A mode-1 run with --preview: the PDF holds one sheet per 84-line form printed.
-if command -v pdfinfo >/dev/null; then
-  rm -f "$work/LPT1.PRN"
-  printf '1\nA\nN\nABG\n\n01/31/27\n3\n5\n0\nY\n1\n0\nY\nR\nY\nE\n' |
-    "$renewals" --printer "$work/LPT1.PRN" --preview "$work/LPT1.pdf" --menu-program true "$work/office/" >/dev/null
-  forms=$(( $(tr -cd '\n' < "$work/LPT1.PRN" | wc -c) / 84 ))
-  pages=$(pdfinfo "$work/LPT1.pdf" | awk '/^Pages:/ {print $2}')
-  check "preview sheets" "$forms" "$pages"
-  [ "$forms" -gt 0 ] || { echo "FAIL: nothing printed"; failures=$((failures + 1)); }
-fi
 
 if [ "$failures" -ne 0 ]; then exit 1; fi
 echo "scripted test passed"

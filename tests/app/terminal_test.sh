@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # The program in a real terminal: tmux at 80x25, keys sent, the screen read back with its
-# colours. Checks the mode menu's colours and the error line on row 25 in black on white.
+# colours. Checks the mode menu's colours and the error line on row 25 in black on white, and
+# that SIGTERM, SIGHUP and Ctrl-C put the terminal back as it was.
+# Without tmux or python3 the test cannot run: it is reported as skipped (exit status 77).
 # Usage: terminal_test.sh RENEWALS RENEWALS-DATA
 set -euo pipefail
 renewals=$1
 data_tool=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
+for tool in tmux python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
 
 work=$(mktemp -d)
 socket="$work/tmux.sock"
@@ -67,4 +68,20 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 tmux -S "$socket" capture-pane -p -t t | grep -q "LEASE RENEWAL" && fail "the menu is still shown after E"
+tmux -S "$socket" kill-server 2>/dev/null || true
+
+# SIGTERM, SIGHUP and Ctrl-C at the mode prompt put the terminal back as it was (echo and
+# line editing on) before the program ends.
+for how in TERM HUP key; do
+  rm -f "$work/stty" "$work/tpid"
+  tmux -S "$socket" new-session -d -s t -x 80 -y 25 \
+    "trap : INT HUP; sh -c 'echo \$\$ > $work/tpid; TERM=xterm-256color exec $renewals --printer $work/LPT1.PRN --menu-program true $work/office/'; stty -a > $work/stty; sleep 5"
+  wait_for "MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):"
+  if [ "$how" = key ]; then tmux -S "$socket" send-keys -t t C-c; else kill -s "$how" "$(cat "$work/tpid")"; fi
+  for _ in $(seq 1 200); do [ -s "$work/stty" ] && break; sleep 0.05; done
+  if ! grep -qE '(^| )icanon( |$)' "$work/stty" || ! grep -qE '(^| )echo( |$)' "$work/stty"; then
+    fail "the terminal is not restored after SIG$how: $(tr '\n' ' ' < "$work/stty" 2>/dev/null)"
+  fi
+  tmux -S "$socket" kill-server 2>/dev/null || true
+done
 echo "terminal test passed"

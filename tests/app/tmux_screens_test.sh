@@ -9,6 +9,7 @@
 #   end_of_input  the same after Ctrl-D, at the mode prompt and in the dialogue
 #   entry      the tenant entry lines of modes 3 and 4
 #   editor     the letter text editor's pages and its row-25 prompt
+# Without tmux or python3 the test cannot run: it is reported as skipped (exit status 77).
 # Usage: tmux_screens_test.sh RENEWALS RENEWALS-DATA GROUP
 set -euo pipefail
 renewals=$(realpath "$1")
@@ -16,10 +17,9 @@ data_tool=$(realpath "$2")
 group=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-if ! command -v tmux >/dev/null; then
-  echo "SKIP: tmux is not installed"
-  exit 0
-fi
+for tool in tmux python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
 
 work=$(mktemp -d)
 # Each pane gets a tmux server of its own on a socket of its own: a server that is being

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The program killed with SIGKILL in the middle of a mode-3 run that updates the tenant file:
 # every tenant record is afterwards either exactly as before or exactly as the complete run
-# writes it, and the records of the tenants renewed before the kill are written.
+# writes it, and the records of the tenants renewed before the kill are written. Without
+# python3 the test cannot run: it is reported as skipped (exit status 77).
 # Usage: kill_test.sh RENEWALS NONAUTO-MAKE-OFFICE
 set -euo pipefail
+command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
 renewals=$1
 make_office=$2
 work=$(mktemp -d)
@@ -23,13 +25,6 @@ tenant_answers() {  # tenant_answers FROM COUNT: a new rent and "Y" for each
   local i
   for ((i = $1; i < $1 + $2; i++)); do printf '%s\nY\n' "$((1500 + i))"; done
 }
-
-# A program without mode 3 cannot run this test: it is reported as skipped (77).
-if printf '3\nE\n' | "$renewals" --printer "$work/probe.prn" --menu-program /bin/true "$work/before/" 2>&1 |
-    grep -q "MODE 3 IS NOT AVAILABLE YET"; then
-  echo "SKIPPED: the program does not offer mode 3"
-  exit 77
-fi
 
 # The complete run.
 { dialogue; tenant_answers 0 "$tenants"; echo E; } |
