@@ -1,21 +1,16 @@
 #include "app/modes.h"
 
-#include "laser/new_york_laser.h"
-
 namespace renewals::app {
 
-run::ModeTable build_mode_table(ModeStates& states, const Settings& settings) {
-  run::ModeTable table;
-  newyork::install_mode1(table, states.mode1, states.options, [&states](run::RunContext& context) {
-    laser::laser_new_york_letter(context, states.options, states.mode1.dates, states.mode1.laser);
-  });
-  nonauto::install_mode2(table, states.mode2, states.options);
-  nonauto::install_mode3(table, states.mode3, states.options);
-  nonauto::install_editor(table);
-  laser::install_mode4(table, states.mode4);
-  laser::install_mode5(table, states.mode5, settings.phone);
-  laser::install_mode6(table, states.mode6, states.options);
-  return table;
+run::ModeTable build_mode_table(ModeStates& s, const Settings& settings) {
+  return {
+      newyork::new_york_mode(s.mode1, s.options, laser::new_york_laser_page(s.mode1, s.options)),
+      nonauto::automatic_mode(s.mode2, s.options),
+      nonauto::non_automatic_mode(s.mode3, s.options),
+      laser::market_rent_mode(s.mode4),
+      laser::garage_only_mode(s.mode5, settings.phone),
+      laser::state_form_mode(s.mode6, s.options),
+  };
 }
 
 }  // namespace renewals::app

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "app/settings.h"
-#include "laser/install.h"
-#include "newyork/install.h"
+#include "laser/modes.h"
+#include "newyork/mode1.h"
 #include "newyork/options.h"
-#include "nonauto/install.h"
+#include "nonauto/modes.h"
 #include "run/modes.h"
 
 namespace renewals::app {
@@ -23,7 +23,7 @@ struct ModeStates {
   laser::Mode6State mode6;
 };
 
-/// Builds the mode table over states, which must outlive it.
+/// The mode table, one row per mode in menu order, over states, which must outlive it.
 run::ModeTable build_mode_table(ModeStates& states, const Settings& settings);
 
 }  // namespace renewals::app

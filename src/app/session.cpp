@@ -83,7 +83,7 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
 
   try {
     try {
-      run::read_building_table(context);
+      run::read_building_table(recovery, files, settings.data_prefix, run);
     } catch (const ask::RunAbandoned&) {
       // "E" at a failure of the building table: the mode menu, with no building to choose.
     }

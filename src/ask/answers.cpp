@@ -3,18 +3,12 @@
 #include <cfloat>
 #include <cmath>
 
+#include "format/text.h"
 #include "format/text_number.h"
 
 namespace renewals::ask {
 
 namespace {
-
-std::string_view trim_blanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
 
 std::optional<std::int16_t> fit_int16(double value) {
   const double rounded = format::round_to_integer(value);
@@ -38,7 +32,7 @@ void Answers::redo() {
 
 std::string Answers::line(std::string_view prompt) { return read(prompt); }
 
-std::string Answers::item(std::string_view prompt) { return std::string(trim_blanks(read(prompt))); }
+std::string Answers::item(std::string_view prompt) { return std::string(format::trim(read(prompt))); }
 
 double Answers::number(std::string_view prompt) {
   for (;;) {
@@ -62,6 +56,16 @@ std::int16_t Answers::integer(std::string_view prompt) {
     redo();
   }
 }
+
+char Answers::letter(std::string_view prompt, std::string_view letters, Read how, Blank blank) {
+  for (;;) {
+    if (blank == Blank::before) screen_.end_line();
+    const std::string answer = how == Read::line ? line(prompt) : item(prompt);
+    if (answer.size() == 1 && letters.find(answer[0]) != std::string_view::npos) return answer[0];
+  }
+}
+
+bool Answers::yes_no(std::string_view prompt, Read how, Blank blank) { return letter(prompt, "YN", how, blank) == 'Y'; }
 
 std::optional<std::int16_t> integer_value(std::string_view text) { return fit_int16(format::text_to_number(text)); }
 

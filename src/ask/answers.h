@@ -10,6 +10,17 @@
 
 namespace renewals::ask {
 
+/// The answer 99 at a percentage, a multiplier or a rent: STOP, the amount is typed in tenant
+/// by tenant (or, at a tenant's own rent, the tenant is passed).
+inline constexpr float stop_answer = 99;
+
+/// How an answer is read: the whole line as typed, or one item without its surrounding
+/// blanks.
+enum class Read { line, item };
+
+/// Whether an empty line is shown before every showing of a prompt.
+enum class Blank { none, before };
+
 /// Standard input ended while an answer was awaited. Unwinds to the program's entry.
 class EndOfInput : public std::exception {
  public:
@@ -39,6 +50,13 @@ class Answers {
   /// A number rounded to the nearest integer (an exact half away from zero). A value that does
   /// not fit a 16-bit signed integer (40000, say) is refused like a non-number.
   std::int16_t integer(std::string_view prompt);
+
+  /// A letter answer: the prompt is shown (after an empty line with Blank::before) until the
+  /// answer is exactly one of the capital letters given; returns that letter. "y" is not "Y".
+  char letter(std::string_view prompt, std::string_view letters, Read how = Read::item, Blank blank = Blank::none);
+
+  /// letter(prompt, "YN", ...) == 'Y'.
+  bool yes_no(std::string_view prompt, Read how = Read::item, Blank blank = Blank::none);
 
   Screen& screen() { return screen_; }
 

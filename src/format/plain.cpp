@@ -115,4 +115,16 @@ std::string plain_double(double value) {
   return layout(negative, d, 16, -16, 'D');
 }
 
+std::string number_text(long value) {
+  std::string text = plain_int(value);
+  text.pop_back();
+  return text;
+}
+
+std::string single_number_text(float value) {
+  std::string text = plain_single(value);
+  text.pop_back();
+  return text;
+}
+
 }  // namespace renewals::format

@@ -18,4 +18,12 @@ std::string plain_single(float value);
 /// below 10^-16, written with "D" as the old BASIC wrote doubles: 1.5D+17.
 std::string plain_double(double value);
 
+/// The number text of an integer: its plain number form without the trailing blank, " 7",
+/// "12", "-3".
+std::string number_text(long value);
+
+/// The number text of a single: its plain number form without the trailing blank, " 9",
+/// " 100", " 7.5".
+std::string single_number_text(float value);
+
 }  // namespace renewals::format

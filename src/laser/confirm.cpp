@@ -6,17 +6,11 @@
 
 namespace renewals::laser {
 
-bool confirmed_with_letter_setup(run::RunContext& context, std::string_view prompt) {
-  for (;;) {
-    context.screen.end_line();
-    const std::string correct = context.answers.item(prompt);
-    if (correct == "Y") {
-      printer::laser_letter_setup(context.printer);
-      context.printer.send(ask::Location::print_laser_setup);
-      return true;
-    }
-    if (correct == "N") return false;
-  }
+bool confirmed_with_letter_setup(ask::Answers& answers, printer::Printer& out, std::string_view prompt) {
+  if (!answers.yes_no(prompt, ask::Read::item, ask::Blank::before)) return false;
+  printer::laser_letter_setup(out);
+  out.send(ask::Location::print_laser_setup);
+  return true;
 }
 
 }  // namespace renewals::laser

@@ -4,13 +4,14 @@
 
 #include <string_view>
 
-#include "run/context.h"
+#include "ask/answers.h"
+#include "printer/printer.h"
 
 namespace renewals::laser {
 
 /// Asks prompt, each time after an empty line, until the answer is "Y" or "N". On "Y" sends
 /// the laser letter set-up and returns true; on "N" returns false, and the dialogue starts
 /// over.
-bool confirmed_with_letter_setup(run::RunContext& context, std::string_view prompt);
+bool confirmed_with_letter_setup(ask::Answers& answers, printer::Printer& out, std::string_view prompt);
 
 }  // namespace renewals::laser

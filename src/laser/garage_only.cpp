@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "format/plain.h"
 #include "format/round.h"
+#include "format/text.h"
 #include "format/text_number.h"
 #include "laser/confirm.h"
 
@@ -12,9 +14,12 @@ double garage_tax(double garage_rent) {
   return format::round_to_cents(garage_rent * static_cast<double>(garage_tax_rate));
 }
 
-bool garage_only_dialogue(run::RunContext& context, Mode5State& state, std::string_view phone) {
-  ask::Answers& answers = context.answers;
-  ask::Screen& screen = context.screen;
+std::string garage_tax_label() {
+  return "(" + std::string(format::trim(format::single_number_text(garage_tax_pct))) + "% tax)";
+}
+
+bool garage_only_dialogue(ask::Answers& answers, printer::Printer& out, Mode5State& state, std::string_view phone) {
+  ask::Screen& screen = answers.screen();
   if (phone.empty()) {
     screen.notice(phone_not_set);
     return false;
@@ -25,7 +30,7 @@ bool garage_only_dialogue(run::RunContext& context, Mode5State& state, std::stri
     if (rent == "E") return false;
     state.garage_rent = format::text_to_number(rent);
     state.garage_tax = garage_tax(state.garage_rent);
-    if (confirmed_with_letter_setup(context, "IS ABOVE CORRECT (Y-N):")) return true;
+    if (confirmed_with_letter_setup(answers, out, "IS ABOVE CORRECT (Y-N):")) return true;
   }
 }
 

@@ -1,9 +1,11 @@
 // The garage-only run (mode 5): the garage rent of the run and its parking tax.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "run/context.h"
+#include "ask/answers.h"
+#include "printer/printer.h"
 
 namespace renewals::laser {
 
@@ -13,8 +15,14 @@ struct Mode5State {
   double garage_tax = 0;   // GARAGE-TAX, rounded to cents
 };
 
-/// The parking tax rate 18.25 %, held in single precision: applied as 0.18250000476837158.
-inline constexpr float garage_tax_rate = 0.1825f;
+/// The parking tax, 18.25 %.
+inline constexpr float garage_tax_pct = 18.25f;
+/// The rate held in single precision: applied as 0.18250000476837158.
+inline constexpr float garage_tax_rate = garage_tax_pct / 100.0f;
+static_assert(garage_tax_rate == 0.1825f);
+
+/// The tax as the garage form names it: "(18.25% tax)".
+std::string garage_tax_label();
 
 /// GARAGE-RENT * 0.1825 (the single widened) in double precision, rounded to cents: 150 gives
 /// 27.38, 100 gives 18.25. A negative rent gives a negative tax.
@@ -31,6 +39,6 @@ inline constexpr std::string_view phone_not_set =
 /// a negative rent is taken as typed). Then after an empty line "IS ABOVE CORRECT (Y-N):":
 /// "N" asks the rent again on a cleared screen, anything but "Y" asks again; "Y" sends the
 /// laser letter set-up and returns true. Sets GARAGE-RENT and GARAGE-TAX.
-bool garage_only_dialogue(run::RunContext& context, Mode5State& state, std::string_view phone);
+bool garage_only_dialogue(ask::Answers& answers, printer::Printer& out, Mode5State& state, std::string_view phone);
 
 }  // namespace renewals::laser

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
+#include "ask/answers.h"
 #include "data/field.h"
 #include "data/layouts.h"
 #include "format/picture.h"
 #include "format/plain.h"
 #include "printer/pcl.h"
-#include "run/scan.h"
 
 namespace renewals::laser {
 
@@ -19,6 +19,16 @@ namespace second = data::second;
 namespace pcl = printer::pcl;
 
 enum class Variant { apartment, garage };
+
+/// What the form prints from: the printer, and the run, building and tenant as the scan left
+/// them.
+struct Form {
+  printer::Printer& out;
+  const run::RunParameters& run;
+  const run::BuildingValues& building;
+  const run::SelectedTenant& tenant;
+  const run::SecondFile& second;
+};
 
 /// What one page prints besides the tenant and the building.
 struct PageValues {
@@ -38,10 +48,10 @@ struct FormAddress {
 /// Code 9 the mailing lines without the apartment; 1 to 5 ALT-ADDR(code) over BLDG-ADDR2;
 /// 0, a character that is not a digit, and 6 to 8 (which name no stored line) the building's
 /// lines.
-FormAddress form_address(const run::RunContext& context, const data::TenantFileRecord& second_record) {
-  const std::string code = data::get(context.tenant.record, tenant::addr_code);
+FormAddress form_address(const Form& form, const data::TenantFileRecord& second_record) {
+  const std::string code = data::get(form.tenant.record, tenant::addr_code);
   const int digit = code.size() == 1 && code[0] >= '0' && code[0] <= '9' ? code[0] - '0' : 0;
-  const run::BuildingValues& building = context.building;
+  const run::BuildingValues& building = form.building;
   if (digit == 9) {
     return {data::get(second_record, second::mail_addr1), data::get(second_record, second::mail_addr2), false};
   }
@@ -50,9 +60,9 @@ FormAddress form_address(const run::RunContext& context, const data::TenantFileR
 }
 
 /// Step 2 of the form: the offered rents, computed on the first copy unless typed.
-void offer_rents(const run::RunContext& context, Mode4State& market, int copy_no) {
-  if (copy_no > 1 || market.mkt_pct_1yr == 99) return;
-  const double rent = context.tenant.cur_apt_rent;
+void offer_rents(const run::SelectedTenant& tenant, Mode4State& market, int copy_no) {
+  if (copy_no > 1 || market.mkt_pct_1yr == ask::stop_answer) return;
+  const double rent = tenant.cur_apt_rent;
   const float factor_1yr = (market.mkt_pct_1yr + 100.0f) / 100.0f;
   market.new_rent_1yr = rent * static_cast<double>(factor_1yr);
   if (market.renew_years != 1) {
@@ -71,8 +81,7 @@ std::string additional_security(double new_rent, double cur_sec_amt, std::string
 
 class Page {
  public:
-  Page(run::RunContext& context, const PageValues& values)
-      : context_(context), out_(context.printer), values_(values) {}
+  Page(const Form& form, const PageValues& values) : form_(form), out_(form.out), values_(values) {}
 
   /// The page up to its copy label, with the second per-building record read for it.
   void body(int copy_no, const data::TenantFileRecord& second_record);
@@ -91,15 +100,15 @@ class Page {
   void offers(int copy_no);
   void security();
 
-  run::RunContext& context_;
+  const Form& form_;
   printer::Printer& out_;
   const PageValues& values_;
 };
 
 void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
-  const data::TenantFileRecord& record = context_.tenant.record;
-  const run::BuildingValues& building = context_.building;
-  const run::RunParameters& run = context_.run;
+  const data::TenantFileRecord& record = form_.tenant.record;
+  const run::BuildingValues& building = form_.building;
+  const run::RunParameters& run = form_.run;
   const std::string apt_no = data::get(record, tenant::apt_no);
   const std::string tenant_name = data::get(record, tenant::tenant_name);
   const bool has_name2 = data::get(record, tenant::name2_flag) != "N";
@@ -124,7 +133,7 @@ void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
   const std::string name2 = data::get(second_record, data::second::name2);
   line(tenant_name);
   if (has_name2) line(name2);
-  const FormAddress address = form_address(context_, second_record);
+  const FormAddress address = form_address(form_, second_record);
   out_.text(address.line1);
   if (address.apartment_follows) out_.text("  " + apt_no);
   out_.end_line();
@@ -137,7 +146,7 @@ void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
   } else {
     out_.text(" Spot# " + format::plain_int(data::get(record, tenant::park_spot)));
   }
-  out_.text("    " + format::plain_int(run.bldg) + " -" + format::plain_int(context_.tenant.acct));
+  out_.text("    " + format::plain_int(run.bldg) + " -" + format::plain_int(form_.tenant.acct));
   out_.end_line();
   empty_line();
   line("Dear Tenant:");
@@ -236,7 +245,7 @@ void Page::offers(int copy_no) {
     out_.text(format::picture(garage.garage_rent, format::pic_3_2));
     out_.text(" plus $");
     line(format::picture(garage.garage_tax, format::pic_3_2));
-    out_.text("(18.25% tax) for a total of $");
+    out_.text(garage_tax_label() + " for a total of $");
     out_.text(format::picture(garage.garage_rent + garage.garage_tax, format::pic_3_2));
     out_.text(" per month.");
     underline_off();
@@ -247,7 +256,7 @@ void Page::offers(int copy_no) {
     return;
   }
   Mode4State& market = *values_.market;
-  offer_rents(context_, market, copy_no);
+  offer_rents(form_.tenant, market, copy_no);
   out_.text(format::picture(market.new_rent_1yr, format::pic_4_2c));
   line(" per month.");
   if (market.renew_years == 2) {
@@ -265,7 +274,7 @@ void Page::offers(int copy_no) {
 // The security sentences of the apartment variant.
 void Page::security() {
   const Mode4State& market = *values_.market;
-  const double cur_sec_amt = context_.tenant.cur_sec_amt;
+  const double cur_sec_amt = form_.tenant.cur_sec_amt;
   out_.text("Your current security deposit is $");
   underline_on();
   out_.text(format::picture(cur_sec_amt, format::pic_4_2c));
@@ -291,14 +300,14 @@ void Page::security() {
 // The three copies differ only in their labels: the second and the third copy print the
 // first one's page as it was laid out, unless the second per-building record (read for each
 // page) came back different.
-void print_copies(run::RunContext& context, const PageValues& values) {
-  Page page(context, values);
-  printer::Printer& out = context.printer;
+void print_copies(const Form& form, const PageValues& values) {
+  Page page(form, values);
+  printer::Printer& out = form.out;
   printer::Printer::LaidOut first_body;
   data::TenantFileRecord first_second{};
   for (int copy_no = 1; copy_no <= 3; ++copy_no) {
     const printer::Printer::Mark mark = out.mark();
-    const data::TenantFileRecord second_record = run::read_second_record(context);
+    const data::TenantFileRecord second_record = form.second.record(form.tenant.acct);
     if (copy_no > 1 && second_record == first_second && out.column() == first_body.from_column) {
       out.print(first_body);
     } else {
@@ -315,12 +324,15 @@ void print_copies(run::RunContext& context, const PageValues& values) {
 
 }  // namespace
 
-void apartment_lease_copies(run::RunContext& context, Mode4State& state) {
-  print_copies(context, PageValues{Variant::apartment, &state, nullptr, {}});
+void apartment_lease_copies(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
+                            const run::SelectedTenant& tenant, const run::SecondFile& second, Mode4State& state) {
+  print_copies(Form{out, run, building, tenant, second}, PageValues{Variant::apartment, &state, nullptr, {}});
 }
 
-void garage_lease_copies(run::RunContext& context, const Mode5State& state, std::string_view phone) {
-  print_copies(context, PageValues{Variant::garage, nullptr, &state, phone});
+void garage_lease_copies(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
+                         const run::SelectedTenant& tenant, const run::SecondFile& second, const Mode5State& state,
+                         std::string_view phone) {
+  print_copies(Form{out, run, building, tenant, second}, PageValues{Variant::garage, nullptr, &state, phone});
 }
 
 }  // namespace renewals::laser

@@ -6,7 +6,9 @@
 
 #include "laser/garage_only.h"
 #include "laser/market_rent.h"
-#include "run/context.h"
+#include "printer/printer.h"
+#include "run/building.h"
+#include "run/parameters.h"
 
 namespace renewals::laser {
 
@@ -23,11 +25,14 @@ inline constexpr std::string_view signature_line = "____________________________
 /// copies print the same rents. Reads the tenant record, record ACCT of the second
 /// per-building file (once per copy), the building values, BLDG, LETTER-DATE, EXPIRE-DATE and
 /// COMMENCE-DATE; sets NEW-RENT-1YR and NEW-RENT-2YR.
-void apartment_lease_copies(run::RunContext& context, Mode4State& state);
+void apartment_lease_copies(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
+                            const run::SelectedTenant& tenant, const run::SecondFile& second, Mode4State& state);
 
 /// The garage variant for the selected garage tenant, in three copies: GARAGE-RENT plus
 /// GARAGE-TAX and their sum, and phone, the office telephone number, in the tax sentence.
 /// Reads what the apartment variant reads except the current amounts, and PARK-SPOT.
-void garage_lease_copies(run::RunContext& context, const Mode5State& state, std::string_view phone);
+void garage_lease_copies(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
+                         const run::SelectedTenant& tenant, const run::SecondFile& second, const Mode5State& state,
+                         std::string_view phone);
 
 }  // namespace renewals::laser

@@ -3,7 +3,10 @@
 
 #include <cstdint>
 
-#include "run/context.h"
+#include "ask/answers.h"
+#include "printer/printer.h"
+#include "run/building.h"
+#include "run/parameters.h"
 
 namespace renewals::laser {
 
@@ -23,13 +26,15 @@ struct Mode4State {
 /// again on a cleared screen, anything but "Y" asks again). On "Y" sends the laser letter
 /// set-up. Sets RENEW-YEARS, MKT-PCT-1YR and MKT-PCT-2YR. Always returns true (the scan
 /// follows): the dialogue has no way back to the mode menu.
-bool market_rent_dialogue(run::RunContext& context, Mode4State& state);
+bool market_rent_dialogue(ask::Answers& answers, printer::Printer& out, Mode4State& state);
 
 /// For the tenant the scan selected: with a percentage, the three copies of the form at once.
 /// With MKT-PCT-1YR 99 shows the tenant line (APT-NO, TENANT-NAME, CUR-APT-RENT) in light red
 /// on blue and asks "NEW APT-RENT, 1-YR LEASE (99=PASS TENANT):" in white on blue: exactly 99
 /// passes the tenant with nothing printed; otherwise, with two years, "NEW APT-RENT, 2-YR
 /// LEASE:" too, and the copies. Sets NEW-RENT-1YR and NEW-RENT-2YR.
-void market_rent_tenant_step(run::RunContext& context, Mode4State& state);
+void market_rent_tenant_step(ask::Answers& answers, printer::Printer& out, const run::RunParameters& run,
+                             const run::BuildingValues& building, const run::SelectedTenant& tenant,
+                             const run::SecondFile& second, Mode4State& state);
 
 }  // namespace renewals::laser

@@ -6,39 +6,25 @@
 #include "data/layouts.h"
 #include "format/picture.h"
 #include "format/plain.h"
+#include "format/text.h"
 #include "format/text_number.h"
-#include "laser/text_parts.h"
+#include "newyork/address_block.h"
 #include "newyork/term.h"
-#include "run/scan.h"
 
 namespace renewals::laser {
 
-namespace {
-
-namespace tenant = data::tenant;
-
-/// Mailing code of the address routine: no apartment after the first address line.
-constexpr int mailing_code = 9;
-
-}  // namespace
-
-std::string laser_letter_century(std::string_view expire_date) {
-  return format::text_to_number(last_two(expire_date)) <= 80 ? "20" : "19";
-}
-
-void laser_new_york_letter(run::RunContext& context, const newyork::RenewalOptions& options,
-                           const newyork::RenewalDates& dates, printer::LaserState& laser) {
-  printer::Printer& out = context.printer;
-  const run::RunParameters& run = context.run;
-  const run::BuildingValues& building = context.building;
-  const run::SelectedTenant& selected = context.tenant;
+void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const run::BuildingValues& building,
+                           const run::SelectedTenant& selected, const run::SecondFile& second,
+                           const newyork::RenewalOptions& options, const newyork::RenewalDates& dates,
+                           printer::LaserState& laser) {
+  namespace tenant = data::tenant;
   const data::TenantFileRecord& record = selected.record;
   const std::string apt_no = data::get(record, tenant::apt_no);
   const auto at = [&out](int column, std::string_view text) {
     out.tab(column);
     out.text(text);
   };
-  context.run.column_shift = 3;
+  run.column_shift = 3;
 
   // The date, the tenant's and the landlord's blocks.
   out.end_line();
@@ -50,50 +36,28 @@ void laser_new_york_letter(run::RunContext& context, const newyork::RenewalOptio
   at(49, building.landlord_line1);
   out.text(" AAF");
   out.end_line();
-  const newyork::AddressLines address = newyork::address_routine(context);
-  const auto first_address_line = [&] {
-    at(8, address.addr_line1);
-    if (address.addr_code_num != mailing_code) out.text(" APT:" + apt_no);
-  };
-  if (data::get(record, tenant::name2_flag) != "N") {
-    const data::TenantFileRecord second_record = run::read_second_record(context);
-    at(8, data::get(second_record, data::second::name2));
-    at(49, building.owner_name);
-    out.end_line();
-    first_address_line();
-    at(49, building.landlord_line2);
-    out.end_line();
-    at(8, address.addr_line2);
-    at(49, building.landlord_line3);
-    out.end_line();
-  } else {
-    first_address_line();
-    at(49, building.owner_name);
-    out.end_line();
-    at(8, address.addr_line2);
-    at(49, building.landlord_line2);
-    out.end_line();
-    at(49, building.landlord_line3);
-    out.end_line();
-  }
+  const newyork::AddressLines address = newyork::address_routine(building, selected, second);
+  newyork::print_beside(out, 8, newyork::tenant_lines(address, selected, second), 49,
+                        {building.owner_name, building.landlord_line2, building.landlord_line3});
   out.end_line();
 
   // The expiry date.
-  at(46, characters(run.expire_date, 1, 2));
-  at(51, characters(run.expire_date, 4, 2));
-  at(56, laser_letter_century(run.expire_date) + last_two(run.expire_date));
+  at(46, format::characters(run.expire_date, 1, 2));
+  at(51, format::characters(run.expire_date, 4, 2));
+  at(56, newyork::expiry_century(run.expire_date) + format::last_two(run.expire_date));
   out.end_line();
   for (int i = 0; i < 7; ++i) out.end_line();
 
   // The renewal terms.
   out.tab(10);
   if (data::get(record, tenant::status_code) != "G") out.text(format::picture(selected.cur_apt_rent, format::pic_4_2c));
-  newyork::TermResult term = newyork::renewal_term(context, options, 1);
+  const newyork::TermColumns columns = newyork::term_columns(run.printer, run.column_shift);
+  newyork::TermResult term = newyork::renewal_term(out, run, options, selected, second, columns, 1);
   const double total_1yr = term.term_total;
   out.end_line();
   double total_2yr = 0;
   if (run.pct_2yr != 0) {
-    term = newyork::renewal_term(context, options, 2);
+    term = newyork::renewal_term(out, run, options, selected, second, columns, 2);
     total_2yr = term.term_total;
   }
   const double sm_current = term.sm_current;
@@ -124,7 +88,7 @@ void laser_new_york_letter(run::RunContext& context, const newyork::RenewalOptio
   out.end_line();
   if (sm_current != 0) at(7, format::picture(sm_current, format::pic_3_2));
   out.end_line();
-  if (options.include_garage != "N" && selected.cur_park_rent != 0) {
+  if (options.include_garage && selected.cur_park_rent != 0) {
     at(29, "GARAGE");
     at(48, format::picture(selected.cur_park_rent, format::pic_3_2));
   }

@@ -7,7 +7,9 @@
 #include "newyork/dates.h"
 #include "newyork/options.h"
 #include "printer/pcl.h"
-#include "run/context.h"
+#include "printer/printer.h"
+#include "run/building.h"
+#include "run/parameters.h"
 
 namespace renewals::laser {
 
@@ -20,11 +22,9 @@ namespace renewals::laser {
 /// EXPIRE-DATE, INCLUDE-GARAGE, LAWFUL-PROVISIONS, WRITTEN-AGREEMENTS, the dates and
 /// TOP-MARGIN. Ends with the form feed and the vertical position TOP-MARGIN and the horizontal
 /// position 1 of the next page (no line end); sets POS-X and POS-Y.
-void laser_new_york_letter(run::RunContext& context, const newyork::RenewalOptions& options,
-                           const newyork::RenewalDates& dates, printer::LaserState& laser);
-
-/// "20" when the value of the expiry year (the last two characters of EXPIRE-DATE) is 80 or
-/// less, otherwise "19".
-std::string laser_letter_century(std::string_view expire_date);
+void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const run::BuildingValues& building,
+                           const run::SelectedTenant& tenant, const run::SecondFile& second,
+                           const newyork::RenewalOptions& options, const newyork::RenewalDates& dates,
+                           printer::LaserState& laser);
 
 }  // namespace renewals::laser

@@ -7,10 +7,8 @@
 #include "format/picture.h"
 #include "format/plain.h"
 #include "format/round.h"
+#include "format/text.h"
 #include "format/text_number.h"
-#include "laser/text_parts.h"
-#include "run/dialogue.h"
-#include "run/scan.h"
 
 namespace renewals::laser {
 
@@ -23,8 +21,10 @@ constexpr float least_security = 0.01f;
 
 class Sheet {
  public:
-  Sheet(run::RunContext& context, Mode6State& state, newyork::RenewalOptions& options)
-      : context_(context), out_(context.printer), state_(state), options_(options) {}
+  Sheet(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
+        const run::SelectedTenant& tenant, const run::SecondFile& second, Mode6State& state,
+        newyork::RenewalOptions& options)
+      : out_(out), run_(run), building_(building), tenant_(tenant), second_(second), state_(state), options_(options) {}
 
   void print();
 
@@ -37,16 +37,19 @@ class Sheet {
   }
   void row(float rate_pct, int term);
 
-  run::RunContext& context_;
   printer::Printer& out_;
+  const run::RunParameters& run_;
+  const run::BuildingValues& building_;
+  const run::SelectedTenant& tenant_;
+  const run::SecondFile& second_;
   Mode6State& state_;
   newyork::RenewalOptions& options_;
 };
 
 void Sheet::print() {
-  const data::TenantFileRecord& record = context_.tenant.record;
-  const run::BuildingValues& building = context_.building;
-  const run::RunParameters& run = context_.run;
+  const data::TenantFileRecord& record = tenant_.record;
+  const run::BuildingValues& building = building_;
+  const run::RunParameters& run = run_;
   const std::string tenant_name = data::get(record, tenant::tenant_name);
 
   // The name block: with a second name the first name shares the date's line.
@@ -58,16 +61,15 @@ void Sheet::print() {
     at(10, tenant_name);
     at(58, run.letter_date);
     out_.end_line();
-    address = newyork::address_routine(context_, state_.mail_or_building);
-    const data::TenantFileRecord second_record = run::read_second_record(context_);
-    at(10, data::get(second_record, data::second::name2));
+    address = newyork::address_routine(building_, tenant_, second_, state_.mail_or_building);
+    at(10, data::get(second_.record(tenant_.acct), data::second::name2));
     at(46, building.landlord_line1);
   } else {
     out_.text(run.letter_date);
     out_.end_line();
     at(10, tenant_name);
     at(46, building.landlord_line1);
-    address = newyork::address_routine(context_, state_.mail_or_building);
+    address = newyork::address_routine(building_, tenant_, second_, state_.mail_or_building);
   }
   out_.end_line();
   out_.end_line();
@@ -83,12 +85,12 @@ void Sheet::print() {
 
   // The expiry date and the current security.
   vertical(990);
-  at(33, characters(run.expire_date, 1, 2));
-  at(40, characters(run.expire_date, 4, 2));
+  at(33, format::characters(run.expire_date, 1, 2));
+  at(40, format::characters(run.expire_date, 4, 2));
   at(45, state_form_century(run.expire_date));
-  out_.text(last_two(run.expire_date));
+  out_.text(format::last_two(run.expire_date));
   out_.text("        CURRENT-SEC:");
-  out_.text(format::picture(context_.tenant.cur_sec_amt, format::pic_4_2c));
+  out_.text(format::picture(tenant_.cur_sec_amt, format::pic_4_2c));
   out_.end_line();
 
   // The one-year and the two-year rows.
@@ -101,17 +103,17 @@ void Sheet::print() {
 
   // The renewal dates.
   const newyork::RenewalDates& dates = state_.dates;
-  at(30, characters(dates.lease_start_date, 1, 2));
-  at(36, characters(dates.lease_start_date, 4, 2));
-  at(42, last_two(dates.lease_start_date));
+  at(30, format::characters(dates.lease_start_date, 1, 2));
+  at(36, format::characters(dates.lease_start_date, 4, 2));
+  at(42, format::last_two(dates.lease_start_date));
   out_.end_line();
   vertical(1750);
-  at(15, characters(dates.end_date_1yr, 1, 2));
-  at(21, characters(dates.end_date_1yr, 4, 2));
-  at(27, last_two(dates.end_date_1yr));
-  at(42, characters(dates.end_date_2yr, 1, 2));
-  at(48, characters(dates.end_date_2yr, 4, 2));
-  at(54, last_two(dates.end_date_2yr));
+  at(15, format::characters(dates.end_date_1yr, 1, 2));
+  at(21, format::characters(dates.end_date_1yr, 4, 2));
+  at(27, format::last_two(dates.end_date_1yr));
+  at(42, format::characters(dates.end_date_2yr, 1, 2));
+  at(48, format::characters(dates.end_date_2yr, 4, 2));
+  at(54, format::last_two(dates.end_date_2yr));
   out_.end_line();
 
   // The attachments.
@@ -127,14 +129,14 @@ void Sheet::print() {
 // One renewal row: current rent, percentage (unless the minimum applies), increase, new rent,
 // and the additional security at horizontal position 1980.
 void Sheet::row(float rate_pct, int term) {
-  const double cur_apt_rent = context_.tenant.cur_apt_rent;
-  const double cur_sec_amt = context_.tenant.cur_sec_amt;
+  const double cur_apt_rent = tenant_.cur_apt_rent;
+  const double cur_sec_amt = tenant_.cur_sec_amt;
   at(20, format::picture(cur_apt_rent, format::pic_4_2c));
   const float factor = rate_pct / 100.0f;
   double increase = format::round_to_cents(cur_apt_rent * static_cast<double>(factor));
   double new_rent = cur_apt_rent + increase;
-  const double minimum = static_cast<double>(context_.run.year_override_amt(term));
-  if (context_.run.min_amt_flag == "Y" && minimum >= increase) {
+  const double minimum = static_cast<double>(run_.year_override_amt(term));
+  if (run_.min_amt_flag && minimum >= increase) {
     increase = minimum;
     new_rent = cur_apt_rent + increase;
   } else {
@@ -143,7 +145,7 @@ void Sheet::row(float rate_pct, int term) {
   at(39, format::picture(increase, format::pic_3_2));
   at(49, format::picture(new_rent, format::pic_4_2c));
   horizontal(1980);
-  if (options_.apt_sec_answer == "A") options_.apt_sec_mult = cur_sec_amt + 1 > cur_apt_rent ? 2.0f : 1.0f;
+  if (options_.apt_sec_auto) options_.apt_sec_mult = cur_sec_amt + 1 > cur_apt_rent ? 2.0f : 1.0f;
   const double sec_required = static_cast<double>(options_.apt_sec_mult) * new_rent;
   const double add_sec_amt = format::round_to_cents(sec_required - cur_sec_amt);
   if (add_sec_amt > static_cast<double>(least_security)) out_.text(format::picture(add_sec_amt, format::pic_4_2c));
@@ -153,32 +155,40 @@ void Sheet::row(float rate_pct, int term) {
 }  // namespace
 
 std::string state_form_century(std::string_view expire_date) {
-  return format::text_to_number(last_two(expire_date)) >= 96 ? "19" : "20";
+  return format::text_to_number(format::last_two(expire_date)) >= 96 ? "19" : "20";
 }
 
-bool state_form_dialogue(run::RunContext& context, Mode6State& state, newyork::RenewalOptions& options) {
-  run::percentages_and_confirmation(context, [&] { newyork::renewal_options(context, options); });
-  ask::Answers& answers = context.answers;
+void state_form_renewal_options(ask::Answers& answers, run::RunParameters& run, newyork::RenewalOptions& options) {
+  newyork::minimum_dollar_increase(answers, run);
+  newyork::apartment_security(answers, options, newyork::AutomaticSecurity::allowed);
+  newyork::attachments(answers, options);
+}
+
+bool state_form_dialogue(ask::Answers& answers, printer::Printer& out, run::RunParameters& run, Mode6State& state,
+                         newyork::RenewalOptions& options) {
+  newyork::percentages_and_confirmation(answers, run, [&] { state_form_renewal_options(answers, run, options); });
   do {
-    context.screen.end_line();
+    answers.screen().end_line();
     state.nys_copies = answers.single("LASER ON - # OF COPIES (1-3):");
   } while (state.nys_copies < 1 || state.nys_copies > 3);
-  do {
-    state.mail_or_building = answers.item("(M)AILING OR (B)UILDING ADDRESS:");
-  } while (state.mail_or_building != "M" && state.mail_or_building != "B");
-  printer::laser_form_setup(context.printer);
-  context.printer.send(ask::Location::print_laser_setup);
-  state.dates = newyork::renewal_dates(context.run.expire_date);
+  state.mail_or_building = answers.letter("(M)AILING OR (B)UILDING ADDRESS:", "MB") == 'M'
+                               ? newyork::MailingAddress::lines_without_apartment
+                               : newyork::MailingAddress::building_lines;
+  printer::laser_form_setup(out);
+  out.send(ask::Location::print_laser_setup);
+  state.dates = newyork::renewal_dates(run.expire_date);
   return true;
 }
 
-void state_form_tenant_step(run::RunContext& context, Mode6State& state, newyork::RenewalOptions& options) {
-  Sheet sheet(context, state, options);
+void state_form_tenant_step(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
+                            const run::SelectedTenant& tenant, const run::SecondFile& second, Mode6State& state,
+                            newyork::RenewalOptions& options) {
+  Sheet sheet(out, run, building, tenant, second, state, options);
   // A run abandoned in the middle of a tenant's sheets leaves no count for the next run.
   state.nys_copy_count = 0;
   do {
     sheet.print();
-    context.printer.send(ask::Location::print_state_form);
+    out.send(ask::Location::print_state_form);
     ++state.nys_copy_count;
   } while (state.nys_copy_count < state.nys_copies);
   state.nys_copy_count = 0;

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "ask/answers.h"
 #include "newyork/dates.h"
 #include "newyork/options.h"
 #include "printer/pcl.h"
-#include "run/context.h"
+#include "printer/printer.h"
+#include "run/building.h"
+#include "run/parameters.h"
 
 namespace renewals::laser {
 
@@ -16,10 +19,15 @@ namespace renewals::laser {
 struct Mode6State {
   float nys_copies = 1;             // NYS-COPIES, 1 to 3, not necessarily whole
   std::int16_t nys_copy_count = 0;  // NYS-COPY-COUNT: sheets printed for the tenant, 0 between tenants
-  std::string mail_or_building;     // MAIL-OR-BUILDING, "M" or "B"
-  newyork::RenewalDates dates;      // LEASE-START-DATE, END-DATE-1YR, END-DATE-2YR
-  printer::LaserState laser;        // POS-X and POS-Y last sent
+  newyork::MailingAddress mail_or_building =
+      newyork::MailingAddress::lines_without_apartment;  // MAIL-OR-BUILDING: "M" or "B"
+  newyork::RenewalDates dates;                           // LEASE-START-DATE, END-DATE-1YR, END-DATE-2YR
+  printer::LaserState laser;                             // POS-X and POS-Y last sent
 };
+
+/// The renewal options of a New York State run: the minimum dollar increase, the apartment
+/// security ("A" allowed) and the attachment counts.
+void state_form_renewal_options(ask::Answers& answers, run::RunParameters& run, newyork::RenewalOptions& options);
 
 /// The questions of the run: the percentages, the renewal options of mode 6 and "IS ABOVE
 /// CORRECT (Y-N):" (the run dialogue's), then after an empty line "LASER ON - # OF COPIES
@@ -27,7 +35,8 @@ struct Mode6State {
 /// "(M)AILING OR (B)UILDING ADDRESS:" (anything but "M" or "B" asked again). Sends the laser
 /// form set-up and builds the renewal dates from EXPIRE-DATE. Always returns true (the scan
 /// follows). Sets NYS-COPIES, MAIL-OR-BUILDING, the dates, the run's percentages and options.
-bool state_form_dialogue(run::RunContext& context, Mode6State& state, newyork::RenewalOptions& options);
+bool state_form_dialogue(ask::Answers& answers, printer::Printer& out, run::RunParameters& run, Mode6State& state,
+                         newyork::RenewalOptions& options);
 
 /// For the tenant the scan selected: NYS-COPIES sheets, each sent to the printer when it is
 /// complete (while NYS-COPY-COUNT is below NYS-COPIES another sheet follows: 2.5 gives three).
@@ -37,7 +46,9 @@ bool state_form_dialogue(run::RunContext& context, Mode6State& state, newyork::R
 /// LAWFUL-PROVISIONS, WRITTEN-AGREEMENTS and the dates; with APT-SEC-ANSWER "A" sets
 /// APT-SEC-MULT for each row (2 when CUR-SEC-AMT + 1 is more than CUR-APT-RENT, else 1).
 /// Leaves NYS-COPY-COUNT at 0.
-void state_form_tenant_step(run::RunContext& context, Mode6State& state, newyork::RenewalOptions& options);
+void state_form_tenant_step(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
+                            const run::SelectedTenant& tenant, const run::SecondFile& second, Mode6State& state,
+                            newyork::RenewalOptions& options);
 
 /// "19" when the value of the expiry year (the last two characters of EXPIRE-DATE) is 96 or
 /// more, otherwise "20".

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/context.h"
+#include "run/building.h"
 
 namespace renewals::newyork {
 
@@ -30,19 +30,29 @@ struct AddressLines {
   std::string addr_line1;  // ADDR-LINE1
   std::string addr_line2;  // ADDR-LINE2
   float mailing_used = 0;  // MAILING-USED, 1 when the mailing address was chosen
-  /// The apartment number to print for this tenant: APT-NO as stored, or a single blank in
-  /// mode 6 when the mailing address was chosen.
+  /// The apartment number to print for this tenant: APT-NO as stored, or a single blank where
+  /// a form leaves it out for a tenant written to at the mailing address.
   std::string apt_no;
 };
 
+/// What a tenant with address code 9 (a mailing address) gets.
+enum class MailingAddress {
+  lines,                    ///< the mailing lines; APT-NO as stored
+  lines_without_apartment,  ///< the mailing lines; the apartment number a single blank
+  building_lines,           ///< the building's lines (the second record is still read)
+};
+
 /// The address routine for the selected tenant: code 0 (or not a digit) the building's
-/// lines; 1 to 5 ALT-ADDR(code) and BLDG-ADDR2; 9 the mailing address of record ACCT of the
-/// second per-building file (read through the recovery), except in mode 6 with
-/// mail_or_building "B" (MAIL-OR-BUILDING), where the record is read and the building's
-/// lines stay. Codes 6 to 8 name no stored line and get the building's lines. Reads MODE,
-/// ADDR-CODE, APT-NO and the building values; sets all four results for every call, the
-/// apartment number a single blank only for a mode-6 tenant written to at the mailing
-/// address. A failed read goes to the recovery; its "E" throws RunAbandoned.
-AddressLines address_routine(run::RunContext& context, std::string_view mail_or_building = "");
+/// lines; 1 to 5 ALT-ADDR(code) and BLDG-ADDR2; 9 as mailing says, from record ACCT of the
+/// second per-building file, which is read for every code 9. Codes 6 to 8 name no stored
+/// line and get the building's lines. Reads ADDR-CODE, APT-NO and the building values; sets
+/// all four results for every call. A failed read goes to the recovery; its "E" throws
+/// ask::RunAbandoned.
+AddressLines address_routine(const run::BuildingValues& building, const run::SelectedTenant& tenant,
+                             const run::SecondFile& second, MailingAddress mailing = MailingAddress::lines);
+
+/// The century of the expiry year on the New York letters: "20" when the value of the last
+/// two characters of EXPIRE-DATE is 80 or less, otherwise "19".
+std::string expiry_century(std::string_view expire_date);
 
 }  // namespace renewals::newyork

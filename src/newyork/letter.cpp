@@ -7,27 +7,14 @@
 #include "data/layouts.h"
 #include "format/picture.h"
 #include "format/plain.h"
+#include "format/text.h"
 #include "format/text_number.h"
+#include "newyork/address_block.h"
 #include "newyork/term.h"
-#include "run/scan.h"
 
 namespace renewals::newyork {
 
 namespace {
-
-/// count characters of text from position (counted from 0), or what there is of them.
-std::string part(std::string_view text, std::size_t position, std::size_t count) {
-  if (position >= text.size()) return {};
-  return std::string(text.substr(position, count));
-}
-
-/// The four-digit year of the expiry date: "20" when its last two characters give 80 or
-/// less, otherwise "19", followed by those two characters.
-std::string expiry_year(std::string_view expire_date) {
-  const std::string year =
-      expire_date.size() <= 2 ? std::string(expire_date) : part(expire_date, expire_date.size() - 2, 2);
-  return (format::text_to_number(year) <= 80 ? "20" : "19") + year;
-}
 
 /// Empty lines.
 void skip_lines(printer::Printer& out, int count) {
@@ -36,12 +23,10 @@ void skip_lines(printer::Printer& out, int count) {
 
 }  // namespace
 
-void new_york_letter(run::RunContext& context, const RenewalOptions& options, const RenewalDates& dates) {
-  const run::RunParameters& run = context.run;
-  const run::BuildingValues& building = context.building;
-  const run::SelectedTenant& tenant = context.tenant;
+void new_york_letter(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
+                     const run::SelectedTenant& tenant, const run::SecondFile& second, const RenewalOptions& options,
+                     const RenewalDates& dates) {
   const data::TenantFileRecord& record = tenant.record;
-  printer::Printer& out = context.printer;
   const auto money = [](double value) { return format::picture(value, format::pic_4_2c); };
 
   // Line 1: the date; line 2: the name, then the address lines are chosen.
@@ -51,39 +36,12 @@ void new_york_letter(run::RunContext& context, const RenewalOptions& options, co
   out.tab(4);
   out.text(data::get(record, data::tenant::tenant_name));
   out.end_line();
-  const AddressLines address = address_routine(context);
+  const AddressLines address = address_routine(building, tenant, second);
   const bool mailing = address.addr_code_num == 9;
-  const std::string first_line = mailing ? address.addr_line1 : address.addr_line1 + " APT:" + address.apt_no;
 
   // Lines 3 to 5: the name and address block beside the landlord's lines.
-  if (data::get(record, data::tenant::name2_flag) != "N") {
-    const data::TenantFileRecord second = run::read_second_record(context);
-    out.tab(4);
-    out.text(data::get(second, data::second::name2));
-    out.tab(49);
-    out.text(building.landlord_line1);
-    out.end_line();
-    out.tab(4);
-    out.text(first_line);
-    out.end_line();
-    out.tab(4);
-    out.text(address.addr_line2);
-    out.tab(49);
-    out.text(building.landlord_line2);
-    out.end_line();
-  } else {
-    out.tab(4);
-    out.text(first_line);
-    out.tab(49);
-    out.text(building.landlord_line1);
-    out.end_line();
-    out.tab(4);
-    out.text(address.addr_line2);
-    out.end_line();
-    out.tab(49);
-    out.text(building.landlord_line2);
-    out.end_line();
-  }
+  print_beside(out, 4, tenant_lines(address, tenant, second), 49,
+               {building.landlord_line1, "", building.landlord_line2});
   skip_lines(out, 1);
 
   // Lines 7 and 8: the building's address and apartment of a tenant written to elsewhere.
@@ -102,23 +60,24 @@ void new_york_letter(run::RunContext& context, const RenewalOptions& options, co
 
   // Line 9: the expiry date as month, day and four-digit year.
   out.tab(49);
-  out.text(part(run.expire_date, 0, 2));
+  out.text(format::characters(run.expire_date, 1, 2));
   out.tab(59);
-  out.text(part(run.expire_date, 3, 2));
+  out.text(format::characters(run.expire_date, 4, 2));
   out.tab(69);
-  out.text(expiry_year(run.expire_date));
+  out.text(expiry_century(run.expire_date) + format::last_two(run.expire_date));
   out.end_line();
   skip_lines(out, 9);
 
   // Lines 19 and 20: the current rent and the terms.
   out.tab(10);
   if (data::get(record, data::tenant::status_code) != "G") out.text(money(tenant.cur_apt_rent));
-  TermResult term = renewal_term(context, options, 1);
+  const TermColumns columns = term_columns(run.printer, run.column_shift);
+  TermResult term = renewal_term(out, run, options, tenant, second, columns, 1);
   const double total_1yr = term.term_total;
   out.end_line();
   double total_2yr = 0;
   if (run.pct_2yr != 0) {
-    term = renewal_term(context, options, 2);
+    term = renewal_term(out, run, options, tenant, second, columns, 2);
     total_2yr = term.term_total;
   }
   out.end_line();
@@ -154,7 +113,7 @@ void new_york_letter(run::RunContext& context, const RenewalOptions& options, co
     out.text(format::picture(sm_current, format::pic_3_2));
   }
   out.end_line();
-  if (options.include_garage != "N" && tenant.cur_park_rent != 0) {
+  if (options.include_garage && tenant.cur_park_rent != 0) {
     out.tab(61);
     out.text("GARAGE");
     out.tab(70);

@@ -3,7 +3,9 @@
 
 #include "newyork/dates.h"
 #include "newyork/options.h"
-#include "run/context.h"
+#include "printer/printer.h"
+#include "run/building.h"
+#include "run/parameters.h"
 
 namespace renewals::newyork {
 
@@ -17,6 +19,8 @@ namespace renewals::newyork {
 /// calls the address routine and the renewal term routine (term 2 only when PCT-2YR is not
 /// 0). The additional security of each term is its total less CUR-SEC-AMT, printed when 0 or
 /// more; line 9's century is "20" for an expiry year of 80 or less, otherwise "19".
-void new_york_letter(run::RunContext& context, const RenewalOptions& options, const RenewalDates& dates);
+void new_york_letter(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
+                     const run::SelectedTenant& tenant, const run::SecondFile& second, const RenewalOptions& options,
+                     const RenewalDates& dates);
 
 }  // namespace renewals::newyork

@@ -20,90 +20,92 @@ float to_single(double value) {
   return static_cast<float>(value);
 }
 
-/// "MINIMUM $-AMT INCREASE (Y-N):" and, on "Y", the two minimum dollar increases of 15 to
-/// 100, each asked after an empty line until it is in range; then an empty line.
-void minimum_dollar_increase(run::RunContext& context) {
-  run::RunParameters& run = context.run;
-  do {
-    run.min_amt_flag = context.answers.item("MINIMUM $-AMT INCREASE (Y-N):");
-  } while (run.min_amt_flag != "Y" && run.min_amt_flag != "N");
-  if (run.min_amt_flag == "N") return;
-  for (int term = 1; term <= 2; ++term) {
-    do {
-      context.screen.end_line();
-      context.screen.show(format::plain_int(term));
-      context.screen.show("YEAR $-AMOUNT OVER-RIDE:");
-      run.year_override_amt(term) = context.answers.single("");
-    } while (run.year_override_amt(term) < 15 || run.year_override_amt(term) > 100);
-  }
-  context.screen.end_line();
+/// " n YEAR $-AMOUNT OVER-RIDE:" after an empty line, answered on the same line.
+float year_amount(ask::Answers& answers, int term) {
+  ask::Screen& screen = answers.screen();
+  screen.end_line();
+  screen.show(format::plain_int(term));
+  screen.show("YEAR $-AMOUNT OVER-RIDE:");
+  return answers.single("");
 }
 
-/// "INCLUDE GARAGE RENT (Y-N):" after PARK-SEC-MULT is set to 0; in mode 2 the garage
-/// security when "Y" (3 means 1.5), then an empty line.
-void garage(run::RunContext& context, RenewalOptions& options) {
+}  // namespace
+
+void percentages_and_confirmation(ask::Answers& answers, run::RunParameters& run,
+                                  const std::function<void()>& own_questions) {
+  ask::Screen& screen = answers.screen();
   do {
-    options.park_sec_mult = 0;
-    options.include_garage = context.answers.item("INCLUDE GARAGE RENT (Y-N):");
-  } while (options.include_garage != "Y" && options.include_garage != "N");
-  if (context.run.mode == 1) return;
-  if (options.include_garage == "Y") {
+    screen.end_line();
+    run.pct_1yr = answers.single("1-YEAR % INCREASE (XX.XX):");
+    run.pct_2yr = answers.single("2-YEAR % (XX.XX, 0=NONE) :");
+    screen.end_line();
+    own_questions();
+  } while (!answers.yes_no("IS ABOVE CORRECT (Y-N):", ask::Read::line));
+}
+
+void minimum_rent_override(ask::Answers& answers, run::RunParameters& run) {
+  run.min_amt_flag = false;
+  for (;;) {
+    run.min_rent_override = answers.single("OVER-RIDE $-AMT ON MINIMUM RENT OF (0=NONE OR XXX):");
+    if (run.min_rent_override == 0) return;
+    if (run.min_rent_override >= 300 && run.min_rent_override <= 1700) break;
+  }
+  for (int term = 1; term <= 2; ++term) run.year_override_amt(term) = year_amount(answers, term);
+  answers.screen().end_line();
+}
+
+void minimum_dollar_increase(ask::Answers& answers, run::RunParameters& run) {
+  run.min_amt_flag = answers.yes_no("MINIMUM $-AMT INCREASE (Y-N):");
+  if (!run.min_amt_flag) return;
+  for (int term = 1; term <= 2; ++term) {
     do {
-      options.park_sec_mult = context.answers.single("SECURITY ON GARAGE IS (0=NONE, 1=1, 2=2, 3=1.5) X RENT:");
+      run.year_override_amt(term) = year_amount(answers, term);
+    } while (run.year_override_amt(term) < 15 || run.year_override_amt(term) > 100);
+  }
+  answers.screen().end_line();
+}
+
+void include_garage(ask::Answers& answers, RenewalOptions& options) {
+  options.park_sec_mult = 0;
+  options.include_garage = answers.yes_no("INCLUDE GARAGE RENT (Y-N):");
+}
+
+void garage_security(ask::Answers& answers, RenewalOptions& options) {
+  if (options.include_garage) {
+    do {
+      options.park_sec_mult = answers.single("SECURITY ON GARAGE IS (0=NONE, 1=1, 2=2, 3=1.5) X RENT:");
     } while (options.park_sec_mult < 0 || options.park_sec_mult > 3);
     if (options.park_sec_mult == 3) options.park_sec_mult = 1.5F;
   }
-  context.screen.end_line();
+  answers.screen().end_line();
 }
 
-/// "SECURITY ON APT. IS (1=1, 2=2, 3=1.5, A=AUTO-MODE#6) X RENT:": "A" only in mode 6, where
-/// APT-SEC-MULT keeps its value; otherwise a multiplier of 1 to 3 (3 means 1.5).
-void apartment_security(run::RunContext& context, RenewalOptions& options) {
+void apartment_security(ask::Answers& answers, RenewalOptions& options, AutomaticSecurity automatic) {
   for (;;) {
-    options.apt_sec_answer = context.answers.item("SECURITY ON APT. IS (1=1, 2=2, 3=1.5, A=AUTO-MODE#6) X RENT:");
-    if (options.apt_sec_answer == "A") {
-      if (context.run.mode == 6) return;
-      continue;
+    const std::string answer = answers.item("SECURITY ON APT. IS (1=1, 2=2, 3=1.5, A=AUTO-MODE#6) X RENT:");
+    if (answer == "A") {
+      if (automatic == AutomaticSecurity::refused) continue;
+      options.apt_sec_auto = true;
+      return;
     }
-    const float mult = to_single(format::text_to_number(options.apt_sec_answer));
+    const float mult = to_single(format::text_to_number(answer));
     if (mult < 1 || mult > 3) continue;
+    options.apt_sec_auto = false;
     options.apt_sec_mult = mult == 3 ? 1.5F : mult;
     return;
   }
 }
 
-/// The numbers of lawful provisions (after an empty line, on every showing) and of written
-/// agreements, each 0 to 9; then an empty line.
-void attachments(run::RunContext& context, RenewalOptions& options) {
+void attachments(ask::Answers& answers, RenewalOptions& options) {
+  ask::Screen& screen = answers.screen();
   do {
-    context.screen.end_line();
-    options.lawful_provisions = context.answers.single("NO. OF LAWFUL PROVISIONS ATTACHED (0-9):");
+    screen.end_line();
+    options.lawful_provisions = answers.single("NO. OF LAWFUL PROVISIONS ATTACHED (0-9):");
   } while (options.lawful_provisions < 0 || options.lawful_provisions > 9);
   do {
-    options.written_agreements = context.answers.single("NO. OF WRITTEN AGREEMENTS ATTACHED (0-9):");
+    options.written_agreements = answers.single("NO. OF WRITTEN AGREEMENTS ATTACHED (0-9):");
   } while (options.written_agreements < 0 || options.written_agreements > 9);
-  context.screen.end_line();
-}
-
-}  // namespace
-
-void renewal_options(run::RunContext& context, RenewalOptions& options) {
-  switch (context.run.mode) {
-    case 1:
-      garage(context, options);
-      attachments(context, options);
-      return;
-    case 2:
-      garage(context, options);
-      apartment_security(context, options);
-      return;
-    case 6:
-      minimum_dollar_increase(context);
-      apartment_security(context, options);
-      attachments(context, options);
-      return;
-    default: return;
-  }
+  screen.end_line();
 }
 
 }  // namespace renewals::newyork

@@ -8,24 +8,10 @@
 #include "format/picture.h"
 #include "format/round.h"
 #include "format/text_number.h"
-#include "run/scan.h"
 
 namespace renewals::newyork {
 
 namespace {
-
-/// The columns of the four items of a term line.
-struct TermColumns {
-  int percentage;
-  int increase;
-  int garage;
-  int total;
-};
-
-TermColumns term_columns(const run::RunParameters& run) {
-  const bool regular = run.printer == "R";
-  return {regular ? 20 : 22, 27 + run.column_shift, regular ? 55 : 60, regular ? 66 : 71};
-}
 
 /// The renewed garage rent: CUR-PARK-RENT times the single (TERM-PCT + 100) / 100, rounded
 /// to cents.
@@ -35,6 +21,11 @@ double renewed_garage_rent(double cur_park_rent, float term_pct) {
 }
 
 }  // namespace
+
+TermColumns term_columns(run::PrinterChoice printer, std::int16_t column_shift) {
+  const bool regular = printer == run::PrinterChoice::regular;
+  return {regular ? 20 : 22, 27 + column_shift, regular ? 55 : 60, regular ? 66 : 71};
+}
 
 bool min_rent_test(const run::RunParameters& run, double cur_apt_rent) {
   return run.min_rent_override != 0 && cur_apt_rent < static_cast<double>(run.min_rent_override);
@@ -49,12 +40,10 @@ double sm_step(std::string_view rent_note) {
   return format::text_to_number(amount);
 }
 
-TermResult renewal_term(run::RunContext& context, const RenewalOptions& options, int term) {
+TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, const RenewalOptions& options,
+                        const run::SelectedTenant& tenant, const run::SecondFile& second, TermColumns columns,
+                        int term) {
   assert(term >= 1 && term <= 2 && "term out of range");
-  const run::RunParameters& run = context.run;
-  const run::SelectedTenant& tenant = context.tenant;
-  printer::Printer& out = context.printer;
-  const TermColumns columns = term_columns(run);
   const bool garage_tenant = data::get(tenant.record, data::tenant::status_code) == "G";
   const float term_pct = term == 1 ? run.pct_1yr : run.pct_2yr;
 
@@ -81,10 +70,9 @@ TermResult renewal_term(run::RunContext& context, const RenewalOptions& options,
 
   if (!renew_garage) {
     out.text(format::picture(term_increase, format::pic_3_2));
-    if (options.include_garage == "N") {
+    if (!options.include_garage) {
       // The SM rule: the parking amount grows by SM-STEP a year.
-      const data::TenantFileRecord second = run::read_second_record(context);
-      const std::string rent_note = data::get(second, data::second::rent_note);
+      const std::string rent_note = data::get(second.record(tenant.acct), data::second::rent_note);
       if (rent_note.starts_with("SM")) {
         result.sm_current = static_cast<double>(data::get(tenant.record, data::tenant::park_base_rent));
         term_park = term * sm_step(rent_note) + result.sm_current;

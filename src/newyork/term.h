@@ -5,10 +5,23 @@
 #include <string_view>
 
 #include "newyork/options.h"
-#include "run/context.h"
+#include "printer/printer.h"
+#include "run/building.h"
 #include "run/parameters.h"
 
 namespace renewals::newyork {
+
+/// The columns of the four items of a term line.
+struct TermColumns {
+  int percentage;
+  int increase;
+  int garage;
+  int total;
+};
+
+/// The columns for PRINTER and COLUMN-SHIFT: regular 20, 27 + COLUMN-SHIFT, 55, 66;
+/// otherwise (the laser printer) 22, 27 + COLUMN-SHIFT, 60, 71.
+TermColumns term_columns(run::PrinterChoice printer, std::int16_t column_shift);
 
 struct TermResult {
   double term_total = 0;  // TERM-TOTAL, the new monthly total, handed back in ROUND-VALUE
@@ -16,11 +29,10 @@ struct TermResult {
 };
 
 /// Prints the percentage, the dollar increase, the garage column and the new monthly total
-/// of term (1 or 2) on the current printer line, in the columns that PRINTER ("R": 20, 27,
-/// 55, 66; "L": 22, 30, 60, 71) and COLUMN-SHIFT select. Never ends the line. Reads the run's
-/// percentages and minimum-rent override, INCLUDE-GARAGE, the tenant's current amounts,
-/// STATUS-CODE, PARK-BASE-RENT and, for the SM rule, RENT-NOTE of the second per-building
-/// file.
+/// of term (1 or 2) on the current printer line, in the columns given. Never ends the line.
+/// Reads the run's percentages and minimum-rent override, INCLUDE-GARAGE, the tenant's
+/// current amounts, STATUS-CODE, PARK-BASE-RENT and, for the SM rule, RENT-NOTE of the
+/// second per-building file.
 ///
 /// When the override applies (MIN-RENT-TEST) the percentage column stays blank and the
 /// increase is YEAR-OVERRIDE-AMT(term) as entered, for garage tenants too. Otherwise the
@@ -31,7 +43,9 @@ struct TermResult {
 /// widened before they multiply the rents; the increase and the renewed garage rent are
 /// rounded to cents, the SM amount and the total are not. The total is increase + rent +
 /// garage column, or the garage column alone for a garage tenant.
-TermResult renewal_term(run::RunContext& context, const RenewalOptions& options, int term);
+TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, const RenewalOptions& options,
+                        const run::SelectedTenant& tenant, const run::SecondFile& second, TermColumns columns,
+                        int term);
 
 /// MIN-RENT-TEST: MIN-RENT-OVERRIDE is not 0 and CUR-APT-RENT is below it, compared in double
 /// after widening MIN-RENT-OVERRIDE. A rent equal to it gets the percentage.

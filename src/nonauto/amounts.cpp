@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "ask/answers.h"
 #include "data/field.h"
 #include "format/round.h"
 #include "platform/error.h"
@@ -13,8 +14,7 @@ namespace {
 
 namespace tenant = data::tenant;
 
-/// The per-tenant typed value that means STOP: the amount is typed per tenant.
-constexpr float typed_per_tenant = 99;
+constexpr float typed_per_tenant = ask::stop_answer;
 
 /// The single-precision 0.1 below which an excess of security is no additional security.
 const double least_additional_security = static_cast<double>(0.1f);
@@ -60,7 +60,7 @@ TenantBasis tenant_basis(const run::SelectedTenant& selected) {
 void complete_renewal_amounts(TenantAmounts& amounts, const Mode3Parameters& parameters, float apt_sec_mult,
                               float park_sec_mult, const TenantBasis& basis) {
   // The recurring charge.
-  if (parameters.recurring() && parameters.recur_pct != typed_per_tenant) {
+  if (parameters.recur_setup && parameters.recur_pct != typed_per_tenant) {
     amounts.new_recur = 0;
     if (amounts.cur_recur != 0) {
       const float increase = amounts.cur_recur * parameters.recur_pct / 100.0f;
@@ -79,7 +79,7 @@ void complete_renewal_amounts(TenantAmounts& amounts, const Mode3Parameters& par
   }
 
   // The parking rents.
-  if (parameters.park_rent_pct != typed_per_tenant && !parameters.recurring()) {
+  if (parameters.park_rent_pct != typed_per_tenant && !parameters.recur_setup) {
     amounts.new_park1 = 0;
     amounts.new_park2 = 0;
     amounts.new_park = 0;
@@ -137,19 +137,18 @@ data::TenantFileRecord updated_tenant_record(const data::TenantFileRecord& recor
   return updated;
 }
 
-data::TenantFileRecord encode_tenant_update(run::RunContext& context, const TenantAmounts& amounts,
-                                            const Mode3Parameters& parameters) {
-  const RenewalCodes codes{context.run.renew_start_code, context.run.renew_exp_code};
-  return context.recovery.run(ask::Location::encode_tenant_record,
-                              [&] { return updated_tenant_record(context.tenant.record, amounts, parameters, codes); });
+data::TenantFileRecord encode_tenant_update(ask::Recovery& recovery, const run::SelectedTenant& tenant,
+                                            const TenantAmounts& amounts, const Mode3Parameters& parameters,
+                                            RenewalCodes codes) {
+  return recovery.run(ask::Location::encode_tenant_record,
+                      [&] { return updated_tenant_record(tenant.record, amounts, parameters, codes); });
 }
 
-void write_tenant_update(run::RunContext& context, const data::TenantFileRecord& updated) {
-  run::SelectedTenant& selected = context.tenant;
-  context.recovery.run(ask::Location::write_tenant_record,
-                       [&] { context.open.tenant_file->write(selected.acct, updated); });
-  ++context.open.tenant_records_written;
-  selected.record = updated;
+void write_tenant_update(ask::Recovery& recovery, run::OpenFiles& open, run::SelectedTenant& tenant,
+                         const data::TenantFileRecord& updated) {
+  recovery.run(ask::Location::write_tenant_record, [&] { open.tenant_file->write(tenant.acct, updated); });
+  ++open.tenant_records_written;
+  tenant.record = updated;
 }
 
 }  // namespace renewals::nonauto

@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
+#include "ask/recovery.h"
 #include "data/layouts.h"
 #include "nonauto/values.h"
-#include "run/context.h"
+#include "run/building.h"
 
 namespace renewals::nonauto {
 
@@ -58,13 +59,15 @@ data::TenantFileRecord updated_tenant_record(const data::TenantFileRecord& recor
 
 /// Update tenant record, in two steps. First the updated record is built through the
 /// recovery at encode_tenant_record (an amount too large to store shows code 6; nothing is
-/// written); reads RENEW-START-CODE and RENEW-EXP-CODE.
-data::TenantFileRecord encode_tenant_update(run::RunContext& context, const TenantAmounts& amounts,
-                                            const Mode3Parameters& parameters);
+/// written); codes holds RENEW-START-CODE and RENEW-EXP-CODE.
+data::TenantFileRecord encode_tenant_update(ask::Recovery& recovery, const run::SelectedTenant& tenant,
+                                            const TenantAmounts& amounts, const Mode3Parameters& parameters,
+                                            RenewalCodes codes);
 
 /// Then the whole record is written as record ACCT of the open tenant file through the
-/// recovery at write_tenant_record ("R" writes the same record again). The tenant's record
-/// buffer then holds what was written.
-void write_tenant_update(run::RunContext& context, const data::TenantFileRecord& updated);
+/// recovery at write_tenant_record ("R" writes the same record again) and counted among the
+/// run's records written. The tenant's record buffer then holds what was written.
+void write_tenant_update(ask::Recovery& recovery, run::OpenFiles& open, run::SelectedTenant& tenant,
+                         const data::TenantFileRecord& updated);
 
 }  // namespace renewals::nonauto

@@ -13,7 +13,7 @@ namespace {
 namespace tenant = data::tenant;
 using format::picture;
 
-constexpr float typed_per_tenant = 99;
+constexpr float typed_per_tenant = ask::stop_answer;
 
 bool percentage_accepted(float value) { return value == 0 || value == typed_per_tenant || (value >= 1 && value <= 20); }
 
@@ -29,29 +29,18 @@ std::string recurring_name(const run::RunParameters& run, const std::string& rec
 }
 
 /// The recurring monthly set-up, offered when the parking rent is not increased.
-void recurring_setup(run::RunContext& context, Mode3Parameters& parameters) {
-  ask::Answers& answers = context.answers;
-  ask::Screen& screen = context.screen;
-  for (;;) {
-    parameters.recur_setup = answers.line("SET-UP RECUR-MTHLY RENT (Y-N):");
-    if (parameters.recur_setup == "N") return;
-    if (parameters.recur_setup == "Y") break;
-  }
+void recurring_setup(ask::Answers& answers, const run::RunParameters& run, Mode3Parameters& parameters) {
+  ask::Screen& screen = answers.screen();
+  parameters.recur_setup = answers.yes_no("SET-UP RECUR-MTHLY RENT (Y-N):", ask::Read::line);
+  if (!parameters.recur_setup) return;
   for (bool confirmed = false; !confirmed;) {
     screen.end_line();
     parameters.recur_code = answers.line("CODE FOR RECUR-MTHLY (A-Z):");
     if (parameters.recur_code < "A" || parameters.recur_code > "Z") continue;
-    parameters.recur_name = recurring_name(context.run, parameters.recur_code);
+    parameters.recur_name = recurring_name(run, parameters.recur_code);
     screen.show("CODE: " + parameters.recur_name);
     screen.end_line();
-    for (;;) {
-      const std::string correct = answers.item("CORRECT (Y-N):");
-      if (correct == "N") break;
-      if (correct == "Y") {
-        confirmed = true;
-        break;
-      }
-    }
+    confirmed = answers.yes_no("CORRECT (Y-N):");
   }
   for (;;) {
     screen.end_line();
@@ -62,15 +51,13 @@ void recurring_setup(run::RunContext& context, Mode3Parameters& parameters) {
 
 }  // namespace
 
-void mode3_dialogue(run::RunContext& context, Mode3Parameters& parameters, newyork::RenewalOptions& options) {
-  ask::Answers& answers = context.answers;
-  ask::Screen& screen = context.screen;
+void mode3_dialogue(ask::Answers& answers, const run::RunParameters& run, Mode3Parameters& parameters,
+                    newyork::RenewalOptions& options) {
+  ask::Screen& screen = answers.screen();
   for (;;) {
-    do {
-      screen.end_line();
-      parameters.recur_setup = "N";
-      parameters.update_flag = answers.line("UPDATE TENANT FILE WITH NEW RENT (Y-N):");
-    } while (parameters.update_flag != "Y" && parameters.update_flag != "N");
+    parameters.recur_setup = false;
+    parameters.update_flag =
+        answers.yes_no("UPDATE TENANT FILE WITH NEW RENT (Y-N):", ask::Read::line, ask::Blank::before);
 
     do {
       parameters.apt_rent_pct = answers.single("% APT-RENT INCREASE (XX.X, 99=STOP, 0=NONE):");
@@ -79,7 +66,7 @@ void mode3_dialogue(run::RunContext& context, Mode3Parameters& parameters, newyo
     for (;;) {
       parameters.park_rent_pct = answers.single("% PARK-RENT INCREASE (XX.X, 99=STOP, 0=NONE):");
       if (parameters.park_rent_pct == 0) {
-        recurring_setup(context, parameters);
+        recurring_setup(answers, run, parameters);
         break;
       }
       if (parameters.park_rent_pct == typed_per_tenant) break;
@@ -101,26 +88,19 @@ void mode3_dialogue(run::RunContext& context, Mode3Parameters& parameters, newyo
       } while (!multiplier_accepted(options.park_sec_mult));
     }
 
-    for (;;) {
-      screen.end_line();
-      const std::string correct = answers.line("IS ABOVE CORRECT (Y-N):");
-      if (correct == "Y") return;
-      if (correct == "N") break;
-    }
+    if (answers.yes_no("IS ABOVE CORRECT (Y-N):", ask::Read::line, ask::Blank::before)) return;
   }
 }
 
 bool tenant_dialogue_held(const Mode3Parameters& parameters, const newyork::RenewalOptions& options) {
   return parameters.apt_rent_pct == typed_per_tenant || parameters.park_rent_pct == typed_per_tenant ||
-         (parameters.recurring() && parameters.recur_pct == typed_per_tenant) ||
+         (parameters.recur_setup && parameters.recur_pct == typed_per_tenant) ||
          options.apt_sec_mult == typed_per_tenant || options.park_sec_mult == typed_per_tenant;
 }
 
-bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters,
+bool tenant_dialogue(ask::Answers& answers, const run::SelectedTenant& selected, const Mode3Parameters& parameters,
                      const newyork::RenewalOptions& options, TenantAmounts& amounts) {
-  ask::Answers& answers = context.answers;
-  ask::Screen& screen = context.screen;
-  const run::SelectedTenant& selected = context.tenant;
+  ask::Screen& screen = answers.screen();
   const auto& record = selected.record;
   const bool garage = data::get(record, tenant::status_code) == "G";
   const float park_rent1 = data::get(record, tenant::park_rent1);
@@ -142,7 +122,7 @@ bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters
     screen.show("PARK-RENT1:" + picture(park_rent1, format::pic_3_2));
     if (park_rent2 != 0) screen.show("       PARK-RENT2:" + picture(park_rent2, format::pic_4_2c));
   }
-  if (parameters.recurring()) {
+  if (parameters.recur_setup) {
     amounts.cur_recur = current_recurring(record, parameters);
     if (parameters.recur_pct == typed_per_tenant) {
       screen.show("CUR-" + parameters.recur_name + ":" + picture(amounts.cur_recur, format::pic_4_2c));
@@ -162,7 +142,7 @@ bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters
     if (parameters.apt_rent_pct == typed_per_tenant && !garage) {
       for (;;) {
         amounts.new_apt = answers.number("NEW APT-RENT (99=PASS TENANT):");
-        if (amounts.new_apt == 99) return false;
+        if (amounts.new_apt == typed_per_tenant) return false;
         if (amounts.new_apt >= selected.cur_apt_rent) break;
       }
     }
@@ -181,7 +161,7 @@ bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters
       }
     }
 
-    if (parameters.recurring() && parameters.recur_pct == typed_per_tenant) {
+    if (parameters.recur_setup && parameters.recur_pct == typed_per_tenant) {
       amounts.new_recur = answers.number("NEW " + parameters.recur_name + " (0=PASS):");
     }
 
@@ -189,12 +169,7 @@ bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters
       amounts.add_sec_due = answers.number("ADDITIONAL SECURITY REQUIRED:");
     }
 
-    for (;;) {
-      screen.end_line();
-      const std::string correct = answers.item("IS ABOVE CORRECT (Y-N):");
-      if (correct == "Y") return true;
-      if (correct == "N") break;
-    }
+    if (answers.yes_no("IS ABOVE CORRECT (Y-N):", ask::Read::item, ask::Blank::before)) return true;
   }
 }
 

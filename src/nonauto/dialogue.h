@@ -1,9 +1,11 @@
 // The questions of a non-automatic (mode 3) run and the entry of a tenant's new amounts.
 #pragma once
 
+#include "ask/answers.h"
 #include "newyork/options.h"
 #include "nonauto/values.h"
-#include "run/context.h"
+#include "run/building.h"
+#include "run/parameters.h"
 
 namespace renewals::nonauto {
 
@@ -16,7 +18,8 @@ namespace renewals::nonauto {
 /// "IS ABOVE CORRECT (Y-N):", whose "N" asks everything again. Sets every run parameter of
 /// mode 3 and APT-SEC-MULT and PARK-SEC-MULT of the renewal options; reads the charge-code
 /// list.
-void mode3_dialogue(run::RunContext& context, Mode3Parameters& parameters, newyork::RenewalOptions& options);
+void mode3_dialogue(ask::Answers& answers, const run::RunParameters& run, Mode3Parameters& parameters,
+                    newyork::RenewalOptions& options);
 
 /// Whether the tenant's new amounts are typed in: APT-RENT-PCT or PARK-RENT-PCT is 99, a
 /// recurring set-up has RECUR-PCT 99, or a security multiplier is 99 (the additional security
@@ -31,7 +34,7 @@ bool tenant_dialogue_held(const Mode3Parameters& parameters, const newyork::Rene
 /// "IS ABOVE CORRECT (Y-N):", whose "N" asks every entry again from zero. Sets NEW-APT,
 /// NEW-PARK1, NEW-PARK2, NEW-PARK, CUR-RECUR, NEW-RECUR and ADD-SEC-DUE as typed. Returns
 /// false when the tenant is passed.
-bool tenant_dialogue(run::RunContext& context, const Mode3Parameters& parameters,
+bool tenant_dialogue(ask::Answers& answers, const run::SelectedTenant& tenant, const Mode3Parameters& parameters,
                      const newyork::RenewalOptions& options, TenantAmounts& amounts);
 
 }  // namespace renewals::nonauto

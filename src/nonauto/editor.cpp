@@ -67,13 +67,12 @@ std::string read_new_text(ask::Screen& screen, const Page& page, int line) {
 
 }  // namespace
 
-void letter_editor(run::RunContext& context, int style) {
-  const std::string name = data::letter_text_name(context.prefix, style);
-  ask::Recovery& recovery = context.recovery;
-  ask::Screen& screen = context.screen;
+void letter_editor(ask::Screen& screen, ask::Recovery& recovery, platform::FileSystem& files, std::string_view prefix,
+                   int style) {
+  const std::string name = data::letter_text_name(prefix, style);
 
   std::unique_ptr<platform::RecordFile> file = recovery.run(ask::Location::open_letter_editor, [&] {
-    return context.files.open(name, layout::record_length, platform::OpenMode::read_write);
+    return files.open(name, layout::record_length, platform::OpenMode::read_write);
   });
   LetterText text = load_letter_text(*file, recovery, ask::Location::read_letter_editor);
 

@@ -8,7 +8,6 @@
 #include "newyork/dates.h"
 #include "nonauto/amounts.h"
 #include "printer/printer.h"
-#include "run/scan.h"
 
 namespace renewals::nonauto {
 
@@ -25,25 +24,35 @@ const double least_recurring_amount = static_cast<double>(0.05f);
 
 constexpr int amount_column_at = 50;
 
-CurrentAmounts current_amounts(const run::RunContext& context, const newyork::RenewalOptions& options) {
-  const run::SelectedTenant& selected = context.tenant;
+/// What a regular letter prints from: the printer, and the run, building and tenant as the
+/// scan left them.
+struct Letter {
+  printer::Printer& out;
+  const run::RunParameters& run;
+  const run::BuildingValues& building;
+  const run::SelectedTenant& tenant;
+  const run::SecondFile& second;
+};
+
+CurrentAmounts current_amounts(const Letter& letter, LetterStyle style, const newyork::RenewalOptions& options) {
+  const run::SelectedTenant& selected = letter.tenant;
   CurrentAmounts amounts;
-  amounts.mode = context.run.mode;
+  amounts.style = style;
   amounts.cur_apt_rent = selected.cur_apt_rent;
   amounts.cur_park_rent = selected.cur_park_rent;
   amounts.cur_sec_amt = selected.cur_sec_amt;
-  amounts.apt_lease_expires = data::get(selected.record, tenant::apt_lease_exp) == context.run.exp_code;
-  amounts.garage_lease_expires = garage_lease_expires(selected.record, context.run.exp_code);
+  amounts.apt_lease_expires = data::get(selected.record, tenant::apt_lease_exp) == letter.run.exp_code;
+  amounts.garage_lease_expires = garage_lease_expires(selected.record, letter.run.exp_code);
   amounts.include_garage = options.include_garage;
   amounts.apt_sec_mult = options.apt_sec_mult;
   amounts.park_sec_mult = options.park_sec_mult;
   return amounts;
 }
 
-void print_heading(run::RunContext& context) {
-  printer::Printer& out = context.printer;
-  const run::BuildingValues& building = context.building;
-  const auto& record = context.tenant.record;
+void print_heading(const Letter& letter) {
+  printer::Printer& out = letter.out;
+  const run::BuildingValues& building = letter.building;
+  const auto& record = letter.tenant.record;
   const std::string apt_no = data::get(record, tenant::apt_no);
 
   out.tab(25);
@@ -53,15 +62,15 @@ void print_heading(run::RunContext& context) {
   out.text(building.landlord_line2);
   out.tab(61);
   out.text("DATE:");
-  out.text(context.run.letter_date);
+  out.text(letter.run.letter_date);
   out.end_line();
   out.tab(25);
   out.text(building.landlord_line3);
   out.tab(61);
   out.text("ACCT:");
-  out.text(picture(context.run.bldg, format::pic_3));
+  out.text(picture(letter.run.bldg, format::pic_3));
   out.text("-");
-  out.text(picture(context.tenant.acct, format::pic_3));
+  out.text(picture(letter.tenant.acct, format::pic_3));
   out.end_line();
   out.tab(28);
   out.text(building.landlord_line4);
@@ -82,7 +91,7 @@ void print_heading(run::RunContext& context) {
   }
   out.tab(50);
   out.text("LEASE EXPIRATION:");
-  out.text(context.run.expire_date);
+  out.text(letter.run.expire_date);
   out.end_line();
 }
 
@@ -93,14 +102,13 @@ void amount_column(printer::Printer& out, const CurrentAmounts& amounts, int& cu
   out.end_line();
 }
 
-void print_address_block(run::RunContext& context, const CurrentAmounts& amounts) {
-  printer::Printer& out = context.printer;
-  const newyork::AddressLines address = newyork::address_routine(context);
+void print_address_block(const Letter& letter, const CurrentAmounts& amounts) {
+  printer::Printer& out = letter.out;
+  const newyork::AddressLines address = newyork::address_routine(letter.building, letter.tenant, letter.second);
   int current_item = 1;
-  if (data::get(context.tenant.record, tenant::name2_flag) != "N") {
-    const data::TenantFileRecord second = run::read_second_record(context);
+  if (data::get(letter.tenant.record, tenant::name2_flag) != "N") {
     out.tab(3);
-    out.text(data::get(second, data::second::name2));
+    out.text(data::get(letter.second.record(letter.tenant.acct), data::second::name2));
     amount_column(out, amounts, current_item);
   }
   out.tab(3);
@@ -112,9 +120,8 @@ void print_address_block(run::RunContext& context, const CurrentAmounts& amounts
   amount_column(out, amounts, current_item);
 }
 
-void print_option_line(run::RunContext& context, const newyork::RenewalOptions& options, const CurrentAmounts& amounts,
+void print_option_line(printer::Printer& out, const newyork::RenewalOptions& options, const CurrentAmounts& amounts,
                        float pct) {
-  printer::Printer& out = context.printer;
   out.tab(23);
   out.text(format::plain_single(pct));
   const double factor = static_cast<double>((pct + 100.0f) / 100.0f);
@@ -127,7 +134,7 @@ void print_option_line(run::RunContext& context, const newyork::RenewalOptions& 
     apt_security = static_cast<double>(options.apt_sec_mult) * new_rent;
   }
   double garage_security = 0;
-  if (amounts.cur_park_rent != 0 && options.include_garage != "N" && amounts.garage_lease_expires) {
+  if (amounts.cur_park_rent != 0 && options.include_garage && amounts.garage_lease_expires) {
     const double new_garage_rent = amounts.cur_park_rent * factor;
     out.tab(41);
     out.text(picture(new_garage_rent, format::pic_4_2c));
@@ -151,7 +158,7 @@ void print_new_amounts_line(printer::Printer& out, const Mode3Parameters& parame
     out.text(picture(amounts.new_apt, format::pic_4_2c));
     out.text("   ");
   }
-  if (parameters.recurring() && amounts.new_recur > least_recurring_amount) {
+  if (parameters.recur_setup && amounts.new_recur > least_recurring_amount) {
     out.text(parameters.recur_name);
     out.text(":");
     out.text(picture(amounts.new_recur, format::pic_4_2c));
@@ -166,12 +173,6 @@ void print_new_amounts_line(printer::Printer& out, const Mode3Parameters& parame
     out.text(picture(amounts.add_sec_due, format::pic_3_2));
   }
   out.end_line();
-}
-
-void end_page(run::RunContext& context) {
-  context.printer.form_feed();
-  context.printer.end_line();
-  context.printer.send(ask::Location::print_regular_letter);
 }
 
 }  // namespace
@@ -193,18 +194,18 @@ std::string next_current_item(const CurrentAmounts& amounts, int& current_item) 
         }
         break;
       case 2:
-        if (amounts.mode == 3 && amounts.recur_setup) {
+        if (amounts.style == LetterStyle::non_automatic && amounts.recur_setup) {
           current_item = 3;
           return "CUR-" + amounts.recur_name + ":" + picture(amounts.cur_recur, format::pic_5_2c);
         }
-        if (amounts.cur_park_rent != 0 && !(amounts.mode == 2 && amounts.include_garage == "N") &&
+        if (amounts.cur_park_rent != 0 && !(amounts.style == LetterStyle::automatic && !amounts.include_garage) &&
             amounts.garage_lease_expires) {
           current_item = 3;
           return "CURRENT GAR-RENT:" + picture(amounts.cur_park_rent, format::pic_5_2c);
         }
         break;
       case 3:
-        if (!(amounts.mode == 3 && amounts.apt_sec_mult == 0 && amounts.park_sec_mult == 0)) {
+        if (!(amounts.style == LetterStyle::non_automatic && amounts.apt_sec_mult == 0 && amounts.park_sec_mult == 0)) {
           current_item = 4;
           return "CURRENT SECURITY:" + picture(amounts.cur_sec_amt, format::pic_5_2c);
         }
@@ -216,45 +217,47 @@ std::string next_current_item(const CurrentAmounts& amounts, int& current_item) 
   return {};
 }
 
-void print_mode2_letter(run::RunContext& context, LetterTextPrintout& text, const newyork::RenewalOptions& options) {
-  const CurrentAmounts amounts = current_amounts(context, options);
-  printer::Printer& out = context.printer;
-  print_heading(context);
-  print_address_block(context, amounts);
+void print_automatic_letter(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
+                            const run::SelectedTenant& tenant, const run::SecondFile& second, LetterTextPrintout& text,
+                            const newyork::RenewalOptions& options) {
+  const Letter letter{out, run, building, tenant, second};
+  const CurrentAmounts amounts = current_amounts(letter, LetterStyle::automatic, options);
+  print_heading(letter);
+  print_address_block(letter, amounts);
   text.print_lines(out, 1, 9, 3);
   out.tab(3);
   out.text("A: ONE YEAR AT");
-  print_option_line(context, options, amounts, context.run.pct_1yr);
-  if (context.run.pct_2yr != 0) {
+  print_option_line(out, options, amounts, run.pct_1yr);
+  if (run.pct_2yr != 0) {
     out.tab(3);
     out.text("B: TWO YEAR AT");
-    print_option_line(context, options, amounts, context.run.pct_2yr);
+    print_option_line(out, options, amounts, run.pct_2yr);
   }
   text.print_lines(out, 10, 46, 3);
-  end_page(context);
 }
 
-void print_mode3_letter(run::RunContext& context, LetterTextPrintout& text, const newyork::RenewalOptions& options,
-                        const Mode3Parameters& parameters, TenantAmounts& amounts) {
-  CurrentAmounts current = current_amounts(context, options);
-  current.recur_setup = parameters.recurring();
+void print_non_automatic_letter(printer::Printer& out, const run::RunParameters& run,
+                                const run::BuildingValues& building, const run::SelectedTenant& tenant,
+                                const run::SecondFile& second, LetterTextPrintout& text,
+                                const newyork::RenewalOptions& options, const Mode3Parameters& parameters,
+                                TenantAmounts& amounts) {
+  const Letter letter{out, run, building, tenant, second};
+  CurrentAmounts current = current_amounts(letter, LetterStyle::non_automatic, options);
+  current.recur_setup = parameters.recur_setup;
   current.recur_name = parameters.recur_name;
   current.cur_recur = amounts.cur_recur;
-  printer::Printer& out = context.printer;
-  print_heading(context);
-  print_address_block(context, current);
+  print_heading(letter);
+  print_address_block(letter, current);
   text.print_lines(out, 1, 12, 1);
-  complete_renewal_amounts(amounts, parameters, options.apt_sec_mult, options.park_sec_mult,
-                           tenant_basis(context.tenant));
+  complete_renewal_amounts(amounts, parameters, options.apt_sec_mult, options.park_sec_mult, tenant_basis(tenant));
   print_new_amounts_line(out, parameters, amounts);
   text.print_lines(out, 13, 46, 1);
-  // The update is built before the page goes out (no letter is printed with an amount that
-  // cannot be stored) and written once the letter has reached the printer: a run ended at a
-  // printer failure leaves no tenant renewed in the file without a letter.
-  std::optional<data::TenantFileRecord> updated;
-  if (parameters.update_flag == "Y") updated = encode_tenant_update(context, amounts, parameters);
-  end_page(context);
-  if (updated) write_tenant_update(context, *updated);
+}
+
+void end_regular_letter(printer::Printer& out) {
+  out.form_feed();
+  out.end_line();
+  out.send(ask::Location::print_regular_letter);
 }
 
 void LetterTextPrintout::print_lines(printer::Printer& out, int first, int last, int column) {

@@ -10,7 +10,8 @@
 #include "nonauto/letter_text.h"
 #include "nonauto/values.h"
 #include "printer/printer.h"
-#include "run/context.h"
+#include "run/building.h"
+#include "run/parameters.h"
 
 namespace renewals::nonauto {
 
@@ -40,18 +41,23 @@ class LetterTextPrintout {
   std::vector<Block> blocks_;
 };
 
+/// The two letters that print the stored letter text: the automatic one, whose renewal
+/// options come from the run's percentages, and the non-automatic one, whose new amounts the
+/// operator sets and which may write them into the tenant record.
+enum class LetterStyle { automatic, non_automatic };
+
 /// What the current-amount column beside the address lines looks at.
 struct CurrentAmounts {
-  int mode = 2;                       // MODE, 2 or 3
+  LetterStyle style = LetterStyle::automatic;
   double cur_apt_rent = 0;            // CUR-APT-RENT
   double cur_park_rent = 0;           // CUR-PARK-RENT
   double cur_sec_amt = 0;             // CUR-SEC-AMT
   bool apt_lease_expires = false;     // APT-LEASE-EXP equals EXP-CODE
   bool garage_lease_expires = false;  // see garage_lease_expires()
-  std::string include_garage;         // INCLUDE-GARAGE (mode 2)
+  bool include_garage = true;         // INCLUDE-GARAGE is not "N" (automatic letter)
   float apt_sec_mult = 0;             // APT-SEC-MULT
   float park_sec_mult = 0;            // PARK-SEC-MULT
-  bool recur_setup = false;           // RECUR-SETUP is "Y" (mode 3)
+  bool recur_setup = false;           // RECUR-SETUP is "Y" (non-automatic letter)
   std::string recur_name;             // RECUR-NAME
   float cur_recur = 0;                // CUR-RECUR
 };
@@ -61,31 +67,37 @@ struct CurrentAmounts {
 bool garage_lease_expires(const data::TenantFileRecord& record, std::int16_t exp_code);
 
 /// The next item of the current-amount column from current_item (1 to 4) on: 1
-/// "CURRENT APT RENT:" when CUR-APT-RENT is not 0 and the apartment lease expires; 2 in mode 3
-/// with a recurring set-up "CUR-" RECUR-NAME ":" and CUR-RECUR, otherwise "CURRENT GAR-RENT:"
-/// when CUR-PARK-RENT is not 0, the garage is not left out (mode 2, INCLUDE-GARAGE "N") and the
-/// garage lease expires; 3 "CURRENT SECURITY:" unless mode 3 has both multipliers 0; 4
-/// nothing. Amounts with picture "##,###.##". Returns the item's text (empty when none) and
-/// sets current_item to the number after the item printed (4 when none).
+/// "CURRENT APT RENT:" when CUR-APT-RENT is not 0 and the apartment lease expires; 2 on the
+/// non-automatic letter with a recurring set-up "CUR-" RECUR-NAME ":" and CUR-RECUR,
+/// otherwise "CURRENT GAR-RENT:" when CUR-PARK-RENT is not 0, the garage is not left out (the
+/// automatic letter with INCLUDE-GARAGE "N") and the garage lease expires; 3 "CURRENT
+/// SECURITY:" unless the non-automatic letter has both multipliers 0; 4 nothing. Amounts
+/// with picture "##,###.##". Returns the item's text (empty when none) and sets current_item
+/// to the number after the item printed (4 when none).
 std::string next_current_item(const CurrentAmounts& amounts, int& current_item);
 
-/// Mode 2: heading, address block, letter text lines 1 to 9 from column 3, the option line
-/// "A: ONE YEAR AT" for PCT-1YR and, when PCT-2YR is not 0, "B: TWO YEAR AT" for PCT-2YR,
-/// lines 10 to 46, a form feed and a line end; the page is sent at print_regular_letter.
-/// Reads the run and building values, the selected tenant and the renewal options; reads the
-/// tenant's second per-building record when the letter needs NAME2 or the mailing address.
-void print_mode2_letter(run::RunContext& context, LetterTextPrintout& text, const newyork::RenewalOptions& options);
+/// The automatic letter: heading, address block, letter text lines 1 to 9 from column 3, the
+/// option line "A: ONE YEAR AT" for PCT-1YR and, when PCT-2YR is not 0, "B: TWO YEAR AT" for
+/// PCT-2YR, lines 10 to 46; end_regular_letter ends the page. Reads the run and building
+/// values, the selected tenant and the renewal options; reads the tenant's second
+/// per-building record when the letter needs NAME2 or the mailing address.
+void print_automatic_letter(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
+                            const run::SelectedTenant& tenant, const run::SecondFile& second, LetterTextPrintout& text,
+                            const newyork::RenewalOptions& options);
 
-/// Mode 3: heading, address block, letter text lines 1 to 12 from column 1, the renewal
-/// amounts completed, the new-amounts line ("* NEW " and the new apartment rent, the new
-/// recurring amount when above the single 0.05 or else the new parking rent, the additional
-/// security), lines 13 to 46, a form feed and a line end; the page is sent at
-/// print_regular_letter. With UPDATE-FLAG "Y" the updated record is built before the page is
-/// sent and written after it: a tenant is never renewed in the file without the letter on the
-/// printer (a run ended at a printer failure leaves that tenant as it was, to be printed by a
-/// run restarted there), nor a letter printed with an amount that cannot be stored.
-/// Completes amounts as the letter prints.
-void print_mode3_letter(run::RunContext& context, LetterTextPrintout& text, const newyork::RenewalOptions& options,
-                        const Mode3Parameters& parameters, TenantAmounts& amounts);
+/// The non-automatic letter: heading, address block, letter text lines 1 to 12 from column
+/// 1, the renewal amounts completed, the new-amounts line ("* NEW " and the new apartment
+/// rent, the new recurring amount when above the single 0.05 or else the new parking rent,
+/// the additional security), lines 13 to 46; end_regular_letter ends the page. Completes
+/// amounts as the letter prints.
+void print_non_automatic_letter(printer::Printer& out, const run::RunParameters& run,
+                                const run::BuildingValues& building, const run::SelectedTenant& tenant,
+                                const run::SecondFile& second, LetterTextPrintout& text,
+                                const newyork::RenewalOptions& options, const Mode3Parameters& parameters,
+                                TenantAmounts& amounts);
+
+/// The end of a regular letter: a form feed and a line end; the page is sent at
+/// print_regular_letter.
+void end_regular_letter(printer::Printer& out);
 
 }  // namespace renewals::nonauto

@@ -48,16 +48,16 @@ void save_letter_text(const LetterText& text, platform::RecordFile& file, ask::R
   }
 }
 
-void open_run_letter_text(run::RunContext& context, int style) {
-  const std::string name = data::letter_text_name(context.prefix, style);
-  context.recovery.run(ask::Location::open_letter_text, [&] {
-    context.open.letter_text = context.files.open(name, layout::record_length, platform::OpenMode::shared_read);
-  });
+void open_run_letter_text(ask::Recovery& recovery, platform::FileSystem& files, std::string_view prefix, int style,
+                          run::OpenFiles& open) {
+  const std::string name = data::letter_text_name(prefix, style);
+  recovery.run(ask::Location::open_letter_text,
+               [&] { open.letter_text = files.open(name, layout::record_length, platform::OpenMode::shared_read); });
 }
 
-LetterText load_run_letter_text(run::RunContext& context) {
-  if (!context.open.letter_text) throw std::logic_error("the run's letter text file is not open");
-  return load_letter_text(*context.open.letter_text, context.recovery, ask::Location::read_letter_text);
+LetterText load_run_letter_text(ask::Recovery& recovery, const run::OpenFiles& open) {
+  if (!open.letter_text) throw std::logic_error("the run's letter text file is not open");
+  return load_letter_text(*open.letter_text, recovery, ask::Location::read_letter_text);
 }
 
 }  // namespace renewals::nonauto

@@ -12,7 +12,7 @@
 #include "ask/recovery.h"
 #include "data/layouts.h"
 #include "platform/record_file.h"
-#include "run/context.h"
+#include "run/building.h"
 
 namespace renewals::nonauto {
 
@@ -54,12 +54,13 @@ void save_letter_text(const LetterText& text, platform::RecordFile& file, ask::R
                       ask::Location read_location, ask::Location write_location);
 
 /// The run's letter text file: opens "B-APT.LS2" (style 2) or "B-APT.LSE" (style 3) behind
-/// the data path prefix for shared reading as the run's letter text file, through the recovery
-/// at open_letter_text (a missing file shows code 53; "E" ends the run).
-void open_run_letter_text(run::RunContext& context, int style);
+/// prefix for shared reading as the run's letter text file, through the recovery at
+/// open_letter_text (a missing file shows code 53; "E" ends the run).
+void open_run_letter_text(ask::Recovery& recovery, platform::FileSystem& files, std::string_view prefix, int style,
+                          run::OpenFiles& open);
 
-/// Scan start of modes 2 and 3: loads the letter text from the run's open letter text file
+/// At the start of the scan: loads the letter text from the run's open letter text file
 /// (reads at read_letter_text). The file stays open until the scan's first change of building.
-LetterText load_run_letter_text(run::RunContext& context);
+LetterText load_run_letter_text(ask::Recovery& recovery, const run::OpenFiles& open);
 
 }  // namespace renewals::nonauto

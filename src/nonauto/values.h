@@ -9,15 +9,13 @@ namespace renewals::nonauto {
 /// Run parameters of mode 3, set afresh by every mode-3 run dialogue. In every percentage
 /// 99 means the amount is typed per tenant and 0 means no increase.
 struct Mode3Parameters {
-  std::string update_flag = "N";  // UPDATE-FLAG: "Y" writes the new amounts into the tenant record
-  float apt_rent_pct = 0;         // APT-RENT-PCT: 0, 99 or 1 to 20
-  float park_rent_pct = 0;        // PARK-RENT-PCT: 0, 99 or 1 to 20
-  std::string recur_setup = "N";  // RECUR-SETUP: "Y" when a recurring monthly charge is increased
-  std::string recur_code;         // RECUR-CODE: the charge-code letter answered
-  std::string recur_name;         // RECUR-NAME: last 12 characters of the charge code's entry
-  float recur_pct = 0;            // RECUR-PCT: 99 or 1 to 30; no meaning unless RECUR-SETUP is "Y"
-
-  bool recurring() const { return recur_setup == "Y"; }
+  bool update_flag = false;  // UPDATE-FLAG is "Y": the new amounts are written into the tenant record
+  float apt_rent_pct = 0;    // APT-RENT-PCT: 0, 99 or 1 to 20
+  float park_rent_pct = 0;   // PARK-RENT-PCT: 0, 99 or 1 to 20
+  bool recur_setup = false;  // RECUR-SETUP is "Y": a recurring monthly charge is increased
+  std::string recur_code;    // RECUR-CODE: the charge-code letter answered
+  std::string recur_name;    // RECUR-NAME: last 12 characters of the charge code's entry
+  float recur_pct = 0;       // RECUR-PCT: 99 or 1 to 30; no meaning unless RECUR-SETUP is "Y"
 };
 
 /// The amounts of the tenant being renewed, all zero at the start of each tenant.

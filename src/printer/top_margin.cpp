@@ -35,8 +35,9 @@ void print_test_page(Printer& out, LaserState& laser) {
   out.send(ask::Location::print_test_page);
 }
 
-bool top_margin_dialogue(ask::Answers& answers, Printer& out, run::RunParameters& run, LaserState& laser) {
-  run.copies_cmd = pcl::copies_one;
+bool top_margin_dialogue(ask::Answers& answers, Printer& out, std::string_view copies_chosen, std::string& copies_cmd,
+                         LaserState& laser) {
+  copies_cmd = pcl::copies_one;
   for (;;) {
     answers.screen().end_line();
     const std::string margin = answers.item("TOP MARGIN DECIPOINTS (XXX, E=END):");
@@ -46,20 +47,16 @@ bool top_margin_dialogue(ask::Answers& answers, Printer& out, run::RunParameters
     // below 10.
     if (!(value >= 10 && value <= 9999)) continue;
     laser.top_margin = static_cast<std::int16_t>(format::round_to_integer(value));
-    for (;;) {
-      const std::string test = answers.item("TEST PATTERN (Y-N):");
-      if (test == "Y") {
-        print_test_page(out, laser);
-        break;
-      }
-      if (test != "N") continue;
-      run.copies_cmd = run.copies_chosen;
-      laser_page_setup(out, run.copies_cmd);
-      pitch10_font(out);
-      position_top_left(out, laser);
-      out.send(ask::Location::print_laser_setup);
-      return true;
+    if (answers.yes_no("TEST PATTERN (Y-N):")) {
+      print_test_page(out, laser);
+      continue;
     }
+    copies_cmd = copies_chosen;
+    laser_page_setup(out, copies_cmd);
+    pitch10_font(out);
+    position_top_left(out, laser);
+    out.send(ask::Location::print_laser_setup);
+    return true;
   }
 }
 

@@ -67,4 +67,17 @@ struct OpenFiles {
   void close_all(ask::Recovery& recovery);
 };
 
+/// Record ACCT of the second per-building file of the building being scanned (NAME2,
+/// MAIL-ADDR1, MAIL-ADDR2, RENT-NOTE), read through the recovery at read_second_record: a
+/// failed read shows the error line; its "E" throws ask::RunAbandoned.
+class SecondFile {
+ public:
+  SecondFile(ask::Recovery& recovery, const OpenFiles& open) : recovery_(recovery), open_(open) {}
+  data::TenantFileRecord record(std::int16_t acct) const;
+
+ private:
+  ask::Recovery& recovery_;
+  const OpenFiles& open_;
+};
+
 }  // namespace renewals::run

@@ -1,5 +1,6 @@
-// What every step of a run works with: the screen, the answers, the recovery, the printer,
-// the files, and the groups of values of the run.
+// What the entry points of a mode (its questions and its tenant step) work with: the screen,
+// the answers, the recovery, the printer, the files, and the groups of values of the run.
+// The entry points hand each routine below them only the groups it reads or sets.
 #pragma once
 
 #include <string>
@@ -25,6 +26,9 @@ struct RunContext {
   BuildingValues& building;  // set by the scan
   SelectedTenant& tenant;    // set by the scan
   OpenFiles& open;           // the files of the run
+
+  /// The second per-building file of the building being scanned.
+  SecondFile second() const { return SecondFile(recovery, open); }
 };
 
 }  // namespace renewals::run

@@ -1,11 +1,14 @@
 #include "run/dialogue.h"
 
+#include <cassert>
 #include <string>
 
 #include "data/field.h"
 #include "data/file_names.h"
 #include "format/plain.h"
+#include "format/text.h"
 #include "format/text_number.h"
+#include "printer/pcl.h"
 #include "run/scan.h"
 
 namespace renewals::run {
@@ -14,36 +17,25 @@ namespace {
 
 std::int16_t text_value(std::string_view text) { return ask::integer_value(text).value_or(0); }
 
-std::string last_two(const std::string& text) { return text.size() <= 2 ? text : text.substr(text.size() - 2); }
-
-/// The plain number form without its trailing blank: " 7", "12".
-std::string number_text(long value) {
-  std::string text = format::plain_int(value);
-  text.pop_back();
-  return text;
-}
-
-void show_menu(ask::Screen& screen) {
+void show_menu(ask::Screen& screen, const ModeTable& table) {
   screen.colours(ask::heading_colours);
   screen.clear();
   screen.show("LEASE RENEWAL LETTER MODES ARE:");
   screen.end_line();
   screen.end_line();
   screen.colours(ask::prompt_colours);
-  for (const char* line : {"  1=NEW YORK", "  2=AUTOMATIC % INCREASE", "  3=NON-AUTOMATIC", "  4=MARKET RENT - LASER",
-                           "  5=GARAGE ONLY MARKET RENT(MANHATTAN)-LASER", "  6=NEW YORK STATE (LASER)"}) {
-    screen.show(line);
+  for (const Mode& mode : table) {
+    screen.show(mode.menu_line);
     screen.end_line();
   }
   screen.end_line();
 }
 
-/// Steps 1 to 7 of the run dialogue, common to every mode.
-void common_dialogue(RunContext& context) {
-  ask::Answers& answers = context.answers;
-  ask::Screen& screen = context.screen;
-  RunParameters& run = context.run;
-
+/// Steps 1 to 7 of the run dialogue, common to every mode: the building range, the restart
+/// account, the status and action letters where the mode asks them, and the expiry date with
+/// its codes. Sets those run parameters.
+void common_dialogue(ask::Answers& answers, RunParameters& run, bool asks_letters) {
+  ask::Screen& screen = answers.screen();
   for (bool range_done = false; !range_done;) {
     screen.end_line();
     screen.show("FROM ");
@@ -61,21 +53,15 @@ void common_dialogue(RunContext& context) {
     range_done = run.bldg <= run.thru_bldg && run.thru_bldg <= run.bldg_count;
   }
 
-  for (;;) {
-    const std::string restart = answers.item("RESTART MID-BLDING (Y-N):");
-    if (restart == "N") {
-      run.start_acct = 0;
-      break;
-    }
-    if (restart != "Y") continue;
+  run.start_acct = 0;
+  if (answers.yes_no("RESTART MID-BLDING (Y-N):")) {
     do {
       screen.show("ACCOUNT NO. (10-998)");
       run.start_acct = answers.integer(" TO BEGIN WITH:");
     } while (run.start_acct < 10 || run.start_acct > 998);
-    break;
   }
 
-  if (run.mode != 5) {
+  if (asks_letters) {
     do {
       screen.end_line();
       run.status_letters = answers.line("STATUS CODE LETTER(S) FOR LEASES (1-8 LETTERS):");
@@ -103,23 +89,36 @@ void common_dialogue(RunContext& context) {
   }
 }
 
+bool updates_tenant_files(const Mode& mode) { return mode.updates_tenant_files && mode.updates_tenant_files(); }
+
 /// One run, from the run dialogue to the end of the scan. Its files are closed when it ends,
 /// however it ends. Returns the line that sums up a run that reached its scan.
-std::string one_run(RunContext& menu_context, const ModeSteps& steps) {
+std::string one_run(RunContext& menu_context, const Mode& mode) {
   OpenFiles open(menu_context.files.flushes_to_disk());
   RunContext context{
       menu_context.screen, menu_context.answers, menu_context.recovery, menu_context.printer, menu_context.files,
       menu_context.prefix, menu_context.run,     menu_context.building, menu_context.tenant,  open};
-  common_dialogue(context);
-  if (!steps.questions(context)) return {};
-  const ScanTally tally = scan(context, steps);
+  common_dialogue(context.answers, context.run, mode.asks_letters);
+  if (mode.questions && !mode.questions(context)) return {};
+  const ScanTally tally = scan(context, mode);
   open.close_all(context.recovery);
   std::string summary = "LAST RUN: " + std::to_string(tally.tenants_printed) + " TENANTS PRINTED, " +
                         std::to_string(tally.pages) + " PAGES";
-  if (steps.tenant_file_mode && steps.tenant_file_mode() == platform::OpenMode::read_write) {
+  if (updates_tenant_files(mode)) {
     summary += ", " + std::to_string(open.tenant_records_written) + " TENANT RECORDS REWRITTEN";
   }
   return summary;
+}
+
+/// The mode of the last run: the row of MODE, none before the first run.
+const Mode* last_mode(const ModeTable& table, const RunParameters& run) {
+  if (run.mode < 1 || static_cast<std::size_t>(run.mode) > table.size()) return nullptr;
+  return &table[static_cast<std::size_t>(run.mode - 1)];
+}
+
+/// Whether the last run used the laser printer.
+bool laser_used(const Mode* mode, const RunParameters& run) {
+  return (mode != nullptr && mode->printer == PrinterUse::laser) || run.printer == PrinterChoice::laser;
 }
 
 /// The summary of the last run on row 25 of an interactive screen, the cursor left where it
@@ -167,49 +166,66 @@ std::optional<ExpiryCodes> expiry_codes(std::string_view expire_date) {
 }
 
 std::string commence_date(std::int16_t next_month, std::int16_t next_year) {
-  return last_two(number_text(next_month)) + "/01/" + last_two(number_text(next_year + 100L));
+  return format::last_two(format::number_text(next_month)) + "/01/" +
+         format::last_two(format::number_text(next_year + 100L));
 }
 
-void read_building_table(RunContext& context) {
-  const std::string name = data::building_table_name(context.prefix);
-  auto table = context.recovery.run(ask::Location::open_building_table, [&] {
-    return context.files.open(name, data::building_table::record_length, platform::OpenMode::shared_read);
+void read_building_table(ask::Recovery& recovery, platform::FileSystem& files, std::string_view prefix,
+                         RunParameters& run) {
+  const std::string name = data::building_table_name(prefix);
+  auto table = recovery.run(ask::Location::open_building_table, [&] {
+    return files.open(name, data::building_table::record_length, platform::OpenMode::shared_read);
   });
   data::building_table::Record record{};
-  context.recovery.run(ask::Location::read_building_table, [&] { table->read(1, record); });
-  context.run.letter_date = data::get(record, data::building_table::letter_date);
-  context.run.bldg_count = data::get(record, data::building_table::bldg_count);
+  recovery.run(ask::Location::read_building_table, [&] { table->read(1, record); });
+  run.letter_date = data::get(record, data::building_table::letter_date);
+  run.bldg_count = data::get(record, data::building_table::bldg_count);
   for (int r = data::charge_codes::first_record; r <= data::charge_codes::last_record; ++r) {
-    context.recovery.run(ask::Location::read_building_table, [&] { table->read(r, record); });
+    recovery.run(ask::Location::read_building_table, [&] { table->read(r, record); });
     for (int j = 1; j <= data::charge_codes::entries_per_record; ++j) {
       const auto index = static_cast<std::size_t>(data::charge_codes::entries_per_record * (r - 3) + j - 1);
-      context.run.charge_code_entry[index] = data::get(record, data::charge_codes::entry(j));
+      run.charge_code_entry[index] = data::get(record, data::charge_codes::entry(j));
     }
   }
-  context.recovery.run(ask::Location::read_building_table, [&] { table->close(); });
+  recovery.run(ask::Location::read_building_table, [&] { table->close(); });
+}
+
+std::string mode_prompt(const ModeTable& table) {
+  std::string editors;
+  for (std::size_t n = 1; n <= table.size(); ++n) {
+    if (!table[n - 1].letter_editor) continue;
+    if (!editors.empty()) editors += ",";
+    editors += std::to_string(n);
+  }
+  std::string prompt = "MODE #(1-" + std::to_string(table.size()) + ", ";
+  if (!editors.empty()) prompt += "C+MODE#(" + editors + ")=CHANGE LETTER, ";
+  return prompt + "E=EXIT):";
 }
 
 MenuExit mode_menu(RunContext& context, const ModeTable& table) {
+  assert(!table.empty() && table.size() <= 9 && "the mode prompt takes one digit");
   ask::Screen& screen = context.screen;
   RunParameters& run = context.run;
+  const std::string prompt = mode_prompt(table);
+  const auto modes = static_cast<std::int16_t>(table.size());
   std::string summary;
   for (;;) {
     // Step 1: every file of the last run is closed by now; the laser printer is reset after
     // a run that used it, and the run's print job ends.
     run.column_shift = 0;
     try {
-      if (run.laser_used()) context.printer.escape("E");
+      if (laser_used(last_mode(table, run), run)) printer::laser_reset(context.printer);
       context.printer.end_job();
     } catch (const ask::RunAbandoned&) {
       context.printer.discard();
     }
 
-    show_menu(screen);
+    show_menu(screen, table);
     if (std::string notice = screen.take_notice(); !notice.empty()) summary = std::move(notice);
     std::string answer;
     for (;;) {
       screen.colours(ask::heading_colours);
-      screen.show("MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):");
+      screen.show(prompt);
       show_summary(screen, summary);
       const auto typed = screen.read_line(false);
       clear_summary(screen, summary);
@@ -219,7 +235,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       screen.colours(ask::prompt_colours);
       if (!answer.empty() && (answer[0] == 'C' || answer[0] == 'E')) break;
       const auto mode = ask::integer_value(answer);
-      if (answer.size() == 1 && mode && *mode >= 1 && *mode <= 6) {
+      if (answer.size() == 1 && mode && *mode >= 1 && *mode <= modes) {
         run.mode = *mode;
         break;
       }
@@ -229,15 +245,13 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
     try {
       if (answer[0] == 'C') {
         const int style = text_value(answer.substr(answer.size() - 1));
-        if ((style == 2 || style == 3) && table.editor) table.editor(context, style);
+        if (style >= 1 && style <= modes) {
+          const Mode& edited = table[static_cast<std::size_t>(style - 1)];
+          if (edited.letter_editor) edited.letter_editor(context);
+        }
         continue;
       }
-      const ModeSteps& steps = table.mode(run.mode);
-      if (!steps.questions) {
-        screen.notice("MODE " + std::to_string(run.mode) + " IS NOT AVAILABLE YET");
-        continue;
-      }
-      summary = one_run(context, steps);
+      summary = one_run(context, table[static_cast<std::size_t>(run.mode - 1)]);
     } catch (const ask::RunAbandoned&) {
       context.printer.discard();
     } catch (...) {
@@ -245,84 +259,6 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       throw;
     }
   }
-}
-
-void percentages_and_confirmation(RunContext& context, const std::function<void()>& renewal_options) {
-  ask::Answers& answers = context.answers;
-  ask::Screen& screen = context.screen;
-  RunParameters& run = context.run;
-  for (;;) {
-    screen.end_line();
-    run.pct_1yr = answers.single("1-YEAR % INCREASE (XX.XX):");
-    run.pct_2yr = answers.single("2-YEAR % (XX.XX, 0=NONE) :");
-    screen.end_line();
-    if (run.mode == 1) {
-      run.min_amt_flag = "N";
-      for (;;) {
-        run.min_rent_override = answers.single("OVER-RIDE $-AMT ON MINIMUM RENT OF (0=NONE OR XXX):");
-        if (run.min_rent_override == 0) break;
-        if (run.min_rent_override < 300 || run.min_rent_override > 1700) continue;
-        for (int n = 1; n <= 2; ++n) {
-          screen.end_line();
-          screen.show(format::plain_int(n));
-          screen.show("YEAR $-AMOUNT OVER-RIDE:");
-          run.year_override_amt(n) = answers.single("");
-        }
-        screen.end_line();
-        break;
-      }
-    }
-    renewal_options();
-    for (;;) {
-      const std::string correct = answers.line("IS ABOVE CORRECT (Y-N):");
-      if (correct == "Y") return;
-      if (correct == "N") break;
-    }
-  }
-}
-
-bool mode1_printer(RunContext& context, const std::function<bool()>& laser_top_margin) {
-  ask::Answers& answers = context.answers;
-  RunParameters& run = context.run;
-  for (;;) {
-    run.printer = answers.line("(L)ASER OR (R)EGULAR PRINTER:");
-    if (run.printer == "R" || run.printer == "L") break;
-  }
-  if (run.printer == "L") {
-    for (;;) {
-      run.copies_cmd = "&l1X";
-      const std::string copies = answers.item("# OF COPIES (1,2,3):");
-      run.copies_chosen = run.copies_cmd;
-      if (copies == "1") break;
-      const double value = format::text_to_number(copies);
-      // The digit typed first becomes the count; an answer such as "+3" whose first character
-      // is not that digit would send a broken command, so it is asked again.
-      if (value < 2 || value > 3 || (copies[0] != '2' && copies[0] != '3')) continue;
-      run.copies_chosen[2] = copies[0];
-      break;
-    }
-    return laser_top_margin();
-  }
-  for (;;) {
-    context.screen.end_line();
-    const std::string ok = answers.item("ALIGNMENT OK (Y-N):");
-    if (ok == "Y") return true;
-    if (ok == "N") print_alignment_pattern(context);
-  }
-}
-
-void print_alignment_pattern(RunContext& context) {
-  printer::Printer& out = context.printer;
-  out.tab(59);
-  out.text(context.run.letter_date);
-  out.end_line();
-  for (int i = 0; i < 4; ++i) {
-    out.tab(3);
-    out.text(std::string(37, 'X'));
-    out.end_line();
-  }
-  for (int i = 0; i < 79; ++i) out.end_line();
-  out.send(ask::Location::print_alignment);
 }
 
 }  // namespace renewals::run

@@ -2,13 +2,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "ask/recovery.h"
+#include "platform/record_file.h"
 #include "run/context.h"
 #include "run/modes.h"
+#include "run/parameters.h"
 
 namespace renewals::run {
 
@@ -29,33 +31,25 @@ std::optional<ExpiryCodes> expiry_codes(std::string_view expire_date);
 /// COMMENCE-DATE from NEXT-MONTH and NEXT-YEAR: " 7/01/89", "12/01/00".
 std::string commence_date(std::int16_t next_month, std::int16_t next_year);
 
-/// Start-up: reads LETTER-DATE, BLDG-COUNT and the charge-code list from the building table,
-/// which is open only while it is read. Failures go through the recovery.
-void read_building_table(RunContext& context);
+/// Start-up: reads LETTER-DATE, BLDG-COUNT and the charge-code list from the building table
+/// behind prefix, which is open only while it is read. Failures go through the recovery.
+void read_building_table(ask::Recovery& recovery, platform::FileSystem& files, std::string_view prefix,
+                         RunParameters& run);
 
 enum class MenuExit {
   exit,          ///< "E" at the mode prompt: start the menu program
   end_of_input,  ///< standard input ended at the mode prompt
 };
 
-/// The mode menu and every run and edit started from it, until the operator exits. The
-/// context's open files belong to each run; every run's files are closed when it ends.
-/// Throws EndOfInput when the input ends anywhere but at the mode prompt.
+/// The mode menu and every run and edit started from it, until the operator exits. The menu
+/// lists the table's modes in order; the mode prompt takes a mode's number, "C" followed by
+/// the number of a mode that has a letter text editor, or "E". The context's open files
+/// belong to each run; every run's files are closed when it ends. Throws ask::EndOfInput when
+/// the input ends anywhere but at the mode prompt.
 MenuExit mode_menu(RunContext& context, const ModeTable& table);
 
-/// Steps 9 to 11 of the run dialogue (modes 1, 2 and 6): the two percentages, in mode 1 the
-/// minimum-rent override and its two amounts, then renewal_options (the mode's renewal
-/// options questions), then "IS ABOVE CORRECT (Y-N):"; "N" asks all of them again.
-void percentages_and_confirmation(RunContext& context, const std::function<void()>& renewal_options);
-
-/// Steps 12 to 14 of the run dialogue (mode 1): the printer choice, for the laser printer the
-/// copies question followed by laser_top_margin (which returns false when the operator ends
-/// the run), for the regular printer the alignment question and pattern. Returns false when
-/// the run ends here.
-bool mode1_printer(RunContext& context, const std::function<bool()>& laser_top_margin);
-
-/// The alignment pattern of the regular printer: LETTER-DATE at column 59, four lines of 37
-/// "X" in columns 3 to 39, then empty lines to 84 lines in all.
-void print_alignment_pattern(RunContext& context);
+/// "MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):" for the table's modes: their range and
+/// the modes whose letter text can be changed ("MODE #(1-n, E=EXIT):" when none can).
+std::string mode_prompt(const ModeTable& table);
 
 }  // namespace renewals::run

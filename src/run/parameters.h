@@ -11,6 +11,10 @@
 
 namespace renewals::run {
 
+/// PRINTER: the printer the operator chose for a run that asks ("R" regular, "L" laser),
+/// none before the first such run.
+enum class PrinterChoice { none, regular, laser };
+
 struct RunParameters {
   // Start-up: the building table.
   std::string letter_date;                                                     // LETTER-DATE, "MM/DD/YY"
@@ -18,7 +22,7 @@ struct RunParameters {
   std::array<std::string, data::charge_codes::entry_count> charge_code_entry;  // CHARGE-CODE-ENTRY(1..27)
 
   // The mode prompt and the common run dialogue.
-  std::int16_t mode = 0;              // MODE, 1 to 6 (0 before the first run)
+  std::int16_t mode = 0;              // MODE: the mode's row in the mode table, from 1 (0 before the first run)
   std::int16_t bldg = 0;              // BLDG: first building; the scan advances it
   std::int16_t thru_bldg = 0;         // THRU-BLDG
   std::int16_t start_acct = 0;        // START-ACCT, 0 = none
@@ -32,18 +36,19 @@ struct RunParameters {
   std::int16_t renew_start_code = 0;  // RENEW-START-CODE
   std::string commence_date;          // COMMENCE-DATE, built with the expiry codes
 
-  // Percentages and the minimum-rent override (modes 1, 2, 6).
+  // The percentages of the renewal terms, the minimum-rent override and the minimum dollar
+  // increases, where a mode asks them.
   float pct_1yr = 0;                          // PCT-1YR
   float pct_2yr = 0;                          // PCT-2YR
   float min_rent_override = 0;                // MIN-RENT-OVERRIDE, 0 = none
   std::array<float, 2> year_override_amt_{};  // YEAR-OVERRIDE-AMT(1..2); use year_override_amt()
-  std::string min_amt_flag;                   // MIN-AMT-FLAG
+  bool min_amt_flag = false;                  // MIN-AMT-FLAG is "Y"
 
-  // The printer of a mode-1 run.
-  std::string printer;            // PRINTER: "L", "R", or empty before the first mode-1 run
-  std::string copies_cmd;         // COPIES-CMD
-  std::string copies_chosen;      // COPIES-CHOSEN
-  std::int16_t column_shift = 0;  // COLUMN-SHIFT
+  // The printer of a run that asks for it.
+  PrinterChoice printer = PrinterChoice::none;  // PRINTER
+  std::string copies_cmd;                       // COPIES-CMD
+  std::string copies_chosen;                    // COPIES-CHOSEN
+  std::int16_t column_shift = 0;                // COLUMN-SHIFT: 0 from the mode menu on
 
   /// YEAR-OVERRIDE-AMT(term), term 1 or 2.
   float& year_override_amt(int term) {
@@ -54,9 +59,6 @@ struct RunParameters {
     assert(term >= 1 && term <= 2 && "term out of range");
     return year_override_amt_[static_cast<std::size_t>(term - 1)];
   }
-
-  /// The laser printer was used by the last run: the mode menu resets it.
-  bool laser_used() const { return mode > 3 || printer == "L"; }
 };
 
 }  // namespace renewals::run

@@ -26,9 +26,8 @@ bool contains(const std::string& letters, char code) { return letters.find(code)
 
 /// Opens building BLDG, or the next one with a valid header. Returns false when the range is
 /// finished.
-bool open_building(RunContext& context, const ModeSteps& steps) {
+bool open_building(RunContext& context, platform::OpenMode mode) {
   RunParameters& run = context.run;
-  const platform::OpenMode mode = steps.tenant_file_mode ? steps.tenant_file_mode() : platform::OpenMode::shared_read;
   for (; run.bldg <= run.thru_bldg; ++run.bldg) {
     context.open.close_building(context.recovery);
     const std::string name = data::tenant_file_name(context.prefix, run.bldg);
@@ -112,35 +111,45 @@ class ProgressLine {
 
 }  // namespace
 
-bool selected(const RunParameters& run, const data::TenantFileRecord& record) {
+bool selected(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
   const char status = code_of(record, tenant::status_code);
   const bool park_expires = get(record, tenant::park_lease_exp) == run.exp_code;
-  if (run.mode == 5) return status == 'G' && park_expires;
-  if (!contains(run.status_letters, status)) return false;
-  if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
+  if (mode.selection.leases == Leases::garage_tenant_garage) return status == 'G' && park_expires;
+  if (mode.asks_letters) {
+    if (!contains(run.status_letters, status)) return false;
+    if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
+  }
   if (get(record, tenant::apt_lease_exp) == run.exp_code) return true;
-  if (run.mode == 4) return false;
-  return park_expires && (run.mode == 2 || status == 'G');
+  switch (mode.selection.leases) {
+    case Leases::apartment: return false;
+    case Leases::apartment_or_garage_tenant: return park_expires && status == 'G';
+    case Leases::apartment_or_any_garage: return park_expires;
+    case Leases::garage_tenant_garage: return false;  // taken above
+  }
+  return false;
 }
 
-ScanTally scan(RunContext& context, const ModeSteps& steps) {
+ScanTally scan(RunContext& context, const Mode& mode) {
   RunParameters& run = context.run;
   SelectedTenant& chosen = context.tenant;
   ScanTally tally;
   const std::size_t form_feeds_before = context.printer.form_feeds();
   ProgressLine progress(context.screen);
   int acct = run.start_acct == 0 ? data::first_account : run.start_acct;
-  if (steps.scan_start) steps.scan_start(context);
+  if (mode.scan_start) mode.scan_start(context);
+  const platform::OpenMode open_mode = mode.updates_tenant_files && mode.updates_tenant_files()
+                                           ? platform::OpenMode::read_write
+                                           : platform::OpenMode::shared_read;
 
   // The mode's tenant step; a tenant is counted as printed when the step printed anything.
   const auto dispatch = [&] {
     const std::size_t before = context.printer.bytes_printed();
-    steps.tenant_step(context);
+    mode.tenant_step(context);
     if (context.printer.bytes_printed() != before) ++tally.tenants_printed;
     progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
   };
 
-  bool open = open_building(context, steps);
+  bool open = open_building(context, open_mode);
   if (open) progress.update(run.bldg, run.thru_bldg, 0, true);
   while (open) {
     bool accounts_left = acct <= data::last_account;
@@ -158,20 +167,20 @@ ScanTally scan(RunContext& context, const ModeSteps& steps) {
     }
     if (!accounts_left) {
       ++run.bldg;
-      open = open_building(context, steps);
+      open = open_building(context, open_mode);
       acct = data::first_account;
       if (open) progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, true);
       continue;
     }
     chosen.acct = static_cast<std::int16_t>(acct);
-    if (selected(run, chosen.record)) {
-      if (run.mode == 5) {
+    if (selected(run, mode, chosen.record)) {
+      if (mode.selection.leases == Leases::garage_tenant_garage) {
         dispatch();
       } else {
         load_current_amounts(chosen);
         const bool garage_without_rent =
             code_of(chosen.record, tenant::status_code) == 'G' && chosen.cur_park_rent == 0;
-        if (run.mode == 4 || !garage_without_rent) dispatch();
+        if (mode.selection.garage_tenant_without_rent || !garage_without_rent) dispatch();
       }
     }
     ++acct;
@@ -181,10 +190,9 @@ ScanTally scan(RunContext& context, const ModeSteps& steps) {
   return tally;
 }
 
-data::TenantFileRecord read_second_record(RunContext& context) {
+data::TenantFileRecord SecondFile::record(std::int16_t acct) const {
   data::TenantFileRecord record{};
-  context.recovery.run(ask::Location::read_second_record,
-                       [&] { context.open.second_file->read(context.tenant.acct, record); });
+  recovery_.run(ask::Location::read_second_record, [&] { open_.second_file->read(acct, record); });
   return record;
 }
 

@@ -40,7 +40,10 @@ void read_every_field(std::span<const std::uint8_t> record, std::span<const data
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
   run::RunParameters run;
-  run.mode = static_cast<std::int16_t>(in.byte() % 6 + 1);
+  run::Mode mode;
+  const std::uint8_t rule = in.byte();
+  mode.selection.leases = static_cast<run::Leases>(rule % 4);
+  mode.asks_letters = (rule & 4) != 0;
   run.exp_code = in.value<std::int16_t>();
   run.status_letters = std::string(in.text(in.byte() % 9));
   run.pass_letters = std::string(in.text(in.byte() % 27));
@@ -49,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   read_every_field(tenant_record, data::tenant::fields);
   read_every_field(tenant_record, data::header::fields);
   read_every_field(tenant_record, data::second::fields);
-  run::selected(run, tenant_record);
+  run::selected(run, mode, tenant_record);
 
   const auto table_record = in.bytes<data::building_table::record_length>();
   read_every_field(table_record, data::building_table::fields);

@@ -37,7 +37,7 @@ struct GarageOnlyTest : testing::LaserFixture {
   GarageOnlyTest() { harness->run.mode = 5; }
   bool dialogue(std::initializer_list<std::string_view> answers, std::string_view phone = "(212) 555-0100") {
     harness->terminal.push_answers(answers);
-    return garage_only_dialogue(*context, state, phone);
+    return garage_only_dialogue(harness->answers, harness->printer, state, phone);
   }
 };
 
@@ -87,7 +87,7 @@ TEST_F(GarageOnlyTest, NAsksTheRentAgainOnAClearedScreenAndOnlyCapitalsConfirm) 
 
 TEST_F(GarageOnlyTest, WithoutTheOfficeTelephoneNothingIsAskedOrPrinted) {
   harness->terminal.push_answers({"150", "Y"});
-  EXPECT_FALSE(garage_only_dialogue(*context, state, ""));
+  EXPECT_FALSE(garage_only_dialogue(harness->answers, harness->printer, state, ""));
   EXPECT_EQ(transcript(), "OFFICE TELEPHONE NUMBER NOT SET: USE --phone OR phone = IN THE SETTINGS FILE\n");
   EXPECT_EQ(harness->terminal.answers_left(), 2);
   EXPECT_EQ(printed(), "");
@@ -116,7 +116,8 @@ TEST_F(GarageOnlyTest, TheFormPrintsTheRentTheTaxAndTheirSum) {
   for (const GarageFigures& c : cases) {
     ASSERT_TRUE(dialogue({c.answer, "Y"}));
     harness->device.clear();
-    garage_lease_copies(*context, state, "(212) 555-0100");
+    garage_lease_copies(harness->printer, harness->run, harness->building, harness->tenant, harness->context.second(),
+                        state, "(212) 555-0100");
     EXPECT_NE(printed().find(std::string("(1) year at the rate of $") + c.offer + "\r\n"), std::string::npos)
         << c.answer;
     EXPECT_NE(printed().find(std::string("(18.25% tax) for a total of $") + c.total + " per month."), std::string::npos)

@@ -46,7 +46,8 @@ struct LeaseFormTest : testing::LaserFixture {
   void apartment(const TenantEntry& tenant) {
     harness->run.mode = 4;
     select(tenant);
-    apartment_lease_copies(*context, market);
+    apartment_lease_copies(harness->printer, harness->run, harness->building, harness->tenant,
+                           harness->context.second(), market);
   }
 };
 
@@ -76,7 +77,8 @@ TEST_F(LeaseFormTest, GarageVariantWithTheTaxAndTheOfficeTelephone) {
   select(tenant);
   garage.garage_rent = 150;
   garage.garage_tax = garage_tax(150);
-  garage_lease_copies(*context, garage, phone);
+  garage_lease_copies(harness->printer, harness->run, harness->building, harness->tenant, harness->context.second(),
+                      garage, phone);
   testing::expect_golden("lease-garage", printed());
 }
 
@@ -275,7 +277,8 @@ TEST_F(LeaseFormTest, APrinterFailureRepeatsTheCopyThatFailed) {
   // The second copy fails once; after "R" it is sent again whole and the third follows.
   harness->recovery.inject(ask::InjectedFault{ask::Location::print_lease_form, 2, ErrorCode::printer_timeout});
   harness->terminal.push_answers({"R"});
-  apartment_lease_copies(*context, market);
+  apartment_lease_copies(harness->printer, harness->run, harness->building, harness->tenant, harness->context.second(),
+                         market);
   EXPECT_EQ(printed(), all);
   EXPECT_EQ(harness->recovery.reports(), 1);
   EXPECT_NE(harness->terminal.transcript().find("CHECK PRINTER."), std::string::npos);

@@ -29,7 +29,7 @@ struct MarketRentTest : testing::LaserFixture {
 
 TEST_F(MarketRentTest, DialogueAsksAgainAndStartsOverOnAClearedScreen) {
   type({"3", "2", "5", "4.5", "y", "N", "1", "7.25", "Y"});
-  ASSERT_TRUE(market_rent_dialogue(*context, state));
+  ASSERT_TRUE(market_rent_dialogue(harness->answers, harness->printer, state));
   EXPECT_EQ(transcript(),
             "(1) OR (2) YEAR RENEWAL:3\n"
             "(1) OR (2) YEAR RENEWAL:2\n"
@@ -51,7 +51,7 @@ TEST_F(MarketRentTest, DialogueAsksAgainAndStartsOverOnAClearedScreen) {
 
 TEST_F(MarketRentTest, RentsTypedPerTenantSkipTheTwoYearPercentage) {
   type({"2", "99", "Y"});
-  ASSERT_TRUE(market_rent_dialogue(*context, state));
+  ASSERT_TRUE(market_rent_dialogue(harness->answers, harness->printer, state));
   EXPECT_EQ(transcript().find("2-YRS"), std::string::npos);
   EXPECT_EQ(state.renew_years, 2);
   EXPECT_EQ(state.mkt_pct_1yr, 99.0f);
@@ -60,7 +60,8 @@ TEST_F(MarketRentTest, RentsTypedPerTenantSkipTheTwoYearPercentage) {
 TEST_F(MarketRentTest, APercentageRunPrintsTheCopiesWithoutAskingAnything) {
   state.mkt_pct_1yr = 3;
   select(plain_tenant());
-  market_rent_tenant_step(*context, state);
+  market_rent_tenant_step(harness->answers, harness->printer, harness->run, harness->building, harness->tenant,
+                          harness->context.second(), state);
   EXPECT_EQ(pages(), 3);
   EXPECT_EQ(transcript(), "");
   EXPECT_EQ(state.new_rent_1yr, 1234.50 * static_cast<double>(1.03f));
@@ -71,7 +72,8 @@ TEST_F(MarketRentTest, TheTenantLineInLightRedAndTheRentQuestionInWhite) {
   state.renew_years = 1;
   select(plain_tenant());
   type({"1300"});
-  market_rent_tenant_step(*context, state);
+  market_rent_tenant_step(harness->answers, harness->printer, harness->run, harness->building, harness->tenant,
+                          harness->context.second(), state);
   const std::string tenant_line = "APT:4A      GARCIA, MARIA             APT-RENT:1,234.50";
   EXPECT_EQ(transcript(), "\n" + tenant_line + "\n\nNEW APT-RENT, 1-YR LEASE (99=PASS TENANT):1300\n");
   // Rows: the empty line, the tenant line, the empty line, the question.
@@ -116,7 +118,8 @@ TEST_F(MarketRentTest, NinetyNinePassesTheTenantAndAnyOtherRentIsPrinted) {
     harness->device.clear();
     state.renew_years = c.renew_years;
     for (const auto answer : c.answers) harness->terminal.push_answer(answer);
-    market_rent_tenant_step(*context, state);
+    market_rent_tenant_step(harness->answers, harness->printer, harness->run, harness->building, harness->tenant,
+                            harness->context.second(), state);
     const std::string label = std::string(c.answers.front());
     EXPECT_EQ(harness->terminal.answers_left(), 0) << label;
     if (!c.printed) {
@@ -136,7 +139,8 @@ TEST_F(MarketRentTest, ANonNumericRentIsAskedAgain) {
   state.renew_years = 1;
   select(plain_tenant());
   type({"ABC", "1400"});
-  market_rent_tenant_step(*context, state);
+  market_rent_tenant_step(harness->answers, harness->printer, harness->run, harness->building, harness->tenant,
+                          harness->context.second(), state);
   EXPECT_EQ(state.new_rent_1yr, 1400.0);
   EXPECT_EQ(pages(), 3);
 }

@@ -27,12 +27,12 @@ struct LaserLetterTest : testing::LaserFixture {
   LaserLetterTest() {
     run::RunParameters& run = harness->run;
     run.mode = 1;
-    run.printer = "L";
+    run.printer = run::PrinterChoice::laser;
     run.pct_1yr = 3;
     run.pct_2yr = 4.5f;
     run.min_rent_override = 0;
-    run.min_amt_flag = "N";
-    options.include_garage = "Y";
+    run.min_amt_flag = false;
+    options.include_garage = true;
     options.lawful_provisions = 2;
     options.written_agreements = 1;
     laser.top_margin = 470;
@@ -41,7 +41,8 @@ struct LaserLetterTest : testing::LaserFixture {
   std::vector<std::string> letter(const TenantEntry& tenant) {
     harness->device.clear();
     select(tenant);
-    laser_new_york_letter(*context, options, dates, laser);
+    laser_new_york_letter(harness->printer, harness->run, harness->building, harness->tenant, harness->context.second(),
+                          options, dates, laser);
     return printed_lines(printed());
   }
 
@@ -91,7 +92,7 @@ TEST_F(LaserLetterTest, TheCenturyOfTheExpiryYear) {
   };
   const Case cases[] = {{"01/31/80", "20"}, {"01/31/81", "19"}, {"12/31/99", "19"},
                         {"01/31/00", "20"}, {"01/31/27", "20"}, {"01/31/79", "20"}};
-  for (const Case& c : cases) EXPECT_EQ(laser_letter_century(c.expire_date), c.century) << c.expire_date;
+  for (const Case& c : cases) EXPECT_EQ(newyork::expiry_century(c.expire_date), c.century) << c.expire_date;
   harness->run.expire_date = "06/30/81";
   EXPECT_EQ(letter(plain_tenant()).at(9), blanks(45) + "06" + blanks(3) + "30" + blanks(3) + "1981");
   harness->run.expire_date = "06/30/80";
@@ -130,14 +131,14 @@ TEST_F(LaserLetterTest, SecurityDifferencesAndTheEmptyTwoYearLine) {
 TEST_F(LaserLetterTest, TheParkingAmountOfTheSmRuleAndTheCurrentGarage) {
   // Garage rent not included: the SM rule renews the parking amount and the page shows the
   // current amount; the current garage line stays empty.
-  options.include_garage = "N";
+  options.include_garage = false;
   auto lines = letter(mailing_tenant());
   EXPECT_EQ(lines.at(30), blanks(6) + " 40.00");
   EXPECT_EQ(lines.at(31), "");
   EXPECT_NE(lines.at(17).find("   52.50"), std::string::npos);
   EXPECT_NE(lines.at(18).find("   65.00"), std::string::npos);
   // Included: the renewed garage rent in the term lines and the current one on its line.
-  options.include_garage = "Y";
+  options.include_garage = true;
   lines = letter(mailing_tenant());
   EXPECT_EQ(lines.at(30), "");
   EXPECT_EQ(lines.at(31), blanks(28) + "GARAGE" + blanks(13) + "150.00");
@@ -182,7 +183,8 @@ TEST_F(LaserLetterTest, EachPageEndsWithTheFormFeedAndTheTopOfTheNextPage) {
   // The next page's first empty line ends the line of the positions.
   const std::string first = printed();
   harness->device.clear();
-  laser_new_york_letter(*context, options, dates, laser);
+  laser_new_york_letter(harness->printer, harness->run, harness->building, harness->tenant, harness->context.second(),
+                        options, dates, laser);
   EXPECT_EQ(printed(), first);
   EXPECT_EQ(harness->device.writes(), 2);
 }

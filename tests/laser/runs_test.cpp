@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "laser/install.h"
+#include "laser/modes.h"
 #include "laser/new_york_laser.h"
 #include "laser_fixture.h"
-#include "newyork/install.h"
+#include "newyork/mode1.h"
 #include "support/run_harness.h"
 
 namespace renewals::laser {
@@ -33,12 +33,13 @@ struct LaserRunTest : ::testing::Test {
 
   void SetUp() override {
     harness.start();
-    install_mode4(table, mode4);
-    install_mode5(table, mode5, "(212) 555-0100");
-    install_mode6(table, mode6, options);
-    newyork::install_mode1(table, mode1, options, [this](run::RunContext& context) {
-      laser_new_york_letter(context, options, mode1.dates, mode1.laser);
-    });
+    // The program's rows of modes 1, 4, 5 and 6; these tests run no regular letter.
+    table = {newyork::new_york_mode(mode1, options, new_york_laser_page(mode1, options)),
+             run::Mode{},
+             run::Mode{},
+             market_rent_mode(mode4),
+             garage_only_mode(mode5, "(212) 555-0100"),
+             state_form_mode(mode6, options)};
   }
 
   run::MenuExit run(std::initializer_list<std::string_view> answers) {
@@ -119,8 +120,8 @@ TEST_F(LaserRunTest, GarageOnlyEndsAtEAndWithoutTheOfficeTelephone) {
   EXPECT_EQ(printed(), laser_reset);
 
   harness.device.clear();
-  run::ModeTable no_phone;
-  install_mode5(no_phone, mode5, "");
+  run::ModeTable no_phone = table;
+  no_phone[4] = garage_only_mode(mode5, "");
   harness.terminal.push_answers({"5", "1", "1", "N", "01/31/27", "E"});
   EXPECT_EQ(harness.menu(no_phone), run::MenuExit::exit);
   EXPECT_NE(transcript().find("LEASES EXPIRE (MM/DD/YY):01/31/27\n"

@@ -30,19 +30,20 @@ struct StateFormTest : testing::LaserFixture {
     run.mode = 6;
     run.pct_1yr = 4;
     run.pct_2yr = 6.5f;
-    run.min_amt_flag = "N";
-    options.apt_sec_answer = "1";
+    run.min_amt_flag = false;
+    options.apt_sec_auto = false;  // APT-SEC-ANSWER "1"
     options.apt_sec_mult = 1;
     options.lawful_provisions = 2;
     options.written_agreements = 1;
     state.nys_copies = 1;
-    state.mail_or_building = "M";
+    state.mail_or_building = newyork::MailingAddress::lines_without_apartment;  // "M"
     state.dates = {" 2/01/27", "01/31/28", "01/31/29"};
   }
 
   void sheets(const TenantEntry& tenant) {
     select(tenant);
-    state_form_tenant_step(*context, state, options);
+    state_form_tenant_step(harness->printer, harness->run, harness->building, harness->tenant,
+                           harness->context.second(), state, options);
   }
 
   /// The text of a row: what follows the row's vertical position, up to its line end.
@@ -80,10 +81,10 @@ TEST_F(StateFormTest, SheetOfATenantWithASecondName) {
 }
 
 TEST_F(StateFormTest, SheetWithTheMinimumIncreasesAndTheAutomaticSecurity) {
-  harness->run.min_amt_flag = "Y";
+  harness->run.min_amt_flag = true;
   harness->run.year_override_amt(1) = 25;
   harness->run.year_override_amt(2) = 15;
-  options.apt_sec_answer = "A";
+  options.apt_sec_auto = true;  // APT-SEC-ANSWER "A"
   TenantEntry tenant = plain_tenant();
   tenant.apt_rent = 1000.00;
   tenant.cur_sec = 999.50;
@@ -159,9 +160,9 @@ TEST_F(StateFormTest, RowsWithTheirPercentageMinimumAndAdditionalSecurity) {
   for (const RowCase& c : cases) {
     harness->device.clear();
     harness->run.pct_1yr = c.pct;
-    harness->run.min_amt_flag = c.min_amt_flag;
+    harness->run.min_amt_flag = std::string_view(c.min_amt_flag) == "Y";
     harness->run.year_override_amt(1) = c.minimum;
-    options.apt_sec_answer = c.sec_answer;
+    options.apt_sec_auto = std::string_view(c.sec_answer) == "A";
     options.apt_sec_mult = c.sec_mult;
     TenantEntry tenant = plain_tenant();
     tenant.apt_rent = c.rent;
@@ -172,7 +173,7 @@ TEST_F(StateFormTest, RowsWithTheirPercentageMinimumAndAdditionalSecurity) {
 }
 
 TEST_F(StateFormTest, TheAutomaticRuleSetsTheMultiplierForEachTenant) {
-  options.apt_sec_answer = "A";
+  options.apt_sec_auto = true;  // APT-SEC-ANSWER "A"
   options.apt_sec_mult = 1.5f;
   TenantEntry tenant = plain_tenant();
   tenant.apt_rent = 1000;
@@ -183,7 +184,7 @@ TEST_F(StateFormTest, TheAutomaticRuleSetsTheMultiplierForEachTenant) {
   sheets(tenant);
   EXPECT_EQ(options.apt_sec_mult, 1.0f);
   // A multiplier that was typed is left alone.
-  options.apt_sec_answer = "2";
+  options.apt_sec_auto = false;  // APT-SEC-ANSWER "2"
   options.apt_sec_mult = 2;
   sheets(tenant);
   EXPECT_EQ(options.apt_sec_mult, 2.0f);
@@ -219,7 +220,7 @@ TEST_F(StateFormTest, TheMailingOrTheBuildingAddressForATenantWithAMailingCode) 
   tenant.mail_addr2 = "HOBOKEN, NJ 07030";
   const std::string landlord2 = field("250 WEST 57TH STREET", 22);
   // "M": the mailing lines, and a single blank for the apartment on this tenant's sheets.
-  state.mail_or_building = "M";
+  state.mail_or_building = newyork::MailingAddress::lines_without_apartment;  // "M"
   sheets(tenant);
   auto lines = printed_lines(printed());
   EXPECT_EQ(lines.at(3), blanks(9) + field("PO BOX 4411", 24) + blanks(2) + " " + blanks(9) + landlord2);
@@ -227,14 +228,14 @@ TEST_F(StateFormTest, TheMailingOrTheBuildingAddressForATenantWithAMailingCode) 
             esc("*p0750Y") + blanks(9) + field("HOBOKEN, NJ 07030", 24) + blanks(12) + field("NEW YORK, NY 10107", 22));
   // "B": the building's lines and the apartment as stored.
   harness->device.clear();
-  state.mail_or_building = "B";
+  state.mail_or_building = newyork::MailingAddress::building_lines;  // "B"
   sheets(tenant);
   lines = printed_lines(printed());
   EXPECT_EQ(lines.at(3),
             blanks(9) + field("100 RIVERSIDE DRIVE", 22) + blanks(4) + field("4A", 6) + blanks(4) + landlord2);
   // The next tenant's apartment is printed as stored again.
   harness->device.clear();
-  state.mail_or_building = "M";
+  state.mail_or_building = newyork::MailingAddress::lines_without_apartment;  // "M"
   sheets(plain_tenant());
   lines = printed_lines(printed());
   EXPECT_EQ(lines.at(3),
@@ -272,7 +273,7 @@ TEST_F(StateFormTest, EachSheetReadsTheSecondNameAgain) {
 
 TEST_F(StateFormTest, TheDialogueAsksTheCopiesAndTheAddressAfterTheConfirmation) {
   harness->terminal.push_answers({"4", "6.5", "N", "1", "2", "1", "Y", "0", "4", "3.5", "2.5", "m", "X", "M"});
-  ASSERT_TRUE(state_form_dialogue(*context, state, options));
+  ASSERT_TRUE(state_form_dialogue(harness->answers, harness->printer, harness->run, state, options));
   const std::string transcript = harness->terminal.transcript();
   const std::string confirmed = "IS ABOVE CORRECT (Y-N):Y\n";
   ASSERT_NE(transcript.find(confirmed), std::string::npos);
@@ -285,7 +286,7 @@ TEST_F(StateFormTest, TheDialogueAsksTheCopiesAndTheAddressAfterTheConfirmation)
             "(M)AILING OR (B)UILDING ADDRESS:X\n"
             "(M)AILING OR (B)UILDING ADDRESS:M\n");
   EXPECT_EQ(state.nys_copies, 2.5f);
-  EXPECT_EQ(state.mail_or_building, "M");
+  EXPECT_EQ(state.mail_or_building, newyork::MailingAddress::lines_without_apartment);  // "M"
   EXPECT_EQ(harness->run.pct_1yr, 4.0f);
   EXPECT_EQ(harness->run.pct_2yr, 6.5f);
   EXPECT_EQ(options.lawful_provisions, 2.0f);

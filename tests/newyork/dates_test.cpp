@@ -55,10 +55,16 @@ struct AddressFixture : ::testing::Test {
   testing::MemoryFileSystem files;
   testing::RunHarness harness{"", files};
 
+  /// The address routine as mode calls it: mode 6 with its answer to "(M)AILING OR
+  /// (B)UILDING ADDRESS:", every other mode with the mailing lines as they stand.
   AddressLines address(const testing::TenantEntry& tenant, int mode, const char* mail_or_building = "") {
     test::select(harness, files, tenant);
-    harness.run.mode = static_cast<std::int16_t>(mode);
-    return address_routine(harness.context, mail_or_building);
+    MailingAddress mailing = MailingAddress::lines;
+    if (mode == 6) {
+      mailing = std::string_view(mail_or_building) == "B" ? MailingAddress::building_lines
+                                                          : MailingAddress::lines_without_apartment;
+    }
+    return address_routine(harness.building, harness.tenant, harness.context.second(), mailing);
   }
 };
 

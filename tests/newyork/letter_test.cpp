@@ -22,7 +22,7 @@ namespace {
 struct LetterFixture : ::testing::Test {
   testing::MemoryFileSystem files;
   testing::RunHarness harness{"", files};
-  RenewalOptions options{"Y", 0, "", 0, 3, 2};
+  RenewalOptions options{true, 0, false, 0, 3, 2};
 
   /// The run of the golden forms: dated 12/15/26, leases expiring 01/31/27, 4 % and 6 %, no
   /// minimum rent, garage rent included, 3 lawful provisions and 2 written agreements.
@@ -30,14 +30,15 @@ struct LetterFixture : ::testing::Test {
     harness.run.mode = 1;
     harness.run.letter_date = "12/15/26";
     harness.run.expire_date = "01/31/27";
-    harness.run.printer = "R";
+    harness.run.printer = run::PrinterChoice::regular;
     harness.run.pct_1yr = 4;
     harness.run.pct_2yr = 6;
   }
 
   std::string print(const testing::TenantEntry& tenant) {
     test::select(harness, files, tenant);
-    new_york_letter(harness.context, options, renewal_dates(harness.run.expire_date));
+    new_york_letter(harness.printer, harness.run, harness.building, harness.tenant, harness.context.second(), options,
+                    renewal_dates(harness.run.expire_date));
     return harness.device.bytes();
   }
 };
@@ -83,7 +84,7 @@ TEST_P(FormTable, MatchesTheGoldenForm) {
   harness.run.min_rent_override = c.min_rent_override;
   harness.run.year_override_amt(1) = 25;
   harness.run.year_override_amt(2) = 35;
-  options.include_garage = c.include_garage;
+  options.include_garage = std::string_view(c.include_garage) != "N";
   const std::string expected = test::golden(std::string(c.golden) + ".prn");
   ASSERT_FALSE(expected.empty()) << "golden file missing";
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "newyork/install.h"
+#include "newyork/mode1.h"
 #include "office.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
@@ -60,8 +60,8 @@ struct Mode1Fixture : ::testing::Test {
     harness = memory_files ? std::make_unique<testing::RunHarness>(prefix, files)
                            : std::make_unique<testing::RunHarness>(prefix);
     harness->start();
-    install_mode1(table, state, options,
-                  [this](run::RunContext& context) { laser_pages.push_back(context.tenant.acct); });
+    table = {new_york_mode(state, options,
+                           [this](run::RunContext& context) { laser_pages.push_back(context.tenant.acct); })};
   }
 
   /// The office in memory: a plain tenant (10), a tenant with a second name (11), a lease of
@@ -130,7 +130,7 @@ TEST_F(Mode1Fixture, NoAtTheConfirmationAsksThePercentagesAndOptionsAgain) {
   std::string second_expected;
   for (const std::string& l : lines) second_expected += l + "\r\n";
   EXPECT_EQ(harness->device.bytes(), expected + second_expected);
-  EXPECT_EQ(options.include_garage, "Y");
+  EXPECT_TRUE(options.include_garage);  // "Y"
   EXPECT_EQ(options.lawful_provisions, 3);
 }
 
@@ -155,27 +155,6 @@ TEST_F(Mode1Fixture, EndAtTheTopMarginEndsTheRunBeforeTheScan) {
   EXPECT_TRUE(laser_pages.empty());
   EXPECT_EQ(state.dates.lease_start_date, "unchanged");
   EXPECT_EQ(harness->terminal.answers_left(), 0);
-}
-
-TEST_F(Mode1Fixture, WithoutALaserPageTheRegularFormIsPrinted) {
-  memory_office();
-  run::ModeTable bare;
-  install_mode1(bare, state, options, {});
-  harness->terminal.push_answers(
-      {"1", "A", "N", "A", "", "01/31/27", "4", "6", "0", "Y", "3", "2", "Y", "L", "1", "150", "N", "E"});
-  harness->menu(bare);
-  // Both tenants' forms follow the laser set-up's line, 84 lines each, and the laser reset of
-  // the mode menu ends the printout.
-  const std::string bytes = harness->device.bytes();
-  const std::size_t setup_end = bytes.find("\r\n") + 2;
-  const std::size_t forms_end = bytes.rfind("\r\n") + 2;
-  EXPECT_EQ(bytes.substr(forms_end),
-            "\x1b"
-            "E");
-  const auto forms = forms_of(bytes.substr(setup_end, forms_end - setup_end));
-  ASSERT_EQ(forms.size(), 2u);
-  EXPECT_EQ(forms[0][1], line({{4, "JOHN SMITH              "}}));
-  EXPECT_EQ(forms[1][2], line({{4, "MARY SMITH              "}, {49, "WESTSIDE MGMT CORP    "}}));
 }
 
 #ifdef RENEWALS_DEMO_OFFICE

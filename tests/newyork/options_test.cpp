@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "laser/state_form.h"
+#include "newyork/mode1.h"
+#include "nonauto/modes.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
 
@@ -30,15 +33,16 @@ struct OptionsCase {
   int mode;
   std::vector<std::string> answers;
   std::string transcript;
-  // The values afterwards. Before the questions the options hold "Y", 2, "", 2, 7, 8 and
-  // the run's minimum amounts 33 and 44.
-  const char* include_garage;
+  // The values afterwards. Before the questions the options hold INCLUDE-GARAGE "Y",
+  // PARK-SEC-MULT 2, no "A", APT-SEC-MULT 2, 7 and 8 attachments, and the run's minimum
+  // amounts 33 and 44.
+  bool include_garage;
   float park_sec_mult;
-  const char* apt_sec_answer;
+  bool apt_sec_auto;
   float apt_sec_mult;
   float lawful_provisions;
   float written_agreements;
-  const char* min_amt_flag = "";
+  bool min_amt_flag = false;
   float year_override_amt1 = 33;
   float year_override_amt2 = 44;
 
@@ -51,21 +55,30 @@ class OptionsTable : public ::testing::TestWithParam<OptionsCase> {
   testing::RunHarness harness{"", files};
 };
 
+/// The renewal options that mode asks.
+void renewal_options(int mode, ask::Answers& answers, run::RunParameters& run, RenewalOptions& options) {
+  switch (mode) {
+    case 1: new_york_renewal_options(answers, options); return;
+    case 2: nonauto::automatic_renewal_options(answers, options); return;
+    case 6: laser::state_form_renewal_options(answers, run, options); return;
+  }
+  FAIL() << "mode " << mode << " asks no renewal options";
+}
+
 TEST_P(OptionsTable, AsksAndSets) {
   const OptionsCase& c = GetParam();
-  harness.run.mode = static_cast<std::int16_t>(c.mode);
   harness.run.year_override_amt(1) = 33;
   harness.run.year_override_amt(2) = 44;
   for (const std::string& answer : c.answers) harness.terminal.push_answer(answer);
-  RenewalOptions options{"Y", 2, "", 2, 7, 8};
+  RenewalOptions options{true, 2, false, 2, 7, 8};
 
-  renewal_options(harness.context, options);
+  renewal_options(c.mode, harness.answers, harness.run, options);
 
   EXPECT_EQ(harness.terminal.transcript(), c.transcript);
   EXPECT_EQ(harness.terminal.answers_left(), 0);
   EXPECT_EQ(options.include_garage, c.include_garage);
   EXPECT_EQ(options.park_sec_mult, c.park_sec_mult);
-  EXPECT_EQ(options.apt_sec_answer, c.apt_sec_answer);
+  EXPECT_EQ(options.apt_sec_auto, c.apt_sec_auto);
   EXPECT_EQ(options.apt_sec_mult, c.apt_sec_mult);
   EXPECT_EQ(options.lawful_provisions, c.lawful_provisions);
   EXPECT_EQ(options.written_agreements, c.written_agreements);
@@ -81,13 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"the garage and the attachments only; the garage security is not asked", 1,
                     {"Y", "3", "2"},
                     asked(garage, "Y") + blank + asked(lawful, "3") + asked(written, "2") + blank,
-                    "Y", 0, "", 2, 3, 2},
+                    true, 0, false, 2, 3, 2},
         OptionsCase{"lower case and empty answers, counts out of 0 to 9 are refused", 1,
                     {"y", "", "N", "10", "-1", "9", "9.5", "-0.5", "0"},
                     asked(garage, "y") + asked(garage, "") + asked(garage, "N") +
                         blank + asked(lawful, "10") + blank + asked(lawful, "-1") + blank + asked(lawful, "9") +
                         asked(written, "9.5") + asked(written, "-0.5") + asked(written, "0") + blank,
-                    "N", 0, "", 2, 9, 0}));
+                    false, 0, false, 2, 9, 0}));
 // clang-format on
 
 // clang-format off
@@ -97,22 +110,22 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{"garage security 3 means 1.5; then the apartment security", 2,
                     {"Y", "3", "2"},
                     asked(garage, "Y") + asked(garage_security, "3") + blank + asked(apartment_security, "2"),
-                    "Y", 1.5F, "2", 2, 7, 8},
+                    true, 1.5F, false, 2, 7, 8},
         OptionsCase{"garage security -1 and 4 asked again, 2.9 kept; A, 0.5 and X refused in mode 2", 2,
                     {"Y", "-1", "4", "2.9", "A", "0.5", "X", "3"},
                     asked(garage, "Y") + asked(garage_security, "-1") + asked(garage_security, "4") +
                         asked(garage_security, "2.9") + blank + asked(apartment_security, "A") +
                         asked(apartment_security, "0.5") + asked(apartment_security, "X") +
                         asked(apartment_security, "3"),
-                    "Y", 2.9F, "3", 1.5F, 7, 8},
+                    true, 2.9F, false, 1.5F, 7, 8},
         OptionsCase{"no garage: no garage security, which becomes 0; the empty line still", 2,
                     {"N", "1"},
                     asked(garage, "N") + blank + asked(apartment_security, "1"),
-                    "N", 0, "1", 1, 7, 8},
+                    false, 0, false, 1, 7, 8},
         OptionsCase{"garage security 0 and apartment security 1.5 as typed", 2,
                     {"Y", "0", "1.5"},
                     asked(garage, "Y") + asked(garage_security, "0") + blank + asked(apartment_security, "1.5"),
-                    "Y", 0, "1.5", 1.5F, 7, 8}));
+                    true, 0, false, 1.5F, 7, 8}));
 // clang-format on
 
 // clang-format off
@@ -123,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"N", "A", "4", "5"},
                     asked(minimum, "N") + asked(apartment_security, "A") + blank + asked(lawful, "4") +
                         asked(written, "5") + blank,
-                    "Y", 2, "A", 2, 4, 5, "N"},
+                    true, 2, true, 2, 4, 5, false},
         OptionsCase{"minimum amounts: 14.99 and 100.01 asked again, 15 and 100 accepted", 6,
                     {"n", "Y", "14.99", "15", "100.01", "100", "2", "0", "9"},
                     asked(minimum, "n") + asked(minimum, "Y") + blank + asked(" 1 YEAR $-AMOUNT OVER-RIDE:", "14.99") +
@@ -131,25 +144,13 @@ INSTANTIATE_TEST_SUITE_P(
                         asked(" 2 YEAR $-AMOUNT OVER-RIDE:", "100.01") + blank +
                         asked(" 2 YEAR $-AMOUNT OVER-RIDE:", "100") + blank + asked(apartment_security, "2") +
                         blank + asked(lawful, "0") + asked(written, "9") + blank,
-                    "Y", 2, "2", 2, 0, 9, "Y", 15, 100},
+                    true, 2, false, 2, 0, 9, true, 15, 100},
         OptionsCase{"apartment security 3 means 1.5; 0.5 refused", 6,
                     {"N", "0.5", "3", "1", "1"},
                     asked(minimum, "N") + asked(apartment_security, "0.5") + asked(apartment_security, "3") + blank +
                         asked(lawful, "1") + asked(written, "1") + blank,
-                    "Y", 2, "3", 1.5F, 1, 1, "N"}));
+                    true, 2, false, 1.5F, 1, 1, false}));
 // clang-format on
-
-TEST(OptionsOtherModes, AskNothing) {
-  testing::MemoryFileSystem files;
-  testing::RunHarness harness{"", files};
-  for (const std::int16_t mode : {3, 4, 5}) {
-    harness.run.mode = mode;
-    RenewalOptions options{"Y", 2, "A", 2, 7, 8};
-    renewal_options(harness.context, options);
-    EXPECT_EQ(harness.terminal.transcript(), "");
-    EXPECT_EQ(options.apt_sec_answer, "A");
-  }
-}
 
 }  // namespace
 }  // namespace renewals::newyork

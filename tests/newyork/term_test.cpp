@@ -55,7 +55,7 @@ struct TermFixture : ::testing::Test {
     tenant.park_base_rent = c.park_base_rent;
     tenant.rent_note = c.rent_note;
     test::select(harness, files, tenant);
-    harness.run.printer = c.printer;
+    harness.run.printer = std::string_view(c.printer) == "R" ? run::PrinterChoice::regular : run::PrinterChoice::laser;
     harness.run.column_shift = c.column_shift;
     harness.run.pct_1yr = c.pct_1yr;
     harness.run.pct_2yr = c.pct_2yr;
@@ -63,8 +63,10 @@ struct TermFixture : ::testing::Test {
     harness.run.year_override_amt(1) = c.year_override_amt1;
     harness.run.year_override_amt(2) = c.year_override_amt2;
     RenewalOptions options;
-    options.include_garage = c.include_garage;
-    const TermResult result = renewal_term(harness.context, options, c.term);
+    options.include_garage = std::string_view(c.include_garage) != "N";
+    const TermResult result =
+        renewal_term(harness.printer, harness.run, options, harness.tenant, harness.context.second(),
+                     term_columns(harness.run.printer, harness.run.column_shift), c.term);
     harness.printer.end_line();
     harness.printer.send(ask::Location::print_new_york);
     return result;

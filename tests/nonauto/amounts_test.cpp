@@ -90,7 +90,7 @@ class RecurringAmountTable : public ::testing::TestWithParam<RecurringCase> {};
 TEST_P(RecurringAmountTable, Completed) {
   const RecurringCase& c = GetParam();
   Mode3Parameters parameters;
-  parameters.recur_setup = "Y";
+  parameters.recur_setup = true;
   parameters.recur_code = "B";
   parameters.recur_pct = c.recur_pct;
   parameters.park_rent_pct = 0;
@@ -145,7 +145,7 @@ struct UpdateFixture : ::testing::Test {
     entry.park_rent1 = 75.0f;
     entry.park_rent2 = 80.0f;
     entry.park_lease_exp = 127;
-    parameters.recur_setup = "Y";
+    parameters.recur_setup = true;
     parameters.recur_code = "B";
   }
 

@@ -14,6 +14,9 @@
 namespace renewals::nonauto {
 namespace {
 
+/// A "Y" or "N" of a table of cases as the flag it sets.
+bool yes(const char* answer) { return std::string_view(answer) == "Y"; }
+
 using testing::MemoryFileSystem;
 using testing::RunHarness;
 
@@ -34,7 +37,7 @@ struct Mode3Fixture : ::testing::Test {
 
   void ask(const std::vector<std::string>& answers) {
     for (const auto& a : answers) harness->terminal.push_answer(a);
-    mode3_dialogue(harness->context, parameters, options);
+    mode3_dialogue(harness->answers, harness->run, parameters, options);
     EXPECT_EQ(harness->terminal.answers_left(), 0);
   }
 
@@ -64,10 +67,10 @@ TEST_F(Mode3Fixture, QuestionsWithTheRecurringSetUpLineByLine) {
             "SECURITY ON APT-RENT IS (X.X * APT-RENT, 99=STOP, 0=NONE):1.5\n"
             "\n"
             "IS ABOVE CORRECT (Y-N):Y\n");
-  EXPECT_EQ(parameters.update_flag, "Y");
+  EXPECT_TRUE(parameters.update_flag);
   EXPECT_EQ(parameters.apt_rent_pct, 5.0f);
   EXPECT_EQ(parameters.park_rent_pct, 0.0f);
-  EXPECT_EQ(parameters.recur_setup, "Y");
+  EXPECT_TRUE(parameters.recur_setup);
   EXPECT_EQ(parameters.recur_code, "B");
   EXPECT_EQ(parameters.recur_name, "STORAGE ROOM");
   EXPECT_EQ(parameters.recur_pct, 10.0f);
@@ -90,12 +93,12 @@ class QuestionTable : public Mode3Fixture, public ::testing::WithParamInterface<
 TEST_P(QuestionTable, RefusalsAndAnswers) {
   const QuestionCase& c = GetParam();
   ask(c.answers);
-  EXPECT_EQ(parameters.update_flag, c.update_flag) << c.what;
+  EXPECT_EQ(parameters.update_flag, yes(c.update_flag)) << c.what;
   EXPECT_EQ(parameters.apt_rent_pct, c.apt_rent_pct) << c.what;
   EXPECT_EQ(parameters.park_rent_pct, c.park_rent_pct) << c.what;
   EXPECT_EQ(options.apt_sec_mult, c.apt_sec_mult) << c.what;
   EXPECT_EQ(options.park_sec_mult, c.park_sec_mult) << c.what;
-  EXPECT_EQ(parameters.recur_setup, c.recur_setup) << c.what;
+  EXPECT_EQ(parameters.recur_setup, yes(c.recur_setup)) << c.what;
   for (const auto& [prompt, times] : c.prompts_shown) EXPECT_EQ(shown(prompt), times) << c.what << ": " << prompt;
 }
 
@@ -158,7 +161,7 @@ TEST_P(RecurringSetUpTable, SetUp) {
   answers.insert(answers.end(), c.answers.begin(), c.answers.end());
   answers.push_back("Y");  // the confirmation: nothing else is asked with both percentages 0
   ask(answers);
-  EXPECT_EQ(parameters.recur_setup, "Y") << c.what;
+  EXPECT_TRUE(parameters.recur_setup) << c.what;
   EXPECT_EQ(parameters.recur_code, c.recur_code) << c.what;
   EXPECT_EQ(parameters.recur_name, c.recur_name) << c.what;
   EXPECT_EQ(parameters.recur_pct, c.recur_pct) << c.what;
@@ -184,10 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Mode3Fixture, ANewRunForgetsTheRecurringSetUp) {
   ask({"N", "0", "0", "Y", "B", "Y", "10", "Y"});
-  ASSERT_EQ(parameters.recur_setup, "Y");
+  ASSERT_TRUE(parameters.recur_setup);
   ask({"N", "5", "5", "1", "1", "Y"});
-  EXPECT_EQ(parameters.recur_setup, "N");
-  EXPECT_FALSE(parameters.recurring());
+  EXPECT_FALSE(parameters.recur_setup);
+  EXPECT_FALSE(parameters.recur_setup);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -210,7 +213,7 @@ struct TenantFixture : Mode3Fixture {
     select();
     harness->terminal.clear();
     for (const auto& a : answers) harness->terminal.push_answer(a);
-    const bool letter = tenant_dialogue(harness->context, parameters, options, amounts);
+    const bool letter = tenant_dialogue(harness->answers, harness->tenant, parameters, options, amounts);
     EXPECT_EQ(harness->terminal.answers_left(), 0);
     return letter;
   }
@@ -303,7 +306,7 @@ TEST_F(TenantFixture, ParkingTotalBelowTheCurrentOneAsksAgainFromSpaceOne) {
 
 TEST_F(TenantFixture, RecurringAmountAndSecurityTyped) {
   parameters.apt_rent_pct = 99;
-  parameters.recur_setup = "Y";
+  parameters.recur_setup = true;
   parameters.recur_code = "B";
   parameters.recur_name = "STORAGE ROOM";
   parameters.recur_pct = 99;
@@ -362,7 +365,7 @@ TEST(TenantDialogueHeld, OnlyWhenSomethingIsTypedPerTenant) {
     parameters.apt_rent_pct = c.apt;
     parameters.park_rent_pct = c.park;
     parameters.recur_pct = c.recur_pct;
-    parameters.recur_setup = c.recur_setup;
+    parameters.recur_setup = yes(c.recur_setup);
     newyork::RenewalOptions options;
     options.apt_sec_mult = c.apt_sec;
     options.park_sec_mult = c.park_sec;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "nonauto/desk.h"
+#include "nonauto/modes.h"
 #include "nonauto/office.h"
 #include "support/fault_files.h"
 #include "support/memory_files.h"
@@ -39,7 +40,7 @@ struct EditorFixture : ::testing::Test {
   /// Runs the editor of style over the answers; the answers must all be taken.
   void edit(int style, std::initializer_list<std::string_view> answers) {
     harness->terminal.push_answers(answers);
-    letter_editor(harness->context, style);
+    letter_editor(harness->screen, harness->recovery, harness->files, harness->context.prefix, style);
     EXPECT_EQ(harness->terminal.answers_left(), 0);
   }
 
@@ -124,7 +125,7 @@ TEST_P(EditTable, SavedByEnd) {
   const EditCase& c = GetParam();
   for (const auto& a : c.answers) terminal().push_answer(a);
   terminal().push_answer("E");
-  letter_editor(harness->context, 3);
+  letter_editor(harness->screen, harness->recovery, harness->files, harness->context.prefix, 3);
   EXPECT_EQ(terminal().answers_left(), 0) << c.what;
   EXPECT_EQ(stored_line(lse, c.line), c.stored) << c.what;
   // Every other line, lines 47 to 49 and byte 511 of each record come back as they were.
@@ -178,7 +179,8 @@ TEST_F(EditorFixture, EachStyleEditsItsOwnFile) {
 TEST_F(EditorFixture, MissingFileShowsCode53AndEndReturnsWithoutCreatingIt) {
   files.remove_file(lse);
   terminal().push_answers({"E"});
-  EXPECT_THROW(letter_editor(harness->context, 3), ask::RunAbandoned);
+  EXPECT_THROW(letter_editor(harness->screen, harness->recovery, harness->files, harness->context.prefix, 3),
+               ask::RunAbandoned);
   EXPECT_NE(terminal().transcript().find("FILE IN USE ( 53  22 ) TYPE (R)ETRY OR (E)ND"), std::string::npos);
   EXPECT_FALSE(files.exists(lse));
 }
@@ -187,8 +189,13 @@ TEST_F(EditorFixture, MissingFileThroughTheModeMenu) {
   files.remove_file(ls2);
   files.put_file("office/A-APT.TAB", test::building_table(3, "11/15/26", {}));
   harness->start();
-  run::ModeTable table;
-  table.editor = letter_editor;
+  // The program's six rows, of which modes 2 and 3 have their letter texts.
+  Mode2State mode2;
+  Mode3State mode3;
+  newyork::RenewalOptions options;
+  const run::ModeTable table{
+      run::Mode{}, automatic_mode(mode2, options), non_automatic_mode(mode3, options), run::Mode{}, run::Mode{},
+      run::Mode{}};
   harness->terminal.push_answers({"C2", "E", "E"});
   EXPECT_EQ(harness->menu(table), run::MenuExit::exit);
   EXPECT_EQ(terminal().answers_left(), 0);
@@ -205,7 +212,7 @@ TEST(EditorAbandoned, EndAtAFailedWriteClosesTheFile) {
   faults.fail(testing::FileOperation::write, "B-APT.LSE", ErrorCode::disk_full, 3);
   test::Desk desk(faults, "office/");
   desk.terminal.inner.push_answers({"1", "CHANGED", "E", "E"});
-  EXPECT_THROW(letter_editor(desk.context, 3), ask::RunAbandoned);
+  EXPECT_THROW(letter_editor(desk.screen, desk.recovery, desk.files, desk.context.prefix, 3), ask::RunAbandoned);
   EXPECT_NE(desk.terminal.inner.transcript().find("FILE IN USE ( 61  24 )"), std::string::npos);
   EXPECT_EQ(memory.open_count("office/B-APT.LSE"), 0);
   // Records 1 and 2 were written before the failure; record 3 on is as it was.
@@ -222,7 +229,7 @@ TEST(EditorInUse, RetriedAfterTheOtherProgramReleasesTheFile) {
   auto other = files.open("office/B-APT.LSE", 512, platform::OpenMode::shared_read);
   desk.terminal.at_error_line = [&] { other.reset(); };
   desk.terminal.inner.push_answers({"R", "1", "HELD", "E"});
-  letter_editor(desk.context, 3);
+  letter_editor(desk.screen, desk.recovery, desk.files, desk.context.prefix, 3);
   EXPECT_NE(desk.terminal.inner.transcript().find("FILE IN USE ( 70  22 )"), std::string::npos);
   EXPECT_EQ(desk.recovery.reports(), 1);
   EXPECT_EQ(desk.terminal.inner.answers_left(), 0);

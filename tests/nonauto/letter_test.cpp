@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/field.h"
-#include "nonauto/install.h"
+#include "nonauto/modes.h"
 #include "nonauto/office.h"
 #include "run/scan.h"
 #include "support/memory_files.h"
@@ -17,6 +17,9 @@
 
 namespace renewals::nonauto {
 namespace {
+
+/// A "Y" or "N" of a table of cases as the flag it sets.
+bool yes(const char* answer) { return std::string_view(answer) == "Y"; }
 
 using testing::MemoryFileSystem;
 using testing::RunHarness;
@@ -33,15 +36,18 @@ std::vector<std::string> column(const CurrentAmounts& amounts) {
   return items;
 }
 
+/// The letter of mode 2 (the automatic one) or mode 3.
+LetterStyle style_of(int mode) { return mode == 2 ? LetterStyle::automatic : LetterStyle::non_automatic; }
+
 CurrentAmounts all_amounts(int mode) {
   CurrentAmounts amounts;
-  amounts.mode = mode;
+  amounts.style = style_of(mode);
   amounts.cur_apt_rent = 1234.5;
   amounts.cur_park_rent = 155;
   amounts.cur_sec_amt = 12345.678;
   amounts.apt_lease_expires = true;
   amounts.garage_lease_expires = true;
-  amounts.include_garage = "Y";
+  amounts.include_garage = true;
   amounts.apt_sec_mult = 1.5f;
   amounts.park_sec_mult = 0;
   return amounts;
@@ -74,10 +80,10 @@ TEST(CurrentAmountColumn, Variants) {
        all_amounts(2, [](CurrentAmounts& a) { a.cur_apt_rent = 0; }),
        {gar_item, sec_item, "", ""}},
       {"mode 2 without the garage",
-       all_amounts(2, [](CurrentAmounts& a) { a.include_garage = "N"; }),
+       all_amounts(2, [](CurrentAmounts& a) { a.include_garage = false; }),
        {apt_item, sec_item, "", ""}},
       {"mode 3 shows the garage rent whatever INCLUDE-GARAGE holds",
-       all_amounts(3, [](CurrentAmounts& a) { a.include_garage = "N"; }),  // not consulted in mode 3
+       all_amounts(3, [](CurrentAmounts& a) { a.include_garage = false; }),  // not consulted in mode 3
        {apt_item, gar_item, sec_item, ""}},
       {"garage lease of another month",
        all_amounts(2, [](CurrentAmounts& a) { a.garage_lease_expires = false; }),
@@ -196,8 +202,7 @@ struct LetterFixture : ::testing::Test {
     }
     harness = std::make_unique<RunHarness>("office/", files);
     harness->start();
-    install_mode2(table, mode2, options);
-    install_mode3(table, mode3, options);
+    table = {automatic_mode(mode2, options), non_automatic_mode(mode3, options)};
     run::RunParameters& run = harness->run;
     run.mode = static_cast<std::int16_t>(mode);
     run.bldg = 5;
@@ -211,8 +216,8 @@ struct LetterFixture : ::testing::Test {
     run.renew_start_code = 227;
     run.pct_1yr = pct_1yr;
     run.pct_2yr = pct_2yr;
-    open_run_letter_text(harness->context, mode);
-    run::scan(harness->context, table.mode(mode));
+    open_run_letter_text(harness->recovery, harness->files, harness->context.prefix, mode, harness->open);
+    run::scan(harness->context, table[static_cast<std::size_t>(mode - 2)]);
     harness->printer.end_job();
     return harness->device.bytes();
   }
@@ -234,7 +239,7 @@ TEST_F(LetterFixture, Mode2BuildingAddressTwoOptions) {
   entry.cur_sec = 900;
   entry.park_rent1 = 75;
   entry.park_lease_exp = 127;
-  options.include_garage = "Y";
+  options.include_garage = true;
   options.apt_sec_mult = 1.5f;
   options.park_sec_mult = 1;
   EXPECT_EQ(print(2, 4.5f, 7.0f), golden("mode2_building_address_two_options"));
@@ -251,7 +256,7 @@ TEST_F(LetterFixture, Mode2MailingAddressSecondNameOneOption) {
   entry.cur_sec = 850.50;
   entry.park_rent1 = 60;
   entry.park_lease_exp = 0;  // no garage date: the garage lease goes with the apartment's
-  options.include_garage = "N";
+  options.include_garage = false;
   options.apt_sec_mult = 2;
   options.park_sec_mult = 0;
   EXPECT_EQ(print(2, 3.0f, 0), golden("mode2_mailing_address_second_name_one_option"));
@@ -264,7 +269,7 @@ TEST_F(LetterFixture, Mode3ApartmentAndParkingWithSecurity) {
   entry.park_rent1 = 75;
   entry.park_rent2 = 80;
   entry.park_lease_exp = 127;
-  mode3.parameters.update_flag = "N";
+  mode3.parameters.update_flag = false;
   mode3.parameters.apt_rent_pct = 5;
   mode3.parameters.park_rent_pct = 10;
   options.apt_sec_mult = 1.5f;
@@ -283,10 +288,10 @@ TEST_F(LetterFixture, Mode3RecurringChargeAlternateAddress) {
   entry.recur_amt1 = 10;
   entry.recur_code2 = "B";
   entry.recur_amt2 = 25;
-  mode3.parameters.update_flag = "N";
+  mode3.parameters.update_flag = false;
   mode3.parameters.apt_rent_pct = 0;
   mode3.parameters.park_rent_pct = 0;
-  mode3.parameters.recur_setup = "Y";
+  mode3.parameters.recur_setup = true;
   mode3.parameters.recur_code = "B";
   mode3.parameters.recur_name = "STORAGE ROOM";
   mode3.parameters.recur_pct = 10;
@@ -306,7 +311,7 @@ TEST_F(LetterFixture, Mode3GarageTenantNothingNew) {
   entry.cur_sec = 100;
   entry.park_rent1 = 80;
   entry.park_lease_exp = 127;
-  mode3.parameters.update_flag = "N";
+  mode3.parameters.update_flag = false;
   mode3.parameters.apt_rent_pct = 5;
   mode3.parameters.park_rent_pct = 0;
   options.apt_sec_mult = 0;
@@ -324,7 +329,7 @@ TEST_F(LetterFixture, EveryLetterOfARunPrintsTheLetterTextAsARunOfItsOwn) {
     test::TenantEntry& later = add(11, "5E", "LATER TENANT");
     later.apt_rent = 700;
     later.cur_sec = 700;
-    mode3.parameters.update_flag = "N";
+    mode3.parameters.update_flag = false;
     mode3.parameters.apt_rent_pct = 5;
     options.apt_sec_mult = 1;
     const std::string alone = print(mode, 4.0f, mode == 2 ? 6.0f : 0);
@@ -378,7 +383,7 @@ TEST_F(LetterFixture, NewAmountsLineVariants) {
     mode3.parameters = Mode3Parameters{};
     mode3.parameters.apt_rent_pct = c.apt_rent_pct;
     mode3.parameters.park_rent_pct = c.park_rent_pct;
-    mode3.parameters.recur_setup = c.recur_setup;
+    mode3.parameters.recur_setup = yes(c.recur_setup);
     mode3.parameters.recur_code = "B";
     mode3.parameters.recur_name = "STORAGE ROOM";
     mode3.parameters.recur_pct = c.recur_pct;

@@ -12,7 +12,7 @@
 
 #include "data/field.h"
 #include "nonauto/desk.h"
-#include "nonauto/install.h"
+#include "nonauto/modes.h"
 #include "nonauto/office.h"
 #include "run/dialogue.h"
 #include "support/fault_files.h"
@@ -76,10 +76,10 @@ struct RunFixture : ::testing::Test {
     office = std::make_unique<test::TempOffice>(test::office_files_by_name(5, {building}));
     faults = std::make_unique<testing::FaultFileSystem>(*disk);
     desk = std::make_unique<test::Desk>(*faults, office->prefix());
-    run::read_building_table(desk->context);
-    install_mode2(table, mode2, options);
-    install_mode3(table, mode3, options);
-    install_editor(table);
+    run::read_building_table(desk->recovery, desk->files, desk->context.prefix, desk->run);
+    // The program's six rows, of which these tests run modes 2 and 3.
+    table = {run::Mode{}, automatic_mode(mode2, options), non_automatic_mode(mode3, options), run::Mode{}, run::Mode{},
+             run::Mode{}};
   }
 
   /// The mode menu over the answers, then "E"; every answer must be taken.

@@ -46,17 +46,18 @@ std::string test_page(const std::string& margin4) {
 }
 
 struct TopMarginTest : ::testing::Test, PrinterRig {
-  run::RunParameters run;
+  std::string copies_cmd;     // COPIES-CMD
+  std::string copies_chosen;  // COPIES-CHOSEN
   LaserState laser;
 
   void SetUp() override {
-    run.copies_cmd = "&l1X";
-    run.copies_chosen = "&l1X";
+    copies_cmd = "&l1X";
+    copies_chosen = "&l1X";
   }
 
   bool dialogue(const std::vector<std::string>& typed) {
     for (const auto& t : typed) terminal.push_answer(t);
-    const bool go_on = top_margin_dialogue(answers, out, run, laser);
+    const bool go_on = top_margin_dialogue(answers, out, copies_chosen, copies_cmd, laser);
     out.send(ask::Location::print_laser_setup);
     return go_on;
   }
@@ -73,18 +74,18 @@ TEST_F(TopMarginTest, TheTestPageIsTheLayoutByteForByte) {
 }
 
 TEST_F(TopMarginTest, TheTestPageAlwaysCarriesOneCopyAndTheRunItsChosenCopies) {
-  run.copies_chosen = "&l3X";
+  copies_chosen = "&l3X";
   ASSERT_TRUE(dialogue({"470", "Y", "470", "N"}));
   EXPECT_EQ(device.bytes(), test_page("0470") + page_setup("&l3X") + font_and_corner("0470"));
-  EXPECT_EQ(run.copies_cmd, "&l3X");
+  EXPECT_EQ(copies_cmd, "&l3X");
   EXPECT_EQ(laser.top_margin, 470);
 }
 
 TEST_F(TopMarginTest, TheTestPageHasOneCopyEvenWhenTheCopiesCommandWasLeftAtThree) {
   // A run that chose 3 copies leaves COPIES-CMD at "&l3X"; the next run's test page still
   // prints once.
-  run.copies_cmd = "&l3X";
-  run.copies_chosen = "&l2X";
+  copies_cmd = "&l3X";
+  copies_chosen = "&l2X";
   ASSERT_TRUE(dialogue({"300", "Y", "300", "N"}));
   EXPECT_EQ(device.bytes(), test_page("0300") + page_setup("&l2X") + font_and_corner("0300"));
 }

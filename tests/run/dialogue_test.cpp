@@ -29,20 +29,37 @@ MemoryFileSystem::Bytes building_table() {
   return bytes;
 }
 
-/// A harness over the in-memory office whose only mode records the run parameters it was
-/// handed and ends the run before the scan.
+/// Six modes with the program's menu lines; the fifth asks no status or action letters, as
+/// the garage-only mode does. They have no questions and no tenant step of their own.
+ModeTable six_modes() {
+  ModeTable table;
+  for (const char* line : {"  1=NEW YORK", "  2=AUTOMATIC % INCREASE", "  3=NON-AUTOMATIC", "  4=MARKET RENT - LASER",
+                           "  5=GARAGE ONLY MARKET RENT(MANHATTAN)-LASER", "  6=NEW YORK STATE (LASER)"}) {
+    Mode mode;
+    mode.menu_line = line;
+    mode.tenant_step = [](RunContext&) {};
+    table.push_back(mode);
+  }
+  table[4].asks_letters = false;
+  return table;
+}
+
+/// A harness over the in-memory office whose modes record the run parameters they were
+/// handed and end the run before the scan.
 struct DialogueFixture : ::testing::Test {
   MemoryFileSystem files;
   std::vector<RunParameters> runs;
-  ModeTable table;
+  ModeTable table = six_modes();
   std::unique_ptr<RunHarness> harness;
 
   void SetUp() override {
     files.put_file("office/A-APT.TAB", building_table());
     harness = std::make_unique<RunHarness>("office/", files);
     harness->start();
-    for (int m = 1; m <= 6; ++m) {
-      table.mode(m).questions = [this](RunContext& context) {
+    table[1].letter_editor = [](RunContext&) {};
+    table[2].letter_editor = [](RunContext&) {};
+    for (Mode& mode : table) {
+      mode.questions = [this](RunContext& context) {
         runs.push_back(context.run);
         return false;
       };
@@ -167,15 +184,28 @@ TEST_F(DialogueFixture, RestartNoAfterAnEarlierRestartBeginsAtTen) {
   EXPECT_EQ(runs[1].start_acct, 0);
 }
 
-TEST_F(DialogueFixture, NotAvailableModesReturnToTheMenu) {
-  table.mode(4).questions = nullptr;
-  answer({"4", "E"});
-  EXPECT_EQ(shown("MODE 4 IS NOT AVAILABLE YET"), 1);
+TEST_F(DialogueFixture, AModeWithoutQuestionsOfItsOwnGoesFromTheDialogueToTheScan) {
+  int tenants = 0;
+  table[3].questions = nullptr;
+  table[3].tenant_step = [&](RunContext&) { ++tenants; };
+  answer({"4", "1", "1", "N", "A", "", "01/31/27", "E"});
+  EXPECT_TRUE(runs.empty());
+  EXPECT_EQ(tenants, 0);  // building 1 has no tenant file in this office
   EXPECT_EQ(shown("MODE #(1-6"), 2);
 }
 
+TEST(ModePrompt, NamesTheRangeAndTheModesWithALetterText) {
+  ModeTable table = six_modes();
+  EXPECT_EQ(mode_prompt(table), "MODE #(1-6, E=EXIT):");
+  table[1].letter_editor = [](RunContext&) {};
+  table[2].letter_editor = [](RunContext&) {};
+  EXPECT_EQ(mode_prompt(table), "MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):");
+  table.push_back(table[0]);
+  EXPECT_EQ(mode_prompt(table), "MODE #(1-7, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):");
+}
+
 TEST_F(DialogueFixture, NoticeOfARunShowsOnRowTwentyFiveOfARealScreenOnly) {
-  table.mode(5).questions = [](RunContext& context) {
+  table[4].questions = [](RunContext& context) {
     context.screen.notice("SETTING MISSING");
     return false;
   };
@@ -190,8 +220,7 @@ TEST_F(DialogueFixture, NoticeOfARunShowsOnRowTwentyFiveOfARealScreenOnly) {
 
 TEST_F(DialogueFixture, SummaryOfTheLastRunOnAnInteractiveScreen) {
   // A building table of one building with no tenant file: the scan ends at once.
-  table.mode(2).questions = [](RunContext&) { return true; };
-  table.mode(2).tenant_step = [](RunContext&) {};
+  table[1].questions = [](RunContext&) { return true; };
   harness->terminal.set_interactive(true);
   harness->terminal.push_answers({"2", "1", "1", "N", "A", "", "01/31/27"});
   harness->menu(table);  // ends at the mode prompt with no answer left
@@ -201,8 +230,7 @@ TEST_F(DialogueFixture, SummaryOfTheLastRunOnAnInteractiveScreen) {
 }
 
 TEST_F(DialogueFixture, ScriptedRunsShowNoSummary) {
-  table.mode(2).questions = [](RunContext&) { return true; };
-  table.mode(2).tenant_step = [](RunContext&) {};
+  table[1].questions = [](RunContext&) { return true; };
   harness->terminal.push_answers({"2", "1", "1", "N", "A", "", "01/31/27"});
   harness->menu(table);
   EXPECT_EQ(harness->terminal.reads().back().bottom_row, std::string(80, ' '));
@@ -211,104 +239,10 @@ TEST_F(DialogueFixture, ScriptedRunsShowNoSummary) {
 
 TEST_F(DialogueFixture, EditorOnlyForLetterStylesTwoAndThree) {
   std::vector<int> styles;
-  table.editor = [&](RunContext&, int style) { styles.push_back(style); };
+  table[1].letter_editor = [&](RunContext&) { styles.push_back(2); };
+  table[2].letter_editor = [&](RunContext&) { styles.push_back(3); };
   answer({"C2", "C3", "C", "C1", "C4", "CX", "C12", "E"});
   EXPECT_EQ(styles, (std::vector<int>{2, 3, 2}));
-}
-
-/// The questions of modes 1, 2 and 6 after the common dialogue.
-struct PercentagesFixture : DialogueFixture {
-  std::vector<std::string> options_asked;
-  void SetUp() override {
-    DialogueFixture::SetUp();
-    for (int m : {1, 2, 6}) {
-      table.mode(m).questions = [this](RunContext& context) {
-        percentages_and_confirmation(context, [&] { options_asked.push_back("options"); });
-        runs.push_back(context.run);
-        return false;
-      };
-    }
-  }
-};
-
-TEST_F(PercentagesFixture, OverrideRangeAndAmounts) {
-  answer({"1", "A", "N", "A", "", "01/31/27", "3", "4.5", "299", "1701", "300", "25", "30.5", "Y", "E"});
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_FLOAT_EQ(runs[0].pct_1yr, 3.0f);
-  EXPECT_FLOAT_EQ(runs[0].pct_2yr, 4.5f);
-  EXPECT_FLOAT_EQ(runs[0].min_rent_override, 300.0f);
-  EXPECT_FLOAT_EQ(runs[0].year_override_amt(1), 25.0f);
-  EXPECT_FLOAT_EQ(runs[0].year_override_amt(2), 30.5f);
-  EXPECT_EQ(runs[0].min_amt_flag, "N");
-  EXPECT_EQ(shown("OVER-RIDE $-AMT ON MINIMUM RENT OF (0=NONE OR XXX):"), 3);
-  EXPECT_EQ(shown(" 1 YEAR $-AMOUNT OVER-RIDE:"), 1);
-  EXPECT_EQ(shown(" 2 YEAR $-AMOUNT OVER-RIDE:"), 1);
-  EXPECT_EQ(options_asked.size(), 1u);
-}
-
-TEST_F(PercentagesFixture, NoAtTheConfirmationAsksEverythingAgain) {
-  answer({"1", "A", "N", "A", "", "01/31/27", "3", "0", "0", "y", "N", "4", "5", "1700", "10", "20", "Y", "E"});
-  ASSERT_EQ(runs.size(), 1u);
-  EXPECT_FLOAT_EQ(runs[0].pct_1yr, 4.0f);
-  EXPECT_FLOAT_EQ(runs[0].min_rent_override, 1700.0f);
-  EXPECT_EQ(options_asked.size(), 2u);
-  EXPECT_EQ(shown("IS ABOVE CORRECT (Y-N):"), 3);
-  EXPECT_EQ(shown("YEAR $-AMOUNT OVER-RIDE:"), 2);
-}
-
-TEST_F(PercentagesFixture, ModesTwoAndSixAskNoOverride) {
-  answer({"2", "A", "N", "A", "", "01/31/27", "3", "0", "Y", "6", "A", "N", "A", "", "01/31/27", "2", "3", "Y", "E"});
-  ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(shown("OVER-RIDE"), 0);
-  EXPECT_FLOAT_EQ(runs[1].pct_2yr, 3.0f);
-}
-
-/// Mode 1's printer questions.
-struct PrinterChoiceFixture : DialogueFixture {
-  int top_margins = 0;
-  void SetUp() override {
-    DialogueFixture::SetUp();
-    table.mode(1).questions = [this](RunContext& context) {
-      const bool go_on = mode1_printer(context, [&] {
-        ++top_margins;
-        return false;
-      });
-      runs.push_back(context.run);
-      return go_on;
-    };
-  }
-};
-
-TEST_F(PrinterChoiceFixture, CopiesCommand) {
-  struct Case {
-    std::vector<std::string> copies_answers;
-    const char* chosen;
-  };
-  for (const Case& c :
-       {Case{{"1"}, "&l1X"}, Case{{"2"}, "&l2X"}, Case{{"4", "0", "3"}, "&l3X"}, Case{{"+3", "2.5"}, "&l2X"}}) {
-    runs.clear();
-    harness->terminal.push_answers({"1", "A", "N", "A", "", "01/31/27", "X", "L"});
-    for (const auto& a : c.copies_answers) harness->terminal.push_answer(a);
-    harness->terminal.push_answer("E");
-    harness->menu(table);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].printer, "L");
-    EXPECT_EQ(runs[0].copies_cmd, "&l1X");
-    EXPECT_EQ(runs[0].copies_chosen, c.chosen) << c.copies_answers.back();
-  }
-  EXPECT_EQ(top_margins, 4);
-}
-
-TEST_F(PrinterChoiceFixture, AlignmentPatternUntilYes) {
-  answer({"1", "A", "N", "A", "", "01/31/27", "R", "N", "n", "N", "Y", "E"});
-  ASSERT_EQ(runs.size(), 1u);
-  const std::string& printed = harness->device.bytes();
-  std::string pattern = std::string(58, ' ') + "11/15/26\r\n";
-  for (int i = 0; i < 4; ++i) pattern += "  " + std::string(37, 'X') + "\r\n";
-  for (int i = 0; i < 79; ++i) pattern += "\r\n";
-  EXPECT_EQ(printed, pattern + pattern);
-  EXPECT_EQ(shown("ALIGNMENT OK (Y-N):"), 4);
-  EXPECT_EQ(top_margins, 0);
 }
 
 }  // namespace
@@ -323,9 +257,9 @@ TEST(ScanProgress, RowTwentyFiveShowsTheBuildingAndTheLettersOnARealScreen) {
   testing::DemoOffice office;
   testing::RunHarness harness(office.prefix());
   harness.start();
-  ModeTable table;
-  table.mode(4).questions = [](RunContext&) { return true; };
-  table.mode(4).tenant_step = [](RunContext& context) {
+  ModeTable table = six_modes();
+  table[3].selection = {Leases::apartment, true};
+  table[3].tenant_step = [](RunContext& context) {
     context.printer.text("PRINTED");
     context.printer.end_line();
     context.answers.line("NEXT:");

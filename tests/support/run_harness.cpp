@@ -39,7 +39,7 @@ RunHarness::RunHarness(std::string prefix, platform::FileSystem& file_system)
     : files(file_system), context{screen, answers,  recovery, printer, files, std::move(prefix),
                                   run,    building, tenant,   open} {}
 
-void RunHarness::start() { run::read_building_table(context); }
+void RunHarness::start() { run::read_building_table(recovery, files, context.prefix, run); }
 
 run::MenuExit RunHarness::menu(const run::ModeTable& table) { return run::mode_menu(context, table); }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/modes.h"
 #include "cp437_bijective.h"
 #include "data/codec.h"
 #include "data/field.h"
@@ -407,6 +408,8 @@ struct MonthTally {
 };
 
 void check_full_building(int n, const Bytes& a, const Bytes& b, MonthTally& tally) {
+  app::ModeStates states;
+  const run::ModeTable modes = app::build_mode_table(states, app::Settings{});
   SCOPED_TRACE("building " + std::to_string(n));
   ASSERT_EQ(a.size(), 998u * 256);
   ASSERT_EQ(b.size(), 998u * 256);
@@ -426,12 +429,10 @@ void check_full_building(int n, const Bytes& a, const Bytes& b, MonthTally& tall
       run::RunParameters p;
       p.exp_code = static_cast<std::int16_t>(month * 100 + full::expiry_year);
       p.status_letters = "ABG";
-      p.mode = 1;
       data::TenantFileRecord record{};
       std::copy(r.begin(), r.end(), record.begin());
-      if (run::selected(p, record)) ++tally.mode1[p.exp_code];
-      p.mode = 5;
-      if (run::selected(p, record)) ++tally.mode5[p.exp_code];
+      if (run::selected(p, modes[0], record)) ++tally.mode1[p.exp_code];
+      if (run::selected(p, modes[4], record)) ++tally.mode5[p.exp_code];
     }
   }
   EXPECT_EQ(apts.size(), 989u) << "apartment numbers repeat";
