@@ -1,5 +1,6 @@
-// The operating system's record files: POSIX open, pread/pwrite and open file description
-// locks on the whole file.
+// The operating system's record files and whole-file writers: POSIX open, pread/pwrite and
+// open file description locks on the whole file, and the one mapping of their failures to
+// the operator's error codes.
 #include "platform/record_file.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -37,8 +39,23 @@ ErrorCode open_error_code(int err) {
   }
 }
 
+ErrorCode lock_error_code(int err) {
+  return (err == EAGAIN || err == EACCES) ? ErrorCode::permission_denied : ErrorCode::device_io;
+}
+
 ErrorCode write_error_code(int err) {
   return (err == ENOSPC || err == EDQUOT) ? ErrorCode::disk_full : ErrorCode::device_io;
+}
+
+// Locks the whole file, however long it grows, without waiting: type F_RDLCK (shared) or
+// F_WRLCK (exclusive). Returns 0, or the errno of the refusal.
+int lock_whole_file(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 }
 
 // Read-ahead block of a file: the bytes of the file from offset `start`, `valid` of them
@@ -232,16 +249,9 @@ class PosixFileSystem final : public FileSystem {
       ::close(fd);
       throw OperationError(ErrorCode::device_io, "open " + path + ": not a regular file");
     }
-    struct flock lock {};
-    lock.l_type = mode == OpenMode::read_write ? F_WRLCK : F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;  // the whole file, however long it grows
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-      const int err = errno;
+    if (const int err = lock_whole_file(fd, mode == OpenMode::read_write ? F_WRLCK : F_RDLCK); err != 0) {
       ::close(fd);
-      const ErrorCode code = (err == EAGAIN || err == EACCES) ? ErrorCode::permission_denied : ErrorCode::device_io;
-      throw OperationError(code, describe("lock", path, err));
+      throw OperationError(lock_error_code(err), describe("lock", path, err));
     }
     return std::make_unique<PosixRecordFile>(fd, path, record_length, mode);
   }
@@ -250,5 +260,98 @@ class PosixFileSystem final : public FileSystem {
 }  // namespace
 
 std::unique_ptr<FileSystem> posix_file_system() { return std::make_unique<PosixFileSystem>(); }
+
+// ---- whole-file writer ----------------------------------------------------------------------
+
+WholeFileWriter WholeFileWriter::open(const std::string& path) {
+  // A new file is created exclusively, so that the file is known to be this open's own when
+  // the lock is refused; an existing one is opened as it is, never truncated by the open.
+  bool created = true;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    do {
+      fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+  }
+  if (fd < 0) {
+    const int err = errno;
+    throw OperationError(open_error_code(err), describe("create", path, err));
+  }
+  WholeFileWriter file(fd, path, created);
+  if (const int err = lock_whole_file(fd, F_WRLCK); err != 0) {
+    file.abandon();
+    throw OperationError(lock_error_code(err), describe("lock", path, err));
+  }
+  return file;
+}
+
+WholeFileWriter::WholeFileWriter(int fd, std::string path, bool created)
+    : fd_(fd), path_(std::move(path)), created_(created) {}
+
+WholeFileWriter::WholeFileWriter(WholeFileWriter&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), created_(other.created_) {}
+
+WholeFileWriter& WholeFileWriter::operator=(WholeFileWriter&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    created_ = other.created_;
+  }
+  return *this;
+}
+
+WholeFileWriter::~WholeFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void WholeFileWriter::truncate(std::uint64_t size) {
+  if (fd_ < 0) throw OperationError(ErrorCode::device_io, path_ + ": file is closed");
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    const int err = errno;
+    throw OperationError(write_error_code(err), describe("truncate", path_, err));
+  }
+}
+
+void WholeFileWriter::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) throw OperationError(ErrorCode::device_io, path_ + ": file is closed");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : ENOSPC;  // nothing written: the disk took no more
+      throw OperationError(write_error_code(err), describe("write", path_, err));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void WholeFileWriter::sync() {
+  if (fd_ < 0) throw OperationError(ErrorCode::device_io, path_ + ": file is closed");
+  if (::fdatasync(fd_) != 0) {
+    const int err = errno;
+    throw OperationError(write_error_code(err), describe("flush", path_, err));
+  }
+}
+
+void WholeFileWriter::close() {
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) {
+    const int err = errno;
+    throw OperationError(ErrorCode::device_io, describe("close", path_, err));
+  }
+}
+
+void WholeFileWriter::abandon() noexcept {
+  if (fd_ < 0) return;
+  ::close(std::exchange(fd_, -1));
+  if (created_) ::unlink(path_.c_str());
+}
 
 }  // namespace renewals::platform

@@ -1,4 +1,5 @@
-// Fixed-length random-access record files shared with the other programs of the office.
+// Fixed-length random-access record files shared with the other programs of the office, and
+// such a file written whole.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@ namespace renewals::platform {
 /// Locks are open file description locks (fcntl F_OFD_SETLK) on the whole file, taken at
 /// open and released at close. A conflicting lock held by another program makes the open fail
 /// with ErrorCode::permission_denied; a missing file fails with ErrorCode::file_not_found.
-/// No file is ever created by an open.
+/// FileSystem::open never creates a file; WholeFileWriter below does.
 enum class OpenMode { shared_read, read_write };
 
 class RecordFile {
@@ -57,5 +58,48 @@ class FileSystem {
 
 /// The operating system's files, with the locking convention above.
 std::unique_ptr<FileSystem> posix_file_system();
+
+/// A shared file opened to be written whole from its first byte, as a dump of the office is
+/// loaded back: an existing file, or a new one that the open creates (mode 0666 less the
+/// umask), held under the exclusive lock of the convention above from the open to the close.
+/// The open changes nothing in an existing file, so that a file another program holds is never
+/// emptied: its old content goes only with truncate(), once the lock is held. Each step below
+/// throws OperationError; the file is written by truncate, write, sync and close in turn.
+class WholeFileWriter {
+ public:
+  /// Opens path for writing, creating it when missing, and locks it exclusively without
+  /// waiting. A file locked by another program: ErrorCode::permission_denied, and a file that
+  /// this open created is removed again; a missing folder: ErrorCode::file_not_found.
+  static WholeFileWriter open(const std::string& path);
+
+  WholeFileWriter(WholeFileWriter&& other) noexcept;
+  WholeFileWriter& operator=(WholeFileWriter&& other) noexcept;
+  /// Closes a file not yet closed, without flushing it and reporting nothing.
+  ~WholeFileWriter();
+
+  const std::string& path() const { return path_; }
+  /// Whether the open created the file.
+  bool created() const { return created_; }
+
+  /// Cuts or extends the file to size bytes: truncate(0) empties it.
+  void truncate(std::uint64_t size);
+  /// Writes bytes at offset (a short write is retried for the rest). Disk full:
+  /// ErrorCode::disk_full.
+  void write(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  /// Flushes what was written to the disk (fdatasync).
+  void sync();
+  /// Closes the file, releasing its lock.
+  void close();
+  /// Gives the file up before anything is written: closes it, reporting nothing, and removes
+  /// it when this open created it.
+  void abandon() noexcept;
+
+ private:
+  WholeFileWriter(int fd, std::string path, bool created);
+
+  int fd_ = -1;
+  std::string path_;
+  bool created_ = false;
+};
 
 }  // namespace renewals::platform

@@ -395,5 +395,89 @@ TEST_F(RecordFileTest, CloseTwiceAndUseAfterClose) {
   EXPECT_EQ(slurp(p)[0], 9);
 }
 
+// ---- whole-file writer ------------------------------------------------------------------------
+ErrorCode writer_error(const std::string& p) {
+  try {
+    WholeFileWriter::open(p);
+  } catch (const OperationError& e) {
+    return e.code();
+  }
+  return static_cast<ErrorCode>(0);
+}
+
+TEST_F(RecordFileTest, WholeFileWriterCreatesAMissingFileAndWritesIt) {
+  auto file = WholeFileWriter::open(path("A-APT.3"));
+  EXPECT_TRUE(file.created());
+  EXPECT_EQ(fs::file_size(path("A-APT.3")), 0u);
+  file.truncate(0);
+  file.write(0, numbered(300));
+  file.write(300, Bytes(5, 7));
+  file.sync();
+  file.close();
+  Bytes expected = numbered(300);
+  expected.insert(expected.end(), 5, 7);
+  EXPECT_EQ(slurp(path("A-APT.3")), expected);
+}
+
+TEST_F(RecordFileTest, WholeFileWriterEmptiesAnExistingFileOnlyWhenTruncated) {
+  const auto p = make("A-APT.3", numbered(512));
+  auto file = WholeFileWriter::open(p);
+  EXPECT_FALSE(file.created());
+  EXPECT_EQ(slurp(p), numbered(512));  // the open changed nothing
+  file.truncate(0);
+  EXPECT_EQ(fs::file_size(p), 0u);
+  file.write(0, Bytes(10, 7));
+  file.sync();
+  file.close();
+  EXPECT_EQ(slurp(p), Bytes(10, 7));  // nothing of the longer old content is left
+}
+
+// A file that another program holds, for reading or writing, is refused and left as it was;
+// a file held by the writer is refused to the record files as well.
+TEST_F(RecordFileTest, WholeFileWriterRefusesAHeldFile) {
+  const auto p = make("B-APT.LSE", numbered(7 * 512));
+  for (const OpenMode held : {OpenMode::shared_read, OpenMode::read_write}) {
+    auto other = files_->open(p, 512, held);
+    EXPECT_EQ(writer_error(p), ErrorCode::permission_denied);
+    EXPECT_TRUE(fs::exists(p));
+    other->close();
+  }
+  {
+    auto first = WholeFileWriter::open(p);
+    EXPECT_EQ(writer_error(p), ErrorCode::permission_denied);
+    EXPECT_EQ(open_error(*files_, p, 512, OpenMode::shared_read), ErrorCode::permission_denied);
+    EXPECT_EQ(open_error(*files_, p, 512, OpenMode::read_write), ErrorCode::permission_denied);
+  }  // the destructor closes the file and lets go of the lock
+  EXPECT_EQ(slurp(p), numbered(7 * 512));
+  EXPECT_EQ(writer_error(p), static_cast<ErrorCode>(0));
+}
+
+TEST_F(RecordFileTest, WholeFileWriterAbandonRemovesOnlyAFileItCreated) {
+  const auto kept = make("A-APT.1", numbered(256));
+  auto existing = WholeFileWriter::open(kept);
+  auto created = WholeFileWriter::open(path("A-APT.2"));
+  existing.abandon();
+  created.abandon();
+  EXPECT_EQ(slurp(kept), numbered(256));
+  EXPECT_FALSE(fs::exists(path("A-APT.2")));
+  EXPECT_THROW(created.write(0, Bytes(1, 1)), OperationError);  // closed
+}
+
+TEST_F(RecordFileTest, WholeFileWriterFailures) {
+  EXPECT_EQ(writer_error(path("nodir/A-APT.1")), ErrorCode::file_not_found);
+  EXPECT_FALSE(fs::exists(path("nodir")));
+  if (!fs::exists("/dev/full")) return;
+  auto full = WholeFileWriter::open("/dev/full");
+  EXPECT_FALSE(full.created());
+  try {
+    full.write(0, Bytes(10, 1));
+    FAIL() << "a write to /dev/full succeeded";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::disk_full);
+  }
+  full.abandon();
+  EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
 }  // namespace
 }  // namespace renewals::platform

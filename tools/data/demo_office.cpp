@@ -8,6 +8,7 @@
 
 #include "data/codec.h"
 #include "data/field.h"
+#include "data/file_names.h"
 #include "data/layouts.h"
 
 namespace renewals::datatool {
@@ -49,7 +50,7 @@ void append(Bytes& file, const Bytes& record) { file.insert(file.end(), record.b
 
 // ---- building table ---------------------------------------------------------------------
 FileImage building_table(int building_count) {
-  const std::string name = "A-APT.TAB";
+  const std::string name = d::building_table_own_name();
   const std::size_t len = d::building_table::record_length;
   Bytes file;
   Bytes r1 = filled(len, name, 1);
@@ -266,8 +267,8 @@ Bytes second_record(const Tenant& t, const std::string& file, int recno) {
 }
 
 void building_files(const Building& b, std::vector<FileImage>& out) {
-  const std::string a_name = "A-APT." + std::to_string(b.number);
-  const std::string b_name = "B-APT." + std::to_string(b.number);
+  const std::string a_name = d::tenant_file_own_name(b.number);
+  const std::string b_name = d::second_file_own_name(b.number);
   Bytes a, s;
   const std::size_t records = static_cast<std::size_t>(d::first_account - 1) + b.tenants.size();
   a.reserve(records * d::tenant_record_length);
@@ -481,10 +482,10 @@ std::vector<FileImage> demo_office() {
   std::vector<FileImage> out;
   out.push_back(building_table(demo::building_count));
   for (const auto& b : buildings()) building_files(b, out);
-  out.push_back({"A-APT.5", {}});
-  out.push_back({"B-APT.5", {}});
-  out.push_back(letter_text("B-APT.LS2", automatic_letter()));
-  out.push_back(letter_text("B-APT.LSE", non_automatic_letter()));
+  out.push_back({d::tenant_file_own_name(5), {}});
+  out.push_back({d::second_file_own_name(5), {}});
+  out.push_back(letter_text(d::letter_text_own_name(2), automatic_letter()));
+  out.push_back(letter_text(d::letter_text_own_name(3), non_automatic_letter()));
   return out;
 }
 
@@ -494,13 +495,13 @@ namespace renewals::datatool {
 
 std::vector<std::string> full_office_names(int buildings) {
   if (buildings < 1 || buildings > full::max_buildings) throw std::invalid_argument("buildings out of range");
-  std::vector<std::string> names{"A-APT.TAB"};
+  std::vector<std::string> names{d::building_table_own_name()};
   for (int n = 1; n <= buildings; ++n) {
-    names.push_back("A-APT." + std::to_string(n));
-    names.push_back("B-APT." + std::to_string(n));
+    names.push_back(d::tenant_file_own_name(n));
+    names.push_back(d::second_file_own_name(n));
   }
-  names.push_back("B-APT.LS2");
-  names.push_back("B-APT.LSE");
+  names.push_back(d::letter_text_own_name(2));
+  names.push_back(d::letter_text_own_name(3));
   return names;
 }
 
@@ -508,8 +509,8 @@ std::vector<std::uint8_t> full_office_file(int buildings, std::size_t index) {
   const std::size_t count = full_office_names(buildings).size();
   if (index >= count) throw std::invalid_argument("no such file of the full office");
   if (index == 0) return building_table(buildings).bytes;
-  if (index == count - 2) return letter_text("B-APT.LS2", automatic_letter()).bytes;
-  if (index == count - 1) return letter_text("B-APT.LSE", non_automatic_letter()).bytes;
+  if (index == count - 2) return letter_text(d::letter_text_own_name(2), automatic_letter()).bytes;
+  if (index == count - 1) return letter_text(d::letter_text_own_name(3), non_automatic_letter()).bytes;
   const int n = static_cast<int>((index - 1) / 2) + 1;
   FullBuilding generated;
   full_building(n, tenant_kinds(), generated);

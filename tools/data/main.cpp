@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "data/file_names.h"
 #include "demo_office.h"
 #include "office_json.h"
 #include "platform/error.h"
@@ -141,8 +142,9 @@ int main(int argc, char** argv) {
       }
       write_files(prefix, office_from_json(json));
     } else if (*demo_cmd) {
-      if (!force && std::ifstream(prefix + "A-APT.TAB")) {
-        return fail(prefix + "A-APT.TAB exists: an office is there (use --force to replace its files)");
+      const std::string table = renewals::data::building_table_name(prefix);
+      if (!force && std::ifstream(table)) {
+        return fail(table + " exists: an office is there (use --force to replace its files)");
       }
       if (full) {
         write_files(prefix, full_office_names(full_buildings),

@@ -1,14 +1,8 @@
 #include "office_json.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -29,11 +23,6 @@ using data::FieldInfo;
 
 constexpr const char* format_name = "renewals-data";
 constexpr int format_version = 1;
-
-bool all_digits_no_leading_zero(std::string_view s) {
-  if (s.empty() || s.size() > 5 || s[0] == '0') return false;
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 [[noreturn]] void bad(const std::string& where, const std::string& what) {
   throw std::invalid_argument(where + ": " + what);
@@ -248,19 +237,27 @@ bool read_if_exists(platform::FileSystem& files, const std::string& prefix, cons
   }
 }
 
-[[noreturn]] void os_error(ErrorCode code, const std::string& what, const std::string& path, int err) {
-  throw OperationError(code, what + " " + path + ": " + std::strerror(err));
+// Opens and locks prefix + each name, in order. When one is refused, those already open are
+// given up (the ones created for the attempt removed) and the refusal is thrown.
+std::vector<platform::WholeFileWriter> open_and_lock(const std::string& prefix, const std::vector<std::string>& names) {
+  std::vector<platform::WholeFileWriter> files;
+  files.reserve(names.size());
+  try {
+    for (const auto& name : names) files.push_back(platform::WholeFileWriter::open(prefix + name));
+  } catch (...) {
+    for (auto& file : files) file.abandon();
+    throw;
+  }
+  return files;
 }
 
 }  // namespace
 
 std::optional<FileKind> kind_of(std::string_view name) {
-  if (name == "A-APT.TAB") return FileKind::building_table;
-  if (name == "B-APT.LS2" || name == "B-APT.LSE") return FileKind::letter_text;
-  if (name.size() > 6 && name.substr(1, 5) == "-APT." && all_digits_no_leading_zero(name.substr(6))) {
-    if (name[0] == 'A') return FileKind::tenant_file;
-    if (name[0] == 'B') return FileKind::second_file;
-  }
+  if (name == data::building_table_own_name()) return FileKind::building_table;
+  if (name == data::letter_text_own_name(2) || name == data::letter_text_own_name(3)) return FileKind::letter_text;
+  if (data::tenant_file_building(name)) return FileKind::tenant_file;
+  if (data::second_file_building(name)) return FileKind::second_file;
   return std::nullopt;
 }
 
@@ -417,7 +414,7 @@ std::vector<FileImage> office_from_json(const Json& j) {
 std::vector<FileImage> read_office(platform::FileSystem& files, const std::string& prefix,
                                    std::optional<int> building) {
   std::vector<FileImage> images;
-  const bool have_table = read_if_exists(files, prefix, "A-APT.TAB", images);
+  const bool have_table = read_if_exists(files, prefix, data::building_table_own_name(), images);
   if (!have_table && !building) {
     throw OperationError(ErrorCode::file_not_found, data::building_table_name(prefix) + " not found");
   }
@@ -429,11 +426,11 @@ std::vector<FileImage> read_office(platform::FileSystem& files, const std::strin
     if (table.size() >= 2) last = data::decode_int16(std::span<const std::uint8_t, 2>(table.data(), 2));
   }
   for (int b = first; b <= last; ++b) {
-    read_if_exists(files, prefix, "A-APT." + std::to_string(b), images);
-    read_if_exists(files, prefix, "B-APT." + std::to_string(b), images);
+    read_if_exists(files, prefix, data::tenant_file_own_name(b), images);
+    read_if_exists(files, prefix, data::second_file_own_name(b), images);
   }
-  read_if_exists(files, prefix, "B-APT.LS2", images);
-  read_if_exists(files, prefix, "B-APT.LSE", images);
+  read_if_exists(files, prefix, data::letter_text_own_name(2), images);
+  read_if_exists(files, prefix, data::letter_text_own_name(3), images);
   return images;
 }
 
@@ -446,65 +443,18 @@ void write_files(const std::string& prefix, const std::vector<FileImage>& files)
 
 void write_files(const std::string& prefix, const std::vector<std::string>& names,
                  const std::function<std::vector<std::uint8_t>(std::size_t)>& content) {
-  struct Open {
-    std::string path;
-    int fd;
-    bool created;
-  };
-  std::vector<Open> open;
-  auto abandon = [&] {
-    for (const auto& o : open) {
-      ::close(o.fd);
-      if (o.created) ::unlink(o.path.c_str());
-    }
-  };
-  for (const auto& name : names) {
-    const std::string path = prefix + name;
-    bool created = true;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) {
-      created = false;
-      fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    }
-    if (fd < 0) {
-      const int err = errno;
-      abandon();
-      os_error(err == ENOENT || err == ENOTDIR                 ? ErrorCode::file_not_found
-               : err == EACCES || err == EPERM || err == EROFS ? ErrorCode::permission_denied
-                                                               : ErrorCode::device_io,
-               "create", path, err);
-    }
-    open.push_back({path, fd, created});
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-      const int err = errno;
-      abandon();
-      os_error(err == EAGAIN || err == EACCES ? ErrorCode::permission_denied : ErrorCode::device_io, "lock", path, err);
-    }
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const auto& o = open[i];
-    try {
-      const std::vector<std::uint8_t> bytes = content(i);
-      if (::ftruncate(o.fd, 0) != 0) os_error(ErrorCode::device_io, "truncate", o.path, errno);
-      std::size_t done = 0;
-      while (done < bytes.size()) {
-        const ssize_t n = ::pwrite(o.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          const int err = n < 0 ? errno : ENOSPC;
-          os_error(err == ENOSPC || err == EDQUOT ? ErrorCode::disk_full : ErrorCode::device_io, "write", o.path, err);
-        }
-        done += static_cast<std::size_t>(n);
-      }
-      if (::fdatasync(o.fd) != 0) os_error(ErrorCode::device_io, "flush", o.path, errno);
-    } catch (...) {
-      for (std::size_t k = i; k < open.size(); ++k) ::close(open[k].fd);
-      throw;
-    }
-    ::close(o.fd);
+  // 1. Every file opened (or created) and locked before any is written: a file that another
+  //    program holds stops the writing here, with nothing written.
+  std::vector<platform::WholeFileWriter> files = open_and_lock(prefix, names);
+  // 2. Each file in turn: its bytes made, its old content dropped, the new written, flushed
+  //    and the file closed. A failure stops there; the files not reached are closed unwritten.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    platform::WholeFileWriter& file = files[i];
+    const std::vector<std::uint8_t> bytes = content(i);
+    file.truncate(0);
+    file.write(0, bytes);
+    file.sync();
+    file.close();
   }
 }
 

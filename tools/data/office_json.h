@@ -52,9 +52,10 @@ std::vector<FileImage> office_from_json(const Json& json);
 std::vector<FileImage> read_office(platform::FileSystem& files, const std::string& prefix, std::optional<int> building);
 
 /// Writes each file as prefix + name, creating it when missing: every file is first opened
-/// and locked exclusively (F_OFD_SETLK, F_WRLCK); when any is locked by another program
-/// nothing is written (files created for the attempt are removed) and
-/// OperationError(permission_denied) is thrown. Then each is truncated, written, flushed.
+/// and locked exclusively (platform::WholeFileWriter, the program's locks); when any is locked
+/// by another program nothing is written (files created for the attempt are removed) and
+/// OperationError(permission_denied) is thrown. Then each is truncated, written, flushed and
+/// closed in turn.
 void write_files(const std::string& prefix, const std::vector<FileImage>& files);
 /// The same for files whose bytes are made one at a time, just before each is written
 /// (content(i) for names[i]), so that a large office is never held whole in memory. A
