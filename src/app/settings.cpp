@@ -4,16 +4,14 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "format/text.h"
+
 namespace renewals::app {
 
 namespace {
 
-std::string trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r");
-  return text.substr(first, last - first + 1);
-}
+/// A settings line or part of one without its surrounding blanks, tabs and carriage return.
+std::string trim(std::string_view text) { return std::string(format::trim(text, " \t\r")); }
 
 }  // namespace
 

@@ -29,7 +29,6 @@ std::string_view describe(Location location) {
     case Location::print_laser_new_york: return "print a New York form on the laser printer";
     case Location::print_test_page: return "print the laser test page";
     case Location::print_laser_setup: return "send the laser set-up";
-    case Location::print_laser_reset: return "send the laser reset";
     case Location::end_print_job: return "end the print job";
   }
   return "unknown operation";

@@ -39,7 +39,6 @@ enum class Location : int {
   print_laser_new_york = 35,
   print_test_page = 36,
   print_laser_setup = 37,
-  print_laser_reset = 38,
   end_print_job = 39,
 };
 

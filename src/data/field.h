@@ -34,6 +34,45 @@ struct TextField {
   std::size_t width;
 };
 
+/// The field of a layout's table by its name, looked up when the program is compiled: a name
+/// the table does not hold, or a field of another encoding, does not compile.
+constexpr const FieldInfo& field_named(std::span<const FieldInfo> fields, std::string_view name) {
+  for (const FieldInfo& field : fields) {
+    if (field.name == name) return field;
+  }
+  throw "no field of that name in the layout";
+}
+constexpr const FieldInfo& field_encoded(std::span<const FieldInfo> fields, std::string_view name, Encoding encoding,
+                                         std::size_t width) {
+  const FieldInfo& field = field_named(fields, name);
+  if (field.encoding != encoding || (width != 0 && field.width != width)) throw "the field has another encoding";
+  return field;
+}
+constexpr Int16Field int16_field(std::span<const FieldInfo> fields, std::string_view name) {
+  return {field_encoded(fields, name, Encoding::int16, 2).offset};
+}
+constexpr SingleField single_field(std::span<const FieldInfo> fields, std::string_view name) {
+  return {field_encoded(fields, name, Encoding::mbf_single, 4).offset};
+}
+constexpr DoubleField double_field(std::span<const FieldInfo> fields, std::string_view name) {
+  return {field_encoded(fields, name, Encoding::mbf_double, 8).offset};
+}
+constexpr TextField text_field(std::span<const FieldInfo> fields, std::string_view name) {
+  const FieldInfo& field = field_encoded(fields, name, Encoding::text, 0);
+  return {field.offset, field.width};
+}
+
+/// Whether the table's fields follow each other from offset 0 without gap or overlap and end
+/// at the record's length.
+constexpr bool covers_record(std::span<const FieldInfo> fields, std::size_t record_length) {
+  std::size_t next = 0;
+  for (const FieldInfo& field : fields) {
+    if (field.offset != next) return false;
+    next += field.width;
+  }
+  return next == record_length;
+}
+
 using Bytes = std::span<std::uint8_t>;
 using ConstBytes = std::span<const std::uint8_t>;
 

@@ -1,5 +1,7 @@
 // Every record layout of the shared files, with every field, also those this system does not
-// interpret, so that a record is always read and written whole. Offsets count from 0.
+// interpret, so that a record is always read and written whole. Offsets count from 0. Each
+// layout is one table of fields; the typed fields the program reads and writes are looked up
+// in it by name when the program is compiled, and each table is checked to cover its record.
 #pragma once
 
 #include <array>
@@ -9,6 +11,8 @@
 
 namespace renewals::data {
 
+// clang-format off
+
 // ---------------------------------------------------------------------------------------
 // Building table "A-APT.TAB": records of 128 bytes; record 1 the table header, records 3 to
 // 5 the charge-code list. Record 2 is not read.
@@ -16,18 +20,25 @@ namespace building_table {
 inline constexpr std::size_t record_length = 128;
 using Record = std::array<std::uint8_t, record_length>;
 
-inline constexpr Int16Field bldg_count{0};
-inline constexpr TextField letter_date{2, 8};
-
 inline constexpr FieldInfo fields[] = {
-    {"BLDG-COUNT", 0, 2, Encoding::int16},     {"LETTER-DATE", 2, 8, Encoding::text},
-    {"TABLE-FIELD-3", 10, 2, Encoding::raw},   {"TABLE-FIELD-4", 12, 2, Encoding::int16},
-    {"TABLE-FIELD-5", 14, 18, Encoding::text}, {"TABLE-FIELD-6", 32, 40, Encoding::raw},
-    {"TABLE-FIELD-7", 72, 12, Encoding::raw},  {"TABLE-FIELD-8", 84, 2, Encoding::raw},
-    {"TABLE-FIELD-9", 86, 26, Encoding::raw},  {"TABLE-FIELD-10", 112, 2, Encoding::raw},
-    {"TABLE-FIELD-11", 114, 2, Encoding::raw}, {"TABLE-FIELD-12", 116, 5, Encoding::raw},
+    {"BLDG-COUNT", 0, 2, Encoding::int16},
+    {"LETTER-DATE", 2, 8, Encoding::text},
+    {"TABLE-FIELD-3", 10, 2, Encoding::raw},
+    {"TABLE-FIELD-4", 12, 2, Encoding::int16},
+    {"TABLE-FIELD-5", 14, 18, Encoding::text},
+    {"TABLE-FIELD-6", 32, 40, Encoding::raw},
+    {"TABLE-FIELD-7", 72, 12, Encoding::raw},
+    {"TABLE-FIELD-8", 84, 2, Encoding::raw},
+    {"TABLE-FIELD-9", 86, 26, Encoding::raw},
+    {"TABLE-FIELD-10", 112, 2, Encoding::raw},
+    {"TABLE-FIELD-11", 114, 2, Encoding::raw},
+    {"TABLE-FIELD-12", 116, 5, Encoding::raw},
     {"UNDEFINED-121", 121, 7, Encoding::raw},
 };
+static_assert(covers_record(fields, record_length));
+
+inline constexpr Int16Field bldg_count = int16_field(fields, "BLDG-COUNT");
+inline constexpr TextField letter_date = text_field(fields, "LETTER-DATE");
 }  // namespace building_table
 
 // Building table records 3, 4 and 5: nine 14-character entries each, bytes 126-127 unused.
@@ -42,12 +53,21 @@ inline constexpr std::size_t entry_width = 14;
 constexpr TextField entry(int j) { return TextField{static_cast<std::size_t>(j - 1) * entry_width, entry_width}; }
 
 inline constexpr FieldInfo fields[] = {
-    {"CHARGE-CODE-ENTRY-1", 0, 14, Encoding::text},   {"CHARGE-CODE-ENTRY-2", 14, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-3", 28, 14, Encoding::text},  {"CHARGE-CODE-ENTRY-4", 42, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-5", 56, 14, Encoding::text},  {"CHARGE-CODE-ENTRY-6", 70, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-7", 84, 14, Encoding::text},  {"CHARGE-CODE-ENTRY-8", 98, 14, Encoding::text},
-    {"CHARGE-CODE-ENTRY-9", 112, 14, Encoding::text}, {"UNDEFINED-126", 126, 2, Encoding::raw},
+    {"CHARGE-CODE-ENTRY-1", 0, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-2", 14, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-3", 28, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-4", 42, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-5", 56, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-6", 70, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-7", 84, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-8", 98, 14, Encoding::text},
+    {"CHARGE-CODE-ENTRY-9", 112, 14, Encoding::text},
+    {"UNDEFINED-126", 126, 2, Encoding::raw},
 };
+static_assert(covers_record(fields, building_table::record_length));
+static_assert(entry(1).offset == text_field(fields, "CHARGE-CODE-ENTRY-1").offset &&
+              entry(9).offset == text_field(fields, "CHARGE-CODE-ENTRY-9").offset &&
+              entry(9).width == text_field(fields, "CHARGE-CODE-ENTRY-9").width);
 }  // namespace charge_codes
 
 // ---------------------------------------------------------------------------------------
@@ -63,58 +83,40 @@ namespace header {
 inline constexpr int building_record = 1;
 inline constexpr int second_record = 2;
 
-inline constexpr Int16Field bldg_no{0};
-// Record 1.
-inline constexpr TextField bldg_addr1{2, 22};
-inline constexpr TextField bldg_addr2{24, 22};
-inline constexpr TextField landlord_line1{46, 22};
-inline constexpr TextField landlord_line2{68, 22};
-inline constexpr TextField landlord_line3{90, 22};
-inline constexpr TextField landlord_line4{112, 18};
-// Record 2: ALT-ADDR(1..5) at the places of BLDG-ADDR1 .. LANDLORD-LINE3.
-constexpr TextField alt_addr(int n) { return TextField{2 + static_cast<std::size_t>(n - 1) * 22, 22}; }
-inline constexpr TextField owner_name{190, 22};
-
 inline constexpr FieldInfo fields[] = {
-    {"BLDG-NO", 0, 2, Encoding::int16},          {"BLDG-ADDR1", 2, 22, Encoding::text},
-    {"BLDG-ADDR2", 24, 22, Encoding::text},      {"LANDLORD-LINE1", 46, 22, Encoding::text},
-    {"LANDLORD-LINE2", 68, 22, Encoding::text},  {"LANDLORD-LINE3", 90, 22, Encoding::text},
-    {"LANDLORD-LINE4", 112, 18, Encoding::text}, {"HDR-FIELD-8", 130, 2, Encoding::raw},
-    {"HDR-FIELD-9", 132, 14, Encoding::raw},     {"HDR-FIELD-10", 146, 22, Encoding::text},
-    {"HDR-FIELD-11", 168, 22, Encoding::raw},    {"OWNER-NAME", 190, 22, Encoding::text},
+    {"BLDG-NO", 0, 2, Encoding::int16},
+    {"BLDG-ADDR1", 2, 22, Encoding::text},
+    {"BLDG-ADDR2", 24, 22, Encoding::text},
+    {"LANDLORD-LINE1", 46, 22, Encoding::text},
+    {"LANDLORD-LINE2", 68, 22, Encoding::text},
+    {"LANDLORD-LINE3", 90, 22, Encoding::text},
+    {"LANDLORD-LINE4", 112, 18, Encoding::text},
+    {"HDR-FIELD-8", 130, 2, Encoding::raw},
+    {"HDR-FIELD-9", 132, 14, Encoding::raw},
+    {"HDR-FIELD-10", 146, 22, Encoding::text},
+    {"HDR-FIELD-11", 168, 22, Encoding::raw},
+    {"OWNER-NAME", 190, 22, Encoding::text},
     {"UNDEFINED-212", 212, 44, Encoding::raw},
 };
+static_assert(covers_record(fields, tenant_record_length));
+
+inline constexpr Int16Field bldg_no = int16_field(fields, "BLDG-NO");
+// Record 1.
+inline constexpr TextField bldg_addr1 = text_field(fields, "BLDG-ADDR1");
+inline constexpr TextField bldg_addr2 = text_field(fields, "BLDG-ADDR2");
+inline constexpr TextField landlord_line1 = text_field(fields, "LANDLORD-LINE1");
+inline constexpr TextField landlord_line2 = text_field(fields, "LANDLORD-LINE2");
+inline constexpr TextField landlord_line3 = text_field(fields, "LANDLORD-LINE3");
+inline constexpr TextField landlord_line4 = text_field(fields, "LANDLORD-LINE4");
+// Record 2: ALT-ADDR(1..5) at the places of BLDG-ADDR1 .. LANDLORD-LINE3.
+constexpr TextField alt_addr(int n) {
+  return TextField{bldg_addr1.offset + static_cast<std::size_t>(n - 1) * bldg_addr1.width, bldg_addr1.width};
+}
+static_assert(alt_addr(5).offset == landlord_line3.offset && alt_addr(5).width == landlord_line3.width);
+inline constexpr TextField owner_name = text_field(fields, "OWNER-NAME");
 }  // namespace header
 
 namespace tenant {
-inline constexpr Int16Field acct_no{0};
-inline constexpr TextField apt_no{2, 6};
-inline constexpr TextField tenant_name{8, 24};
-inline constexpr TextField status_code{32, 1};
-inline constexpr TextField addr_code{56, 1};
-inline constexpr TextField action_code{114, 1};
-inline constexpr DoubleField apt_rent{119};
-inline constexpr Int16Field apt_lease_start{143};
-inline constexpr Int16Field apt_lease_exp{145};
-inline constexpr DoubleField cur_sec{149};
-inline constexpr SingleField add_sec{157};
-inline constexpr TextField name2_flag{161, 1};
-inline constexpr TextField recur_code1{173, 1};
-inline constexpr TextField recur_code2{174, 1};
-inline constexpr SingleField recur_amt1{175};
-inline constexpr SingleField recur_amt2{179};
-inline constexpr SingleField park_base_rent{187};
-inline constexpr Int16Field new_apt_rent_start{197};
-inline constexpr DoubleField new_apt_rent{199};
-inline constexpr Int16Field park_lease_exp{230};
-inline constexpr Int16Field park_spot{232};
-inline constexpr SingleField park_rent1{234};
-inline constexpr Int16Field new_park_rent1_start{238};
-inline constexpr SingleField new_park_rent1{240};
-inline constexpr SingleField park_rent2{246};
-inline constexpr Int16Field new_park_rent2_start{250};
-inline constexpr SingleField new_park_rent2{252};
-
 inline constexpr FieldInfo fields[] = {
     {"ACCT-NO", 0, 2, Encoding::int16},
     {"APT-NO", 2, 6, Encoding::text},
@@ -176,22 +178,55 @@ inline constexpr FieldInfo fields[] = {
     {"NEW-PARK-RENT2-START", 250, 2, Encoding::int16},
     {"NEW-PARK-RENT2", 252, 4, Encoding::mbf_single},
 };
+static_assert(covers_record(fields, tenant_record_length));
+
+inline constexpr Int16Field acct_no = int16_field(fields, "ACCT-NO");
+inline constexpr TextField apt_no = text_field(fields, "APT-NO");
+inline constexpr TextField tenant_name = text_field(fields, "TENANT-NAME");
+inline constexpr TextField status_code = text_field(fields, "STATUS-CODE");
+inline constexpr TextField addr_code = text_field(fields, "ADDR-CODE");
+inline constexpr TextField action_code = text_field(fields, "ACTION-CODE");
+inline constexpr DoubleField apt_rent = double_field(fields, "APT-RENT");
+inline constexpr Int16Field apt_lease_start = int16_field(fields, "APT-LEASE-START");
+inline constexpr Int16Field apt_lease_exp = int16_field(fields, "APT-LEASE-EXP");
+inline constexpr DoubleField cur_sec = double_field(fields, "CUR-SEC");
+inline constexpr SingleField add_sec = single_field(fields, "ADD-SEC");
+inline constexpr TextField name2_flag = text_field(fields, "NAME2-FLAG");
+inline constexpr TextField recur_code1 = text_field(fields, "RECUR-CODE1");
+inline constexpr TextField recur_code2 = text_field(fields, "RECUR-CODE2");
+inline constexpr SingleField recur_amt1 = single_field(fields, "RECUR-AMT1");
+inline constexpr SingleField recur_amt2 = single_field(fields, "RECUR-AMT2");
+inline constexpr SingleField park_base_rent = single_field(fields, "PARK-BASE-RENT");
+inline constexpr Int16Field new_apt_rent_start = int16_field(fields, "NEW-APT-RENT-START");
+inline constexpr DoubleField new_apt_rent = double_field(fields, "NEW-APT-RENT");
+inline constexpr Int16Field park_lease_exp = int16_field(fields, "PARK-LEASE-EXP");
+inline constexpr Int16Field park_spot = int16_field(fields, "PARK-SPOT");
+inline constexpr SingleField park_rent1 = single_field(fields, "PARK-RENT1");
+inline constexpr Int16Field new_park_rent1_start = int16_field(fields, "NEW-PARK-RENT1-START");
+inline constexpr SingleField new_park_rent1 = single_field(fields, "NEW-PARK-RENT1");
+inline constexpr SingleField park_rent2 = single_field(fields, "PARK-RENT2");
+inline constexpr Int16Field new_park_rent2_start = int16_field(fields, "NEW-PARK-RENT2-START");
+inline constexpr SingleField new_park_rent2 = single_field(fields, "NEW-PARK-RENT2");
 }  // namespace tenant
 
 // ---------------------------------------------------------------------------------------
 // Second per-building file "B-APT.n": records of 256 bytes, record number = account number.
 namespace second {
-inline constexpr TextField name2{128, 24};
-inline constexpr TextField mail_addr1{152, 24};
-inline constexpr TextField mail_addr2{176, 24};
-inline constexpr TextField rent_note{208, 24};
-
 inline constexpr FieldInfo fields[] = {
-    {"UNDEFINED-0", 0, 128, Encoding::raw},    {"NAME2", 128, 24, Encoding::text},
-    {"MAIL-ADDR1", 152, 24, Encoding::text},   {"MAIL-ADDR2", 176, 24, Encoding::text},
-    {"B-FIELD-5", 200, 8, Encoding::raw},      {"RENT-NOTE", 208, 24, Encoding::text},
+    {"UNDEFINED-0", 0, 128, Encoding::raw},
+    {"NAME2", 128, 24, Encoding::text},
+    {"MAIL-ADDR1", 152, 24, Encoding::text},
+    {"MAIL-ADDR2", 176, 24, Encoding::text},
+    {"B-FIELD-5", 200, 8, Encoding::raw},
+    {"RENT-NOTE", 208, 24, Encoding::text},
     {"UNDEFINED-232", 232, 24, Encoding::raw},
 };
+static_assert(covers_record(fields, tenant_record_length));
+
+inline constexpr TextField name2 = text_field(fields, "NAME2");
+inline constexpr TextField mail_addr1 = text_field(fields, "MAIL-ADDR1");
+inline constexpr TextField mail_addr2 = text_field(fields, "MAIL-ADDR2");
+inline constexpr TextField rent_note = text_field(fields, "RENT-NOTE");
 }  // namespace second
 
 // ---------------------------------------------------------------------------------------
@@ -208,10 +243,20 @@ inline constexpr std::size_t line_width = 73;
 constexpr TextField line(int k) { return TextField{static_cast<std::size_t>(k - 1) * line_width, line_width}; }
 
 inline constexpr FieldInfo fields[] = {
-    {"LINE-1", 0, 73, Encoding::text},   {"LINE-2", 73, 73, Encoding::text},    {"LINE-3", 146, 73, Encoding::text},
-    {"LINE-4", 219, 73, Encoding::text}, {"LINE-5", 292, 73, Encoding::text},   {"LINE-6", 365, 73, Encoding::text},
-    {"LINE-7", 438, 73, Encoding::text}, {"UNUSED-511", 511, 1, Encoding::raw},
+    {"LINE-1", 0, 73, Encoding::text},
+    {"LINE-2", 73, 73, Encoding::text},
+    {"LINE-3", 146, 73, Encoding::text},
+    {"LINE-4", 219, 73, Encoding::text},
+    {"LINE-5", 292, 73, Encoding::text},
+    {"LINE-6", 365, 73, Encoding::text},
+    {"LINE-7", 438, 73, Encoding::text},
+    {"UNUSED-511", 511, 1, Encoding::raw},
 };
+static_assert(covers_record(fields, record_length));
+static_assert(line(7).offset == text_field(fields, "LINE-7").offset &&
+              line(7).width == text_field(fields, "LINE-7").width);
 }  // namespace letter_text
+
+// clang-format on
 
 }  // namespace renewals::data

@@ -53,8 +53,6 @@ class LineModel {
   /// Sets the counter when the cursor is moved by other means (the screen's cursor moves).
   void set_column(int column) { count_ = column - 1; }
 
-  int width() const { return width_; }
-
  private:
   int width_;
   int count_ = 0;

@@ -111,7 +111,7 @@ void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
   const run::RunParameters& run = form_.run;
   const std::string apt_no = data::get(record, tenant::apt_no);
   const std::string tenant_name = data::get(record, tenant::tenant_name);
-  const bool has_name2 = data::get(record, tenant::name2_flag) != "N";
+  const bool has_name2 = form_.tenant.has_name2();
 
   // The title in the title font; the garage title line also carries the body font.
   empty_line();

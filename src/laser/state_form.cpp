@@ -56,7 +56,7 @@ void Sheet::print() {
   vertical(470);
   horizontal(1700);
   newyork::AddressLines address;
-  if (data::get(record, tenant::name2_flag) != "N") {
+  if (tenant_.has_name2()) {
     vertical(420);
     at(10, tenant_name);
     at(58, run.letter_date);

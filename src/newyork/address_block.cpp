@@ -15,7 +15,7 @@ constexpr int mailing_code = 9;
 std::vector<std::string> tenant_lines(const AddressLines& address, const run::SelectedTenant& tenant,
                                       const run::SecondFile& second) {
   std::vector<std::string> lines;
-  if (data::get(tenant.record, data::tenant::name2_flag) != "N") {
+  if (tenant.has_name2()) {
     lines.push_back(data::get(second.record(tenant.acct), data::second::name2));
   }
   lines.push_back(address.addr_code_num == mailing_code ? address.addr_line1

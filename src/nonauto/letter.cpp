@@ -106,7 +106,7 @@ void print_address_block(const Letter& letter, const CurrentAmounts& amounts) {
   printer::Printer& out = letter.out;
   const newyork::AddressLines address = newyork::address_routine(letter.building, letter.tenant, letter.second);
   int current_item = 1;
-  if (data::get(letter.tenant.record, tenant::name2_flag) != "N") {
+  if (letter.tenant.has_name2()) {
     out.tab(3);
     out.text(data::get(letter.second.record(letter.tenant.acct), data::second::name2));
     amount_column(out, amounts, current_item);

@@ -52,6 +52,8 @@ constexpr std::array<char32_t, 256> glyphs = {
 };
 // clang-format on
 
+// The byte whose glyph is c among the bytes above ASCII and the pictures of bytes 1 to 31
+// and 127; none when the code page lacks it.
 std::optional<unsigned char> byte_of_glyph(char32_t c) {
   for (int b = 1; b < 256; ++b) {
     if (b >= 0x20 && b < 0x7F) continue;
@@ -107,9 +109,6 @@ std::size_t decode_utf8(std::string_view text, char32_t& c) {
   if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
   return length;
 }
-
-// The byte whose glyph is c among the bytes above ASCII and the pictures of bytes 1 to 31
-// and 127; none when the code page lacks it.
 
 char32_t cp437_glyph(unsigned char byte) { return glyphs[byte]; }
 

@@ -141,8 +141,8 @@ class PathPrinter final : public PrinterDevice {
   bool regular_ = false;  // a regular file, whose partly written page can be taken back
 };
 
-// A command run by /bin/sh -c for each job, its standard input the job's bytes.
-// A command that receives each run's output as one job. The job's bytes are also kept in an
+// A command run by /bin/sh -c for each job, its standard input the job's bytes: each run's
+// output is one job. The job's bytes are also kept in an
 // unnamed temporary file, so that a command that fails (its reader gone in the middle of a
 // letter, or exiting with an error at the end of the job, as lp does when the spooler refuses
 // the job) can be run again on "R" with the whole job: nothing the run printed is lost, and

@@ -58,8 +58,8 @@ int lock_whole_file(int fd, short type) {
   return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 }
 
-// Read-ahead block of a file: the bytes of the file from offset `start`, `valid` of them
-// (fewer than the block when the file ended there when the block was read).
+// Read-ahead block of a file: the bytes of the file from offset cache_start_, cache_valid_ of
+// them (fewer than the block when the file ended there when the block was read).
 constexpr std::size_t block_size = 64 * 1024;
 
 class PosixRecordFile final : public RecordFile {

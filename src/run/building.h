@@ -38,6 +38,9 @@ struct SelectedTenant {
   double cur_apt_rent = 0;          // CUR-APT-RENT
   double cur_park_rent = 0;         // CUR-PARK-RENT
   double cur_sec_amt = 0;           // CUR-SEC-AMT
+
+  /// NAME2-FLAG is not "N": NAME2 of the second per-building file is printed under the name.
+  bool has_name2() const;
 };
 
 /// The files open during a run: the tenant file and the second per-building file of the

@@ -190,6 +190,8 @@ ScanTally scan(RunContext& context, const Mode& mode) {
   return tally;
 }
 
+bool SelectedTenant::has_name2() const { return get(record, tenant::name2_flag) != "N"; }
+
 data::TenantFileRecord SecondFile::record(std::int16_t acct) const {
   data::TenantFileRecord record{};
   recovery_.run(ask::Location::read_second_record, [&] { open_.second_file->read(acct, record); });

@@ -28,10 +28,7 @@ class LineModelTest : public ::testing::Test {
   LineModel line{132, sink};
 };
 
-TEST_F(LineModelTest, StartsAtColumnOne) {
-  EXPECT_EQ(line.column(), 1);
-  EXPECT_EQ(line.width(), 132);
-}
+TEST_F(LineModelTest, StartsAtColumnOne) { EXPECT_EQ(line.column(), 1); }
 
 TEST_F(LineModelTest, TextIsSentUnchangedInOneChunk) {
   line.text("HELLO, WORLD");

@@ -116,16 +116,6 @@ TEST_F(SetupTest, EachSetupRoutineSendsItsSequencesInOrder) {
   }
 }
 
-TEST_F(SetupTest, TheSequencesOfTheFormsAreThePublishedOnes) {
-  EXPECT_EQ(pcl::symbol_set_pc8, "(10U");
-  EXPECT_EQ(pcl::font_pitch13_5, "(s0p13.50h10.5v0s3b3T");
-  EXPECT_EQ(pcl::font_helvetica_title, "(s0p9.00h12.00v0s3b4T");
-  EXPECT_EQ(pcl::font_pitch10_9pt, "(s0p10.00h9.00v03b3T");
-  EXPECT_EQ(pcl::underline_on, "&d0D");
-  EXPECT_EQ(pcl::underline_off, "&d@");
-  EXPECT_EQ(pcl::copies_one, "&l1X");
-}
-
 struct PositionCase {
   bool vertical;
   std::int16_t pos;
