@@ -8,7 +8,7 @@
 
 namespace renewals::newyork {
 
-/// The printed dates of a renewal, 8 characters each, built once per run in modes 1 and 6.
+/// The printed dates of a renewal, 8 characters each, built once per run by the runs that print them.
 struct RenewalDates {
   std::string lease_start_date;  // LEASE-START-DATE: " 7/01/89"
   std::string end_date_1yr;      // END-DATE-1YR: "06/30/90"

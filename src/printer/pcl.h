@@ -39,10 +39,10 @@ struct LaserState {
 
 /// ESC "E".
 void laser_reset(Printer& out);
-/// ESC "E", ESC "&a10L", ESC "&l66F", ESC "&l0L" (modes 4 and 5, once before the scan).
+/// ESC "E", ESC "&a10L", ESC "&l66F", ESC "&l0L" (the renewal lease forms, once before the scan).
 void laser_letter_setup(Printer& out);
 /// ESC "E", "&l6D", "&l66P", "&l66F", "&l0L", "&a90M", "(10U", "(s0p10.00h9.00v03b3T" and a
-/// line end (mode 6, once before the scan).
+/// line end (the New York State form, once before the scan).
 void laser_form_setup(Printer& out);
 /// ESC "E", ESC + copies_cmd, "&l6D", "&l66P", "&l66F", "&l0L", "&l1E" and a line end.
 void laser_page_setup(Printer& out, std::string_view copies_cmd);

@@ -1,4 +1,4 @@
-// The top-margin dialogue of a mode-1 run on the laser printer, with its test page.
+// The top-margin dialogue of a New York letter run on the laser printer, with its test page.
 #pragma once
 
 #include <string>

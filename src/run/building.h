@@ -44,7 +44,7 @@ struct SelectedTenant {
 };
 
 /// The files open during a run: the tenant file and the second per-building file of the
-/// building being scanned, the letter text file of a mode-2 or mode-3 run, and the written
+/// building being scanned, the letter text file of a run that prints a stored letter text, and the written
 /// tenant files of finished buildings while they are flushed. Destroying it closes every
 /// file (a file written is flushed first).
 struct OpenFiles {
@@ -56,7 +56,7 @@ struct OpenFiles {
   std::unique_ptr<platform::RecordFile> tenant_file;
   std::unique_ptr<platform::RecordFile> second_file;
   std::unique_ptr<platform::RecordFile> letter_text;
-  /// Tenant records written into the run's tenant files (a mode-3 update run).
+  /// Tenant records written into the run's tenant files (a run that updates them).
   int tenant_records_written = 0;
   /// tenant_records_written when the building being scanned was opened.
   int written_before_building = 0;
