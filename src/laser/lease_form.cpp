@@ -9,6 +9,7 @@
 #include "format/picture.h"
 #include "format/plain.h"
 #include "printer/pcl.h"
+#include "run/letter.h"
 
 namespace renewals::laser {
 
@@ -20,15 +21,7 @@ namespace pcl = printer::pcl;
 
 enum class Variant { apartment, garage };
 
-/// What the form prints from: the printer, and the run, building and tenant as the scan left
-/// them.
-struct Form {
-  printer::Printer& out;
-  const run::RunParameters& run;
-  const run::BuildingValues& building;
-  const run::SelectedTenant& tenant;
-  const run::SecondFile& second;
-};
+using Form = run::Letter;
 
 /// What one page prints besides the tenant and the building.
 struct PageValues {

@@ -8,6 +8,7 @@
 #include "newyork/dates.h"
 #include "nonauto/amounts.h"
 #include "printer/printer.h"
+#include "run/letter.h"
 
 namespace renewals::nonauto {
 
@@ -24,15 +25,7 @@ const double least_recurring_amount = static_cast<double>(0.05f);
 
 constexpr int amount_column_at = 50;
 
-/// What a regular letter prints from: the printer, and the run, building and tenant as the
-/// scan left them.
-struct Letter {
-  printer::Printer& out;
-  const run::RunParameters& run;
-  const run::BuildingValues& building;
-  const run::SelectedTenant& tenant;
-  const run::SecondFile& second;
-};
+using run::Letter;
 
 CurrentAmounts current_amounts(const Letter& letter, LetterStyle style, const newyork::RenewalOptions& options) {
   const run::SelectedTenant& selected = letter.tenant;

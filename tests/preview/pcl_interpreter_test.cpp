@@ -6,54 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "streams.h"
+
 namespace renewals::preview {
 namespace {
+
+using streams::laser_form_setup;
+using streams::laser_letter_setup;
+using streams::laser_page_setup;
+using streams::pitch10_font;
+using streams::reset;
 
 // Expected positions are worked out by hand from PCL units: one unit is 1/300 inch, so
 // 0.24 point. The logical page starts 75 units in from the paper's left edge, the default top
 // margin is 150 units and 6 lines per inch make 50 units per line.
 constexpr double unit = 72.0 / 300.0;
-
-std::string reset() {
-  return "\x1b"
-         "E";
-}
-// The sequences as the program sends them.
-std::string laser_letter_setup() {
-  return "\x1b"
-         "E"
-         "\x1b&a10L"
-         "\x1b&l66F"
-         "\x1b&l0L";
-}
-std::string laser_form_setup() {
-  return "\x1b"
-         "E"
-         "\x1b&l6D"
-         "\x1b&l66P"
-         "\x1b&l66F"
-         "\x1b&l0L"
-         "\x1b&a90M"
-         "\x1b(10U"
-         "\x1b(s0p10.00h9.00v03b3T"
-         "\r\n";
-}
-std::string laser_page_setup(const std::string& copies) {
-  return "\x1b"
-         "E"
-         "\x1b" +
-         copies +
-         "\x1b&l6D"
-         "\x1b&l66P"
-         "\x1b&l66F"
-         "\x1b&l0L"
-         "\x1b&l1E"
-         "\r\n";
-}
-std::string pitch10_font() {
-  return "\x1b(11U"
-         "\x1b(s0p10h12v0s3b3T";
-}
 
 struct Found {
   const TextRun* run = nullptr;

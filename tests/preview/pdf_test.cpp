@@ -7,9 +7,13 @@
 
 #include "poppler.h"
 #include "preview/preview.h"
+#include "streams.h"
 
 namespace renewals::preview {
 namespace {
+
+using streams::reset;
+std::string form_setup() { return streams::laser_form_setup(); }
 
 using testing::courier_ascender;
 using testing::helvetica_ascender;
@@ -18,23 +22,6 @@ using testing::read_pdf_text;
 
 constexpr double unit = 72.0 / 300.0;  // one PCL unit in points
 constexpr double close = 0.01;         // points; pdftotext prints six decimals
-
-std::string reset() {
-  return "\x1b"
-         "E";
-}
-std::string form_setup() {
-  return "\x1b"
-         "E"
-         "\x1b&l6D"
-         "\x1b&l66P"
-         "\x1b&l66F"
-         "\x1b&l0L"
-         "\x1b&a90M"
-         "\x1b(10U"
-         "\x1b(s0p10.00h9.00v03b3T"
-         "\r\n";
-}
 
 class PreviewPdf : public ::testing::Test {
  protected:

@@ -11,28 +11,15 @@
 #include <string>
 
 #include "poppler.h"
+#include "streams.h"
 
 namespace renewals::preview {
 namespace {
 
-using testing::read_pdf_text;
+using streams::reset;
+std::string form_setup() { return streams::laser_form_setup(); }
 
-std::string reset() {
-  return "\x1b"
-         "E";
-}
-std::string form_setup() {
-  return "\x1b"
-         "E"
-         "\x1b&l6D"
-         "\x1b&l66P"
-         "\x1b&l66F"
-         "\x1b&l0L"
-         "\x1b&a90M"
-         "\x1b(10U"
-         "\x1b(s0p10.00h9.00v03b3T"
-         "\r\n";
-}
+using testing::read_pdf_text;
 
 class PreviewTool : public ::testing::Test {
  protected:

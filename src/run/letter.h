@@ -1,0 +1,21 @@
+// What a tenant's letter or form is printed from.
+#pragma once
+
+#include "printer/printer.h"
+#include "run/building.h"
+#include "run/parameters.h"
+
+namespace renewals::run {
+
+/// The printer, and the run parameters, the building's values and the tenant as the scan left
+/// them, with the tenant's record of the second per-building file on request: what a letter
+/// or form of the selected tenant reads.
+struct Letter {
+  printer::Printer& out;
+  const RunParameters& run;
+  const BuildingValues& building;
+  const SelectedTenant& tenant;
+  const SecondFile& second;
+};
+
+}  // namespace renewals::run
