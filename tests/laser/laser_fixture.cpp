@@ -99,7 +99,10 @@ void expect_golden(const std::string& name, const std::string& bytes) {
 }
 
 LaserFixture::LaserFixture() : building(riverside_drive()) {
-  renewals::testing::put_files(memory, renewals::testing::building_files("office/", building));
+  renewals::testing::OfficeEntry office;
+  office.letter_date = "11/15/26";
+  office.buildings = {building};
+  renewals::testing::put_files(memory, renewals::testing::office_files("office/", office));
   harness = std::make_unique<renewals::testing::RunHarness>("office/", files);
   context = &harness->context;
 

@@ -60,8 +60,9 @@ std::vector<std::string> printed_lines(const std::string& bytes);
 /// first line that differs, and writes the bytes to name.prn.actual in the working folder.
 void expect_golden(const std::string& name, const std::string& bytes);
 
-/// A run context over an office in memory: building 1 of "office/" with the values below, the
-/// tenant file and the second per-building file open as the scan leaves them.
+/// A run context over an office in memory: the building table dated 11/15/26 and building 1
+/// of "office/", with the values below, the tenant file and the second per-building file
+/// open as the scan leaves them.
 class LaserFixture : public ::testing::Test {
  protected:
   LaserFixture();

@@ -36,7 +36,7 @@ struct LetterFixture : ::testing::Test {
   }
 
   std::string print(const testing::TenantEntry& tenant) {
-    test::select(harness, files, tenant);
+    testing::select_tenant(harness, files, test::building(), tenant);
     new_york_letter(harness.printer, harness.run, harness.building, harness.tenant, harness.context.second(), options,
                     renewal_dates(harness.run.expire_date));
     return harness.device.bytes();

@@ -77,7 +77,8 @@ struct Mode1Fixture : ::testing::Test {
     testing::TenantEntry no_garage_rent = test::tenant();
     no_garage_rent.acct = 13;
     no_garage_rent.status_code = "G";
-    test::put_office(files, "office/", {plain, second_name, other_month, no_garage_rent});
+    testing::put_files(
+        files, testing::office_files("office/", test::office({plain, second_name, other_month, no_garage_rent})));
     start("office/", true);
   }
 

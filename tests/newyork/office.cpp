@@ -35,16 +35,12 @@ testing::BuildingEntry building() {
   return building;
 }
 
-void put_office(testing::MemoryFileSystem& files, const std::string& prefix,
-                const std::vector<testing::TenantEntry>& tenants) {
-  files.put_file(prefix + "A-APT.TAB", testing::building_table(1, "12/15/26"));
-  testing::BuildingEntry office_building = building();
-  office_building.tenants = tenants;
-  testing::put_files(files, testing::building_files(prefix, office_building));
-}
-
-void select(testing::RunHarness& harness, testing::MemoryFileSystem& files, const testing::TenantEntry& tenant) {
-  testing::select_tenant(harness, files, building(), tenant);
+testing::OfficeEntry office(const std::vector<testing::TenantEntry>& tenants) {
+  testing::OfficeEntry office;
+  office.letter_date = "12/15/26";
+  office.buildings = {building()};
+  office.buildings.front().tenants = tenants;
+  return office;
 }
 
 std::string golden(const std::string& name) {

@@ -7,9 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/memory_files.h"
 #include "support/office_builder.h"
-#include "support/run_harness.h"
 
 namespace renewals::newyork::test {
 
@@ -21,14 +19,9 @@ testing::TenantEntry tenant();
 /// Building 1 at 125 West 86th Street, without tenants.
 testing::BuildingEntry building();
 
-/// The office under prefix: the building table (building 1 only, dated 12/15/26), the tenant
-/// file A-APT.1 with its header records and the tenants, and B-APT.1 with their second
-/// records.
-void put_office(testing::MemoryFileSystem& files, const std::string& prefix,
-                const std::vector<testing::TenantEntry>& tenants);
-
-/// Puts the tenant before the harness as the scan would select it in building 1.
-void select(testing::RunHarness& harness, testing::MemoryFileSystem& files, const testing::TenantEntry& tenant);
+/// The office: the building table (building 1 only, dated 12/15/26), and building 1 with
+/// the tenants.
+testing::OfficeEntry office(const std::vector<testing::TenantEntry>& tenants);
 
 /// Bytes of a golden file of tests/newyork/golden.
 std::string golden(const std::string& name);

@@ -197,9 +197,7 @@ struct LetterFixture : ::testing::Test {
   /// Scans building 5 in mode (2 or 3) and returns what was printed. The mode-2 percentages
   /// and the mode-3 parameters are set as their dialogues would leave them.
   std::string print(int mode, float pct_1yr = 0, float pct_2yr = 0) {
-    for (const auto& [path, bytes] : test::office_files("office/", 5, {building}, {{'B', "STORAGE ROOM"}})) {
-      files.put_file(path, bytes);
-    }
+    testing::put_files(files, testing::office_files("office/", test::office(5, {building}, {{'B', "STORAGE ROOM"}})));
     harness = std::make_unique<RunHarness>("office/", files);
     harness->start();
     table = {automatic_mode(mode2, options), non_automatic_mode(mode3, options)};

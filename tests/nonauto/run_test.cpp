@@ -73,7 +73,7 @@ struct RunFixture : ::testing::Test {
   }
 
   void open_office() {
-    office = std::make_unique<test::TempOffice>(test::office_files_by_name(5, {building}));
+    office = std::make_unique<test::TempOffice>(test::office(5, {building}));
     faults = std::make_unique<testing::FaultFileSystem>(*disk);
     harness = std::make_unique<testing::RunHarness>(office->prefix(), *faults);
     harness->start();
