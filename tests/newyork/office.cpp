@@ -43,10 +43,6 @@ testing::OfficeEntry office(const std::vector<testing::TenantEntry>& tenants) {
   return office;
 }
 
-std::string golden(const std::string& name) {
-  return testing::read_disk_file(std::string(RENEWALS_SOURCE_DIR) + "/tests/newyork/golden/" + name);
-}
-
 std::string at_columns(std::initializer_list<std::pair<int, const char*>> items) {
   std::string text;
   for (const auto& [column, item] : items) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,12 +160,6 @@ TEST(GarageLeaseExpires, ItsOwnDateOrTheApartmentsWhenNoneIsRecorded) {
 // ---------------------------------------------------------------------------------------
 // Whole letters through the scan.
 
-std::string golden(const std::string& name) {
-  const std::string path = std::string(RENEWALS_SOURCE_DIR) + "/tests/nonauto/golden/" + name + ".prn";
-  EXPECT_TRUE(std::filesystem::exists(path)) << "no golden file " << name;
-  return testing::read_disk_file(path);
-}
-
 /// An office of building 5 in memory, with modes 2 and 3 installed; a run is set up by hand
 /// (as its dialogue would leave it) and scanned.
 struct LetterFixture : ::testing::Test {
@@ -240,7 +233,7 @@ TEST_F(LetterFixture, Mode2BuildingAddressTwoOptions) {
   options.include_garage = true;
   options.apt_sec_mult = 1.5f;
   options.park_sec_mult = 1;
-  EXPECT_EQ(print(2, 4.5f, 7.0f), golden("mode2_building_address_two_options"));
+  test::golden.expect("mode2-building-address-two-options", print(2, 4.5f, 7.0f));
 }
 
 TEST_F(LetterFixture, Mode2MailingAddressSecondNameOneOption) {
@@ -257,7 +250,7 @@ TEST_F(LetterFixture, Mode2MailingAddressSecondNameOneOption) {
   options.include_garage = false;
   options.apt_sec_mult = 2;
   options.park_sec_mult = 0;
-  EXPECT_EQ(print(2, 3.0f, 0), golden("mode2_mailing_address_second_name_one_option"));
+  test::golden.expect("mode2-mailing-address-second-name-one-option", print(2, 3.0f, 0));
 }
 
 TEST_F(LetterFixture, Mode3ApartmentAndParkingWithSecurity) {
@@ -272,7 +265,7 @@ TEST_F(LetterFixture, Mode3ApartmentAndParkingWithSecurity) {
   mode3.parameters.park_rent_pct = 10;
   options.apt_sec_mult = 1.5f;
   options.park_sec_mult = 1;
-  EXPECT_EQ(print(3), golden("mode3_apartment_and_parking_with_security"));
+  test::golden.expect("mode3-apartment-and-parking-with-security", print(3));
 }
 
 TEST_F(LetterFixture, Mode3RecurringChargeAlternateAddress) {
@@ -295,7 +288,7 @@ TEST_F(LetterFixture, Mode3RecurringChargeAlternateAddress) {
   mode3.parameters.recur_pct = 10;
   options.apt_sec_mult = 0;
   options.park_sec_mult = 0;
-  EXPECT_EQ(print(3), golden("mode3_recurring_charge_alternate_address"));
+  test::golden.expect("mode3-recurring-charge-alternate-address", print(3));
 }
 
 TEST_F(LetterFixture, Mode3GarageTenantNothingNew) {
@@ -314,7 +307,7 @@ TEST_F(LetterFixture, Mode3GarageTenantNothingNew) {
   mode3.parameters.park_rent_pct = 0;
   options.apt_sec_mult = 0;
   options.park_sec_mult = 0;
-  EXPECT_EQ(print(3), golden("mode3_garage_tenant_nothing_new"));
+  test::golden.expect("mode3-garage-tenant-nothing-new", print(3));
 }
 
 // The letter text is laid out at a run's first letter and copied into the others: a later

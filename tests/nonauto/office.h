@@ -1,6 +1,6 @@
 // A small office for the tests of modes 2 and 3: a building table, tenant files and second
 // per-building files built tenant by tenant, and the two letter text files, to put into
-// memory or onto the disk with the office builder of tests/support.
+// memory or onto the disk with the office builder of tests/support; and the golden letters.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/office_builder.h"
 
 namespace renewals::nonauto::test {
@@ -22,6 +23,9 @@ using testing::TempOffice;
 using testing::tenant_file;
 using testing::tenant_record;
 using testing::TenantEntry;
+
+/// The golden letters of tests/nonauto/golden.
+inline constexpr testing::GoldenFiles golden{"nonauto"};
 
 /// The plain tenant of these tests: account 10, apartment 1A, rent and security 1,000.00, the
 /// lease from January 2026 to January 2027, no parking and no recurring charges. The fields

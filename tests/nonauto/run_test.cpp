@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +20,6 @@ namespace {
 
 namespace tenant = data::tenant;
 using test::Bytes;
-
-std::string golden(const std::string& name) {
-  std::ifstream in(std::string(RENEWALS_SOURCE_DIR) + "/tests/nonauto/golden/" + name + ".prn", std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 /// The tenant record at recno of a tenant file's bytes.
 data::TenantFileRecord record_at(const Bytes& file, int recno) {
@@ -118,7 +109,7 @@ TEST_F(RunFixture, Mode2ThroughTheMenuPrintsItsLetter) {
   std::vector<std::string> answers = common_answers("2");
   answers.insert(answers.end(), {"4.5", "7", "Y", "1", "3", "Y"});
   menu(answers);
-  EXPECT_EQ(printed(), golden("mode2_building_address_two_options"));
+  test::golden.expect("mode2-building-address-two-options", printed());
   EXPECT_EQ(tenant_file(), original_tenant_file());
 }
 
