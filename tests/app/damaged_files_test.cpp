@@ -44,12 +44,12 @@ TEST(CutTenantRecord, IsRetriedUntilWholeAndNeverPrintedFromZeros) {
   const std::size_t cut_at = 14 * data::tenant_record_length + 200;  // account 15, bytes 0-199
   ASSERT_GT(file.size(), cut_at + 256);
   cut.put("A-APT.1", Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut_at)));
-  cut.terminal.on_error_line = [&](const std::string&) {
+  cut.terminal.answer_error_line([&](const std::string&) {
     cut.put("A-APT.1", file);  // the other program has finished writing it
     return "R";
-  };
+  });
   EXPECT_EQ(cut.run(mode1_building1()), Outcome::exit_to_menu);
-  EXPECT_EQ(cut.terminal.error_lines, std::vector<std::string>{"FILE IN USE ( 57  14 ) TYPE (R)ETRY OR (E)ND"});
+  EXPECT_EQ(cut.terminal.error_lines(), std::vector<std::string>{"FILE IN USE ( 57  14 ) TYPE (R)ETRY OR (E)ND"});
   EXPECT_TRUE(cut.printer.bytes() == whole.printer.bytes());
   cut.expect_intact();
 }
@@ -63,9 +63,9 @@ TEST(CutTenantRecord, EndedLeavesTheFileAsItWas) {
     Bytes file = cut.file("A-APT.1");
     file.resize(file.size() - 100);  // the last tenant's record loses its last 100 bytes
     cut.put("A-APT.1", file);
-    cut.terminal.on_error_line = [](const std::string&) { return "E"; };
+    cut.terminal.answer_error_line([](const std::string&) { return "E"; });
     cut.run(scenario.answers);
-    EXPECT_EQ(cut.terminal.error_lines, std::vector<std::string>{"FILE IN USE ( 57  14 ) TYPE (R)ETRY OR (E)ND"})
+    EXPECT_EQ(cut.terminal.error_lines(), std::vector<std::string>{"FILE IN USE ( 57  14 ) TYPE (R)ETRY OR (E)ND"})
         << scenario.name;
     EXPECT_EQ(cut.file("A-APT.1").size(), file.size()) << scenario.name;
     cut.expect_intact("A-APT.1", file);
@@ -106,10 +106,10 @@ TEST(StoredNumbersOfAnyBitPattern, NeitherBreakARunNorAreStoredWrong) {
       }
       office.put("A-APT.1", file);
       // A number too large to be stored again goes to the error line: ended there.
-      office.terminal.on_error_line = [](const std::string&) { return "E"; };
+      office.terminal.answer_error_line([](const std::string&) { return "E"; });
       office.run(scenario.answers);
       SCOPED_TRACE(std::string(pattern.what) + ", " + scenario.name);
-      for (const std::string& line : office.terminal.error_lines)
+      for (const std::string& line : office.terminal.error_lines())
         EXPECT_EQ(line, "FILE IN USE ( 6  18 ) TYPE (R)ETRY OR (E)ND");
       office.expect_intact("A-APT.1", file);
     }
@@ -136,7 +136,7 @@ TEST(TextFieldsWithControlBytes, ArePrintedUnchangedAndShownSafely) {
   ASSERT_EQ(std::string(typed.name), "mode3_update_typed");
   EXPECT_EQ(office.run(typed.answers), Outcome::exit_to_menu);
   EXPECT_NE(office.printer.bytes().find(name), std::string::npos) << "the name is not printed unchanged";
-  const std::string transcript = office.terminal.inner.transcript();
+  const std::string transcript = office.terminal.transcript();
   EXPECT_EQ(std::count_if(transcript.begin(), transcript.end(),
                           [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; }),
             0)

@@ -34,6 +34,7 @@ using testing::MemoryFileSystem;
 using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
 constexpr const char* recovery_prompt = " TYPE (R)ETRY OR (E)ND";
+constexpr const char* mode_prompt = "MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):";
 
 bool is_printer_location(ask::Location location) {
   const int n = ask::number(location);
@@ -66,53 +67,6 @@ std::string error_line(ask::Location location) {
                                      format::plain_int(ask::number(location)) + ")";
   return head + recovery_prompt;
 }
-
-/// The terminal of the sweep: the queued answers of the run, except that the error line's
-/// question (a read in place on row 25 while the row shows it) is answered with the recovery
-/// answer. After an "E" the next read must be the mode prompt: check_at_menu runs there, and
-/// the input then ends.
-class SweepTerminal final : public platform::Terminal {
- public:
-  SweepTerminal(std::string recovery_answer, std::function<void()> check_at_menu)
-      : answer_(std::move(recovery_answer)), check_at_menu_(std::move(check_at_menu)) {}
-
-  testing::MemoryTerminal inner;
-  std::vector<std::string> error_lines;  ///< row 25 from column 15 at each recovery question
-  bool menu_after_end = false;           ///< the read after "E" was the mode prompt
-
-  void clear() override { inner.clear(); }
-  void set_colours(platform::Colours colours) override { inner.set_colours(colours); }
-  platform::Colours colours() const override { return inner.colours(); }
-  void move_to(platform::Position position) override { inner.move_to(position); }
-  platform::Position cursor() const override { return inner.cursor(); }
-  void put(std::string_view cp437) override { inner.put(cp437); }
-  void new_line() override { inner.new_line(); }
-  void beep() override { inner.beep(); }
-
-  std::optional<std::string> read_line(bool in_place) override {
-    const std::string row25 = inner.row_text(platform::screen_rows);
-    if (in_place && cursor().row == platform::screen_rows && row25.find(recovery_prompt) != std::string::npos) {
-      std::string shown = row25.substr(14);
-      shown.erase(shown.find_last_not_of(' ') + 1);
-      error_lines.push_back(shown);
-      if (answer_ == "E") ended_ = true;
-      inner.put(answer_);
-      return answer_;
-    }
-    if (ended_) {
-      const platform::Position at = cursor();
-      menu_after_end = inner.row_text(at.row).starts_with("MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):");
-      if (menu_after_end && check_at_menu_) check_at_menu_();
-      return std::nullopt;
-    }
-    return inner.read_line(in_place);
-  }
-
- private:
-  std::string answer_;
-  std::function<void()> check_at_menu_;
-  bool ended_ = false;
-};
 
 /// The environment variables of one run, removed again at the end of the scope.
 class TestEnvironment {
@@ -148,21 +102,34 @@ class FaultSweepTest : public ::testing::TestWithParam<test::Scenario> {
     MemoryFileSystem files;
     testing::load_demo_office(files);
     RunResult result;
-    SweepTerminal terminal(recovery_answer, [&] {
-      for (const auto& [name, bytes] : testing::demo_office_files()) {
-        const std::string path = testing::memory_office_prefix + name;
-        bool openable = files.open_count(path) == 0;
-        if (openable) {
-          try {
-            files.open(path, 128, platform::OpenMode::read_write)->close();
-          } catch (const OperationError&) {
-            openable = false;
-          }
-        }
-        if (!openable) result.still_open.push_back(name);
-      }
+    // The error line's question is answered with the recovery answer. After an "E" the next
+    // read must be the mode prompt: the files are checked there, and the input then ends.
+    testing::MemoryTerminal terminal;
+    bool ended = false;
+    terminal.answer_error_line([&](const std::string&) {
+      ended = recovery_answer == "E";
+      return recovery_answer;
     });
-    for (const auto& answer : GetParam().answers) terminal.inner.push_answer(answer);
+    terminal.before_read([&](const testing::LineRead& read) {
+      if (!ended || testing::is_error_line(read)) return;
+      result.menu_after_end = read.row_text.starts_with(mode_prompt);
+      if (result.menu_after_end) {
+        for (const auto& [name, bytes] : testing::demo_office_files()) {
+          const std::string path = testing::memory_office_prefix + name;
+          bool openable = files.open_count(path) == 0;
+          if (openable) {
+            try {
+              files.open(path, 128, platform::OpenMode::read_write)->close();
+            } catch (const OperationError&) {
+              openable = false;
+            }
+          }
+          if (!openable) result.still_open.push_back(name);
+        }
+      }
+      terminal.drop_answers();
+    });
+    for (const auto& answer : GetParam().answers) terminal.push_answer(answer);
     testing::CapturedPrinter printer;
     std::filesystem::remove(trace_path);
     std::optional<std::string> fault_text;
@@ -180,8 +147,7 @@ class FaultSweepTest : public ::testing::TestWithParam<test::Scenario> {
     }
     std::ifstream in(trace_path);
     for (int location = 0; in >> location;) result.trace.push_back(location);
-    result.error_lines = terminal.error_lines;
-    result.menu_after_end = terminal.menu_after_end;
+    result.error_lines = terminal.error_lines();
     return result;
   }
 };

@@ -46,11 +46,11 @@ TEST(PrinterFailingInAnUpdateRun, EveryUpdatedTenantHasItsLetter) {
   for (int k = 1; k <= all; ++k) {
     for (const std::string answer : {"E", "R"}) {
       Office office;
-      office.terminal.on_error_line = [&](const std::string&) { return answer; };
+      office.terminal.answer_error_line([&](const std::string&) { return answer; });
       office.printer.fail_after(k - 1, ErrorCode::printer_fault);
       office.run(run);
       SCOPED_TRACE("letter " + std::to_string(k) + ", answer " + answer);
-      ASSERT_EQ(office.terminal.error_lines.size(), 1u);
+      ASSERT_EQ(office.terminal.error_lines().size(), 1u);
       const int printed = letters(office.printer.bytes());
       EXPECT_EQ(printed, answer == "E" ? k - 1 : all);
       EXPECT_EQ(records_changed(before, office.file("A-APT.1")), printed);

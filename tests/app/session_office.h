@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,40 +19,11 @@ namespace renewals::app::test {
 using Bytes = std::vector<std::uint8_t>;
 inline const std::string prefix = testing::memory_office_prefix;
 
-/// The terminal of these tests: the queued answers, except that the error line's question is
-/// answered by on_error_line, given what row 25 shows from column 15.
-class ErrorLineTerminal final : public platform::Terminal {
- public:
-  testing::MemoryTerminal inner;
-  std::function<std::string(const std::string&)> on_error_line;
-  std::vector<std::string> error_lines;
-
-  void clear() override { inner.clear(); }
-  void set_colours(platform::Colours colours) override { inner.set_colours(colours); }
-  platform::Colours colours() const override { return inner.colours(); }
-  void move_to(platform::Position position) override { inner.move_to(position); }
-  platform::Position cursor() const override { return inner.cursor(); }
-  void put(std::string_view cp437) override { inner.put(cp437); }
-  void new_line() override { inner.new_line(); }
-  void beep() override { inner.beep(); }
-  std::optional<std::string> read_line(bool in_place) override {
-    const std::string row25 = inner.row_text(platform::screen_rows);
-    if (on_error_line && in_place && cursor().row == platform::screen_rows &&
-        row25.find(" TYPE (R)ETRY OR (E)ND") != std::string::npos) {
-      std::string shown = row25.substr(14);
-      shown.erase(shown.find_last_not_of(' ') + 1);
-      error_lines.push_back(shown);
-      const std::string answer = on_error_line(error_lines.back());
-      inner.put(answer);
-      return answer;
-    }
-    return inner.read_line(in_place);
-  }
-};
-
+/// The demo office in memory, the terminal whose error line a test may answer itself
+/// (MemoryTerminal::answer_error_line), and the captured printer.
 struct Office {
   testing::MemoryFileSystem files;
-  ErrorLineTerminal terminal;
+  testing::MemoryTerminal terminal;
   testing::CapturedPrinter printer;
 
   Office() { testing::load_demo_office(files); }
@@ -62,7 +31,7 @@ struct Office {
   void put(const std::string& name, Bytes bytes) { files.put_file(prefix + name, std::move(bytes)); }
 
   Outcome run(const std::vector<std::string>& answers) {
-    for (const auto& answer : answers) terminal.inner.push_answer(answer);
+    for (const auto& answer : answers) terminal.push_answer(answer);
     return run_session(testing::demo_settings(), terminal, printer, files);
   }
   /// Every file closed, and no byte changed that no run writes (against the demo office, or

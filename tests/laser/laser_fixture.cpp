@@ -1,8 +1,5 @@
 #include "laser_fixture.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace renewals::laser::testing {
 
 namespace {
@@ -67,39 +64,11 @@ TenantEntry garage_tenant() {
   return tenant;
 }
 
-std::vector<std::string> printed_lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(start));
-      return lines;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-}
-
-void expect_golden(const std::string& name, const std::string& bytes) {
-  const std::string path = std::string(RENEWALS_SOURCE_DIR) + "/tests/laser/golden/" + name + ".prn";
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream golden;
-  golden << in.rdbuf();
-  if (in && golden.str() == bytes) return;
-  std::ofstream(name + ".prn.actual", std::ios::binary) << bytes;
-  const auto want = printed_lines(golden.str());
-  const auto got = printed_lines(bytes);
-  std::size_t line = 0;
-  while (line < want.size() && line < got.size() && want[line] == got[line]) ++line;
-  ADD_FAILURE() << name << ".prn differs from the printed bytes from line " << line + 1
-                << ":\n  golden: " << (line < want.size() ? want[line] : "(end)")
-                << "\n  printed: " << (line < got.size() ? got[line] : "(end)") << "\n(the printed bytes are in "
-                << name << ".prn.actual)";
-}
-
 LaserFixture::LaserFixture() : building(riverside_drive()) {
-  renewals::testing::put_files(memory, renewals::testing::building_files("office/", building));
+  renewals::testing::OfficeEntry office;
+  office.letter_date = "11/15/26";
+  office.buildings = {building};
+  renewals::testing::put_files(memory, renewals::testing::office_files("office/", office));
   harness = std::make_unique<renewals::testing::RunHarness>("office/", files);
   context = &harness->context;
 

@@ -1,25 +1,26 @@
 // A small office in memory for the laser page tests: one building, the tenant the scan has
 // selected and its second per-building record, with the run values a laser page reads; and
-// the comparison of printed bytes with the golden files.
+// the golden files of the laser pages.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "data/field.h"
-#include "data/layouts.h"
 #include "support/fault_files.h"
+#include "support/golden.h"
 #include "support/memory_files.h"
 #include "support/office_builder.h"
 #include "support/run_harness.h"
 
 namespace renewals::laser::testing {
 
+using renewals::testing::printed_lines;
 using renewals::testing::TenantEntry;
+
+/// The golden files of tests/laser/golden.
+inline constexpr renewals::testing::GoldenFiles golden{"laser"};
 
 /// The plain tenant of the pages: account 10, apartment 4A, GARCIA, MARIA, rent 1,234.50 and
 /// security 1,200.00, both leases expiring in January 2027; zero bytes in the fields it
@@ -53,15 +54,9 @@ inline std::string field(std::string_view text, std::size_t width) {
   return out;
 }
 
-/// The printed lines of bytes, split at each carriage return and line feed.
-std::vector<std::string> printed_lines(const std::string& bytes);
-
-/// Compares bytes with tests/laser/golden/name.prn. A difference fails the test, naming the
-/// first line that differs, and writes the bytes to name.prn.actual in the working folder.
-void expect_golden(const std::string& name, const std::string& bytes);
-
-/// A run context over an office in memory: building 1 of "office/" with the values below, the
-/// tenant file and the second per-building file open as the scan leaves them.
+/// A run context over an office in memory: the building table dated 11/15/26 and building 1
+/// of "office/", with the values below, the tenant file and the second per-building file
+/// open as the scan leaves them.
 class LaserFixture : public ::testing::Test {
  protected:
   LaserFixture();

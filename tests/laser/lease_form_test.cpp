@@ -55,7 +55,7 @@ TEST_F(LeaseFormTest, OneYearOfferWithoutASecondName) {
   market.renew_years = 1;
   market.mkt_pct_1yr = 3;
   apartment(plain_tenant());
-  testing::expect_golden("lease-apartment-one-year", printed());
+  testing::golden.expect("mode4-apartment-lease-one-year", printed());
 }
 
 TEST_F(LeaseFormTest, TwoYearOfferWithASecondNameAndTheMailingAddress) {
@@ -65,7 +65,7 @@ TEST_F(LeaseFormTest, TwoYearOfferWithASecondNameAndTheMailingAddress) {
   TenantEntry tenant = testing::mailing_tenant();
   tenant.cur_sec = 1280.00;
   apartment(tenant);
-  testing::expect_golden("lease-apartment-two-years-mailing", printed());
+  testing::golden.expect("mode4-apartment-lease-two-years-mailing", printed());
 }
 
 TEST_F(LeaseFormTest, GarageVariantWithTheTaxAndTheOfficeTelephone) {
@@ -79,7 +79,7 @@ TEST_F(LeaseFormTest, GarageVariantWithTheTaxAndTheOfficeTelephone) {
   garage.garage_tax = garage_tax(150);
   garage_lease_copies(harness->printer, harness->run, harness->building, harness->tenant, harness->context.second(),
                       garage, phone);
-  testing::expect_golden("lease-garage", printed());
+  testing::golden.expect("mode5-garage-lease", printed());
 }
 
 TEST_F(LeaseFormTest, ThreeCopiesEachSentWholeWithItsLabel) {

@@ -62,18 +62,18 @@ struct LaserLetterTest : testing::LaserFixture {
 
 TEST_F(LaserLetterTest, PageOfATenantWithoutASecondName) {
   letter(plain_tenant());
-  testing::expect_golden("ny-laser-no-second-name", printed());
+  testing::golden.expect("mode1-laser-no-second-name", printed());
 }
 
 TEST_F(LaserLetterTest, PageOfATenantWithASecondNameWrittenToAtItsMailingAddress) {
   letter(mailing_tenant());
-  testing::expect_golden("ny-laser-second-name-mailing", printed());
+  testing::golden.expect("mode1-laser-second-name-mailing", printed());
 }
 
 TEST_F(LaserLetterTest, PageOfAGarageTenantWithOneTermAndNoSecurity) {
   harness->run.pct_2yr = 0;
   letter(testing::garage_tenant());
-  testing::expect_golden("ny-laser-garage-one-year", printed());
+  testing::golden.expect("mode1-laser-garage-one-year", printed());
 }
 
 TEST_F(LaserLetterTest, TheLaserColumnsOfTheTermLinesAndTheShift) {

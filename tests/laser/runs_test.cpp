@@ -68,7 +68,7 @@ TEST_F(LaserRunTest, MarketRentWithPercentages) {
             run::MenuExit::exit);
   EXPECT_EQ(printed().substr(0, letter_setup.size()), letter_setup);
   EXPECT_EQ(pages(), 9);
-  testing::expect_golden("mode4-run-percentages", printed());
+  testing::golden.expect("mode4-run-percentages", printed());
   EXPECT_EQ(harness.terminal.answers_left(), 0);
 }
 
@@ -87,7 +87,7 @@ TEST_F(LaserRunTest, MarketRentTypedTenantByTenant) {
                    "NEW APT-RENT, 2-YR LEASE:1500\n"),
             std::string::npos);
   EXPECT_EQ(pages(), 3);
-  testing::expect_golden("mode4-run-typed-rents", printed());
+  testing::golden.expect("mode4-run-typed-rents", printed());
 }
 
 TEST_F(LaserRunTest, GarageOnlyOverTheFirstBuilding) {
@@ -95,7 +95,7 @@ TEST_F(LaserRunTest, GarageOnlyOverTheFirstBuilding) {
   // Mode 5 asks no status or action letters.
   EXPECT_EQ(transcript().find("STATUS CODE"), std::string::npos);
   EXPECT_EQ(pages(), 6);
-  testing::expect_golden("mode5-run-building-1", printed());
+  testing::golden.expect("mode5-run-building-1", printed());
 }
 
 TEST_F(LaserRunTest, GarageOnlyOverEveryBuildingTakesTheGarageLeasesWhateverTheLetters) {
@@ -142,7 +142,7 @@ TEST_F(LaserRunTest, NewYorkStateFormOverTheFirstBuilding) {
             run::MenuExit::exit);
   EXPECT_EQ(printed().substr(0, form_setup.size()), form_setup);
   EXPECT_EQ(pages(), 7);
-  testing::expect_golden("mode6-run-building-1", printed());
+  testing::golden.expect("mode6-run-building-1", printed());
 }
 
 TEST_F(LaserRunTest, NewYorkStateFormInTwoAndAHalfCopiesWithTheBuildingAddress) {
@@ -173,7 +173,7 @@ TEST_F(LaserRunTest, NewYorkLetterOnTheLaserPrinter) {
   EXPECT_NE(printed().find(esc("E") + esc("&l1X")), std::string::npos);
   EXPECT_NE(printed().find(esc("E") + esc("&l2X")), std::string::npos);
   EXPECT_EQ(pages(), 1 + 7);
-  testing::expect_golden("mode1-laser-run-building-1", printed());
+  testing::golden.expect("mode1-laser-run-building-1", printed());
   EXPECT_EQ(harness.run.column_shift, 0);  // the mode menu set it back
 }
 

@@ -72,12 +72,12 @@ struct StateFormTest : testing::LaserFixture {
 
 TEST_F(StateFormTest, SheetOfATenantWithoutASecondName) {
   sheets(plain_tenant());
-  testing::expect_golden("mode6-no-second-name", printed());
+  testing::golden.expect("mode6-no-second-name", printed());
 }
 
 TEST_F(StateFormTest, SheetOfATenantWithASecondName) {
   sheets(second_name_tenant());
-  testing::expect_golden("mode6-second-name", printed());
+  testing::golden.expect("mode6-second-name", printed());
 }
 
 TEST_F(StateFormTest, SheetWithTheMinimumIncreasesAndTheAutomaticSecurity) {
@@ -91,7 +91,7 @@ TEST_F(StateFormTest, SheetWithTheMinimumIncreasesAndTheAutomaticSecurity) {
   harness->run.pct_1yr = 2;
   harness->run.pct_2yr = 2;
   sheets(tenant);
-  testing::expect_golden("mode6-minimum-automatic-security", printed());
+  testing::golden.expect("mode6-minimum-automatic-security", printed());
 }
 
 TEST_F(StateFormTest, TheNameAndDateLinesFollowTheColumnsOfThePositionCommands) {

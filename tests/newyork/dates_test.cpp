@@ -58,7 +58,7 @@ struct AddressFixture : ::testing::Test {
   /// The address routine as mode calls it: mode 6 with its answer to "(M)AILING OR
   /// (B)UILDING ADDRESS:", every other mode with the mailing lines as they stand.
   AddressLines address(const testing::TenantEntry& tenant, int mode, const char* mail_or_building = "") {
-    test::select(harness, files, tenant);
+    testing::select_tenant(harness, files, test::building(), tenant);
     MailingAddress mailing = MailingAddress::lines;
     if (mode == 6) {
       mailing = std::string_view(mail_or_building) == "B" ? MailingAddress::building_lines

@@ -13,6 +13,7 @@
 
 #include "newyork/dates.h"
 #include "office.h"
+#include "support/golden.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
 
@@ -36,7 +37,7 @@ struct LetterFixture : ::testing::Test {
   }
 
   std::string print(const testing::TenantEntry& tenant) {
-    test::select(harness, files, tenant);
+    testing::select_tenant(harness, files, test::building(), tenant);
     new_york_letter(harness.printer, harness.run, harness.building, harness.tenant, harness.context.second(), options,
                     renewal_dates(harness.run.expire_date));
     return harness.device.bytes();
@@ -85,12 +86,12 @@ TEST_P(FormTable, MatchesTheGoldenForm) {
   harness.run.year_override_amt(1) = 25;
   harness.run.year_override_amt(2) = 35;
   options.include_garage = std::string_view(c.include_garage) != "N";
-  const std::string expected = test::golden(std::string(c.golden) + ".prn");
+  const std::string expected = test::golden.read(c.golden);
   ASSERT_FALSE(expected.empty()) << "golden file missing";
 
   const std::string printed = print(c.tenant);
 
-  EXPECT_EQ(printed, expected);
+  testing::expect_printout(c.golden, expected, printed);
   // Exactly 84 lines, each ended, and nothing but the values: no form feed, no ESC.
   const auto line_ends = std::count(printed.begin(), printed.end(), '\n');
   EXPECT_EQ(line_ends, 84);
@@ -205,10 +206,10 @@ TEST_F(LetterFixture, FormsFollowEachOtherWithNothingBetween) {
   harness.run.pct_1yr = 2;
   harness.run.pct_2yr = 3;
   const std::string both = print(garage);
-  const std::string plain = test::golden("mode1-plain-tenant.prn");
-  std::string garage_form = test::golden("mode1-garage-tenant.prn");
+  const std::string plain = test::golden.read("mode1-plain-tenant");
+  std::string garage_form = test::golden.read("mode1-garage-tenant");
   garage_form.replace(garage_form.find(" 1 - 10 "), 8, " 1 - 11 ");  // the second account
-  EXPECT_EQ(both, plain + garage_form);
+  testing::expect_printout("mode1-plain-and-garage-tenants", plain + garage_form, both);
 }
 
 TEST_F(LetterFixture, APrinterFaultSendsTheWholeFormAgainOnRetry) {
@@ -217,7 +218,7 @@ TEST_F(LetterFixture, APrinterFaultSendsTheWholeFormAgainOnRetry) {
   const std::string printed = print(test::tenant());
   EXPECT_EQ(harness.recovery.reports(), 1);
   EXPECT_EQ(harness.device.failed_writes(), 1);
-  EXPECT_EQ(printed, test::golden("mode1-plain-tenant.prn"));
+  test::golden.expect("mode1-plain-tenant", printed);
 }
 
 TEST_F(LetterFixture, TheOperatorsEndAtAPrinterFaultAbandonsTheRun) {
@@ -232,7 +233,7 @@ TEST_F(LetterFixture, TheSecondNameIsReadThroughTheRecovery) {
   harness.terminal.push_answers({"R"});
   testing::TenantEntry tenant = test::tenant();
   tenant.name2_flag = "Y";
-  EXPECT_EQ(print(tenant), test::golden("mode1-second-name.prn"));
+  test::golden.expect("mode1-second-name", print(tenant));
   EXPECT_EQ(harness.recovery.reports(), 1);
 }
 

@@ -9,6 +9,7 @@
 
 #include "newyork/mode1.h"
 #include "office.h"
+#include "support/golden.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
 
@@ -77,7 +78,8 @@ struct Mode1Fixture : ::testing::Test {
     testing::TenantEntry no_garage_rent = test::tenant();
     no_garage_rent.acct = 13;
     no_garage_rent.status_code = "G";
-    test::put_office(files, "office/", {plain, second_name, other_month, no_garage_rent});
+    testing::put_files(
+        files, testing::office_files("office/", test::office({plain, second_name, other_month, no_garage_rent})));
     start("office/", true);
   }
 
@@ -97,10 +99,10 @@ TEST_F(Mode1Fixture, RegularPrinterFromTheModePromptToTheForms) {
   EXPECT_EQ(exit, run::MenuExit::exit);
   EXPECT_EQ(harness->terminal.answers_left(), 0);
 
-  std::string second_form = test::golden("mode1-second-name.prn");
+  std::string second_form = test::golden.read("mode1-second-name");
   second_form.replace(second_form.find(" 1 - 10 "), 8, " 1 - 11 ");
-  const std::string expected = alignment_pattern("12/15/26") + test::golden("mode1-plain-tenant.prn") + second_form;
-  EXPECT_EQ(harness->device.bytes(), expected);
+  const std::string expected = alignment_pattern("12/15/26") + test::golden.read("mode1-plain-tenant") + second_form;
+  testing::expect_printout("mode1-run-regular-printer", expected, harness->device.bytes());
   EXPECT_TRUE(laser_pages.empty());
   EXPECT_EQ(state.dates.lease_start_date, " 2/01/27");
   EXPECT_EQ(state.dates.end_date_1yr, "01/31/28");
@@ -118,8 +120,8 @@ TEST_F(Mode1Fixture, NoAtTheConfirmationAsksThePercentagesAndOptionsAgain) {
   memory_office();
   answer({"1", "A", "N", "A", "",  "01/31/27", "9", "9", "0", "N", "0", "0", "N",  // not confirmed
           "4", "0", "0", "Y", "3", "2",        "Y", "R", "Y", "E"});
-  std::string expected = test::golden("mode1-no-two-year-term.prn");
-  std::string second_form = test::golden("mode1-second-name.prn");
+  std::string expected = test::golden.read("mode1-no-two-year-term");
+  std::string second_form = test::golden.read("mode1-second-name");
   // The second tenant's form without a two-year term: line 20 and line 30 empty.
   const auto forms = forms_of(second_form);
   ASSERT_EQ(forms.size(), 1u);
@@ -129,7 +131,7 @@ TEST_F(Mode1Fixture, NoAtTheConfirmationAsksThePercentagesAndOptionsAgain) {
   lines[29] = "";
   std::string second_expected;
   for (const std::string& l : lines) second_expected += l + "\r\n";
-  EXPECT_EQ(harness->device.bytes(), expected + second_expected);
+  testing::expect_printout("mode1-run-asked-again", expected + second_expected, harness->device.bytes());
   EXPECT_TRUE(options.include_garage);  // "Y"
   EXPECT_EQ(options.lawful_provisions, 3);
 }

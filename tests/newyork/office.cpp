@@ -35,20 +35,12 @@ testing::BuildingEntry building() {
   return building;
 }
 
-void put_office(testing::MemoryFileSystem& files, const std::string& prefix,
-                const std::vector<testing::TenantEntry>& tenants) {
-  files.put_file(prefix + "A-APT.TAB", testing::building_table(1, "12/15/26"));
-  testing::BuildingEntry office_building = building();
-  office_building.tenants = tenants;
-  testing::put_files(files, testing::building_files(prefix, office_building));
-}
-
-void select(testing::RunHarness& harness, testing::MemoryFileSystem& files, const testing::TenantEntry& tenant) {
-  testing::select_tenant(harness, files, building(), tenant);
-}
-
-std::string golden(const std::string& name) {
-  return testing::read_disk_file(std::string(RENEWALS_SOURCE_DIR) + "/tests/newyork/golden/" + name);
+testing::OfficeEntry office(const std::vector<testing::TenantEntry>& tenants) {
+  testing::OfficeEntry office;
+  office.letter_date = "12/15/26";
+  office.buildings = {building()};
+  office.buildings.front().tenants = tenants;
+  return office;
 }
 
 std::string at_columns(std::initializer_list<std::pair<int, const char*>> items) {

@@ -1,5 +1,6 @@
 // A small office in memory for the tests of the New York letters: one building with its
-// header records, tenants of every kind and their second per-building records.
+// header records, tenants of every kind and their second per-building records; and the
+// golden forms.
 #pragma once
 
 #include <initializer_list>
@@ -7,11 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "support/memory_files.h"
+#include "support/golden.h"
 #include "support/office_builder.h"
-#include "support/run_harness.h"
 
 namespace renewals::newyork::test {
+
+/// The golden forms of tests/newyork/golden.
+inline constexpr testing::GoldenFiles golden{"newyork"};
 
 /// The plain tenant of the golden forms: account 10, apartment 4B, rent 1,000.00 and
 /// security 950.00, the lease expiring in January 2027, with a second name and a mailing
@@ -21,17 +24,9 @@ testing::TenantEntry tenant();
 /// Building 1 at 125 West 86th Street, without tenants.
 testing::BuildingEntry building();
 
-/// The office under prefix: the building table (building 1 only, dated 12/15/26), the tenant
-/// file A-APT.1 with its header records and the tenants, and B-APT.1 with their second
-/// records.
-void put_office(testing::MemoryFileSystem& files, const std::string& prefix,
-                const std::vector<testing::TenantEntry>& tenants);
-
-/// Puts the tenant before the harness as the scan would select it in building 1.
-void select(testing::RunHarness& harness, testing::MemoryFileSystem& files, const testing::TenantEntry& tenant);
-
-/// Bytes of a golden file of tests/newyork/golden.
-std::string golden(const std::string& name);
+/// The office: the building table (building 1 only, dated 12/15/26), and building 1 with
+/// the tenants.
+testing::OfficeEntry office(const std::vector<testing::TenantEntry>& tenants);
 
 /// A printer line of texts at their columns (counted from 1), without its line end.
 std::string at_columns(std::initializer_list<std::pair<int, const char*>> items);

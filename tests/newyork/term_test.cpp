@@ -54,7 +54,7 @@ struct TermFixture : ::testing::Test {
     tenant.park_rent2 = c.park_rent2;
     tenant.park_base_rent = c.park_base_rent;
     tenant.rent_note = c.rent_note;
-    test::select(harness, files, tenant);
+    testing::select_tenant(harness, files, test::building(), tenant);
     harness.run.printer = std::string_view(c.printer) == "R" ? run::PrinterChoice::regular : run::PrinterChoice::laser;
     harness.run.column_shift = c.column_shift;
     harness.run.pct_1yr = c.pct_1yr;

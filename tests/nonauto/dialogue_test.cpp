@@ -199,18 +199,9 @@ TEST_F(Mode3Fixture, ANewRunForgetsTheRecurringSetUp) {
 struct TenantFixture : Mode3Fixture {
   test::TenantEntry entry = test::tenant();
 
-  void select() {
-    run::SelectedTenant& selected = harness->tenant;
-    selected.acct = entry.acct;
-    selected.record = test::tenant_record(entry);
-    selected.cur_apt_rent = entry.apt_rent;
-    selected.cur_park_rent = static_cast<double>(entry.park_rent1 + entry.park_rent2);
-    selected.cur_sec_amt = entry.cur_sec;
-  }
-
   /// Holds the tenant dialogue over the answers; returns whether the letter follows.
   bool enter(const std::vector<std::string>& answers, TenantAmounts& amounts) {
-    select();
+    testing::select_tenant(*harness, files, test::building(), entry);
     harness->terminal.clear();
     for (const auto& a : answers) harness->terminal.push_answer(a);
     const bool letter = tenant_dialogue(harness->answers, harness->tenant, parameters, options, amounts);

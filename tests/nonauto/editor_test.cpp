@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "nonauto/desk.h"
 #include "nonauto/modes.h"
 #include "nonauto/office.h"
 #include "support/fault_files.h"
@@ -210,10 +209,11 @@ TEST(EditorAbandoned, EndAtAFailedWriteClosesTheFile) {
   memory.put_file("office/B-APT.LSE", test::letter_text_file("LSE"));
   testing::FaultFileSystem faults(memory);
   faults.fail(testing::FileOperation::write, "B-APT.LSE", ErrorCode::disk_full, 3);
-  test::Desk desk(faults, "office/");
-  desk.terminal.inner.push_answers({"1", "CHANGED", "E", "E"});
-  EXPECT_THROW(letter_editor(desk.screen, desk.recovery, desk.files, desk.context.prefix, 3), ask::RunAbandoned);
-  EXPECT_NE(desk.terminal.inner.transcript().find("FILE IN USE ( 61  24 )"), std::string::npos);
+  RunHarness harness("office/", faults);
+  harness.terminal.push_answers({"1", "CHANGED", "E", "E"});
+  EXPECT_THROW(letter_editor(harness.screen, harness.recovery, harness.files, harness.context.prefix, 3),
+               ask::RunAbandoned);
+  EXPECT_NE(harness.terminal.transcript().find("FILE IN USE ( 61  24 )"), std::string::npos);
   EXPECT_EQ(memory.open_count("office/B-APT.LSE"), 0);
   // Records 1 and 2 were written before the failure; record 3 on is as it was.
   const auto& bytes = memory.contents("office/B-APT.LSE");
@@ -225,14 +225,14 @@ TEST(EditorAbandoned, EndAtAFailedWriteClosesTheFile) {
 TEST(EditorInUse, RetriedAfterTheOtherProgramReleasesTheFile) {
   MemoryFileSystem files;
   files.put_file("office/B-APT.LSE", test::letter_text_file("LSE"));
-  test::Desk desk(files, "office/");
+  RunHarness harness("office/", files);
   auto other = files.open("office/B-APT.LSE", 512, platform::OpenMode::shared_read);
-  desk.terminal.at_error_line = [&] { other.reset(); };
-  desk.terminal.inner.push_answers({"R", "1", "HELD", "E"});
-  letter_editor(desk.screen, desk.recovery, desk.files, desk.context.prefix, 3);
-  EXPECT_NE(desk.terminal.inner.transcript().find("FILE IN USE ( 70  22 )"), std::string::npos);
-  EXPECT_EQ(desk.recovery.reports(), 1);
-  EXPECT_EQ(desk.terminal.inner.answers_left(), 0);
+  harness.terminal.at_error_line([&] { other.reset(); });
+  harness.terminal.push_answers({"R", "1", "HELD", "E"});
+  letter_editor(harness.screen, harness.recovery, harness.files, harness.context.prefix, 3);
+  EXPECT_NE(harness.terminal.transcript().find("FILE IN USE ( 70  22 )"), std::string::npos);
+  EXPECT_EQ(harness.recovery.reports(), 1);
+  EXPECT_EQ(harness.terminal.answers_left(), 0);
   const auto& bytes = files.contents("office/B-APT.LSE");
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 73), "HELD" + std::string(69, ' '));
 }

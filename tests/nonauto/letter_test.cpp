@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,12 +160,6 @@ TEST(GarageLeaseExpires, ItsOwnDateOrTheApartmentsWhenNoneIsRecorded) {
 // ---------------------------------------------------------------------------------------
 // Whole letters through the scan.
 
-std::string golden(const std::string& name) {
-  const std::string path = std::string(RENEWALS_SOURCE_DIR) + "/tests/nonauto/golden/" + name + ".prn";
-  EXPECT_TRUE(std::filesystem::exists(path)) << "no golden file " << name;
-  return testing::read_disk_file(path);
-}
-
 /// An office of building 5 in memory, with modes 2 and 3 installed; a run is set up by hand
 /// (as its dialogue would leave it) and scanned.
 struct LetterFixture : ::testing::Test {
@@ -197,9 +190,7 @@ struct LetterFixture : ::testing::Test {
   /// Scans building 5 in mode (2 or 3) and returns what was printed. The mode-2 percentages
   /// and the mode-3 parameters are set as their dialogues would leave them.
   std::string print(int mode, float pct_1yr = 0, float pct_2yr = 0) {
-    for (const auto& [path, bytes] : test::office_files("office/", 5, {building}, {{'B', "STORAGE ROOM"}})) {
-      files.put_file(path, bytes);
-    }
+    testing::put_files(files, testing::office_files("office/", test::office(5, {building}, {{'B', "STORAGE ROOM"}})));
     harness = std::make_unique<RunHarness>("office/", files);
     harness->start();
     table = {automatic_mode(mode2, options), non_automatic_mode(mode3, options)};
@@ -242,7 +233,7 @@ TEST_F(LetterFixture, Mode2BuildingAddressTwoOptions) {
   options.include_garage = true;
   options.apt_sec_mult = 1.5f;
   options.park_sec_mult = 1;
-  EXPECT_EQ(print(2, 4.5f, 7.0f), golden("mode2_building_address_two_options"));
+  test::golden.expect("mode2-building-address-two-options", print(2, 4.5f, 7.0f));
 }
 
 TEST_F(LetterFixture, Mode2MailingAddressSecondNameOneOption) {
@@ -259,7 +250,7 @@ TEST_F(LetterFixture, Mode2MailingAddressSecondNameOneOption) {
   options.include_garage = false;
   options.apt_sec_mult = 2;
   options.park_sec_mult = 0;
-  EXPECT_EQ(print(2, 3.0f, 0), golden("mode2_mailing_address_second_name_one_option"));
+  test::golden.expect("mode2-mailing-address-second-name-one-option", print(2, 3.0f, 0));
 }
 
 TEST_F(LetterFixture, Mode3ApartmentAndParkingWithSecurity) {
@@ -274,7 +265,7 @@ TEST_F(LetterFixture, Mode3ApartmentAndParkingWithSecurity) {
   mode3.parameters.park_rent_pct = 10;
   options.apt_sec_mult = 1.5f;
   options.park_sec_mult = 1;
-  EXPECT_EQ(print(3), golden("mode3_apartment_and_parking_with_security"));
+  test::golden.expect("mode3-apartment-and-parking-with-security", print(3));
 }
 
 TEST_F(LetterFixture, Mode3RecurringChargeAlternateAddress) {
@@ -297,7 +288,7 @@ TEST_F(LetterFixture, Mode3RecurringChargeAlternateAddress) {
   mode3.parameters.recur_pct = 10;
   options.apt_sec_mult = 0;
   options.park_sec_mult = 0;
-  EXPECT_EQ(print(3), golden("mode3_recurring_charge_alternate_address"));
+  test::golden.expect("mode3-recurring-charge-alternate-address", print(3));
 }
 
 TEST_F(LetterFixture, Mode3GarageTenantNothingNew) {
@@ -316,7 +307,7 @@ TEST_F(LetterFixture, Mode3GarageTenantNothingNew) {
   mode3.parameters.park_rent_pct = 0;
   options.apt_sec_mult = 0;
   options.park_sec_mult = 0;
-  EXPECT_EQ(print(3), golden("mode3_garage_tenant_nothing_new"));
+  test::golden.expect("mode3-garage-tenant-nothing-new", print(3));
 }
 
 // The letter text is laid out at a run's first letter and copied into the others: a later

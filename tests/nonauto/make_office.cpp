@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     building.tenants.push_back(entry);
   }
   try {
-    renewals::testing::write_disk_files(prefix, office_files_by_name(1, {building}));
+    renewals::testing::write_disk_files(renewals::testing::office_files(prefix, office(1, {building})));
   } catch (const std::exception& error) {
     std::cerr << "nonauto_make_office: " << error.what() << "\n";
     return 1;

@@ -1,7 +1,5 @@
 #include "nonauto/office.h"
 
-#include "data/file_names.h"
-
 namespace renewals::nonauto::test {
 
 TenantEntry tenant() {
@@ -37,20 +35,15 @@ BuildingEntry building() {
   return building;
 }
 
-std::map<std::string, Bytes> office_files(const std::string& prefix, std::int16_t bldg_count,
-                                          const std::vector<BuildingEntry>& buildings,
-                                          const std::map<char, std::string>& charge_descriptions) {
-  std::map<std::string, Bytes> files;
-  files[data::building_table_name(prefix)] = building_table(bldg_count, "11/15/26", charge_descriptions);
-  files[data::letter_text_name(prefix, 2)] = letter_text_file("LS2");
-  files[data::letter_text_name(prefix, 3)] = letter_text_file("LSE");
-  for (const BuildingEntry& building : buildings) files.merge(testing::building_files(prefix, building));
-  return files;
-}
-
-std::map<std::string, Bytes> office_files_by_name(std::int16_t bldg_count, const std::vector<BuildingEntry>& buildings,
-                                                  const std::map<char, std::string>& charge_descriptions) {
-  return office_files("", bldg_count, buildings, charge_descriptions);
+OfficeEntry office(std::int16_t bldg_count, const std::vector<BuildingEntry>& buildings,
+                   const std::map<char, std::string>& charge_descriptions) {
+  OfficeEntry office;
+  office.bldg_count = bldg_count;
+  office.letter_date = "11/15/26";
+  office.charge_descriptions = charge_descriptions;
+  office.letter_texts = true;
+  office.buildings = buildings;
+  return office;
 }
 
 }  // namespace renewals::nonauto::test

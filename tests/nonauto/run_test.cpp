@@ -5,30 +5,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/field.h"
-#include "nonauto/desk.h"
 #include "nonauto/modes.h"
 #include "nonauto/office.h"
 #include "run/dialogue.h"
 #include "support/fault_files.h"
+#include "support/run_harness.h"
 
 namespace renewals::nonauto {
 namespace {
 
 namespace tenant = data::tenant;
 using test::Bytes;
-
-std::string golden(const std::string& name) {
-  std::ifstream in(std::string(RENEWALS_SOURCE_DIR) + "/tests/nonauto/golden/" + name + ".prn", std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 /// The tenant record at recno of a tenant file's bytes.
 data::TenantFileRecord record_at(const Bytes& file, int recno) {
@@ -52,7 +43,7 @@ struct RunFixture : ::testing::Test {
   std::unique_ptr<test::TempOffice> office;
   std::unique_ptr<platform::FileSystem> disk = platform::posix_file_system();
   std::unique_ptr<testing::FaultFileSystem> faults;
-  std::unique_ptr<test::Desk> desk;
+  std::unique_ptr<testing::RunHarness> harness;
   run::ModeTable table;
   Mode2State mode2;
   Mode3State mode3;
@@ -73,10 +64,10 @@ struct RunFixture : ::testing::Test {
   }
 
   void open_office() {
-    office = std::make_unique<test::TempOffice>(test::office_files_by_name(5, {building}));
+    office = std::make_unique<test::TempOffice>(test::office(5, {building}));
     faults = std::make_unique<testing::FaultFileSystem>(*disk);
-    desk = std::make_unique<test::Desk>(*faults, office->prefix());
-    run::read_building_table(desk->recovery, desk->files, desk->context.prefix, desk->run);
+    harness = std::make_unique<testing::RunHarness>(office->prefix(), *faults);
+    harness->start();
     // The program's six rows, of which these tests run modes 2 and 3.
     table = {run::Mode{}, automatic_mode(mode2, options), non_automatic_mode(mode3, options), run::Mode{}, run::Mode{},
              run::Mode{}};
@@ -85,10 +76,10 @@ struct RunFixture : ::testing::Test {
   /// The mode menu over the answers, then "E"; every answer must be taken.
   void menu(const std::vector<std::string>& answers) {
     if (!office) open_office();
-    for (const auto& a : answers) desk->terminal.inner.push_answer(a);
-    desk->terminal.inner.push_answer("E");
-    EXPECT_EQ(run::mode_menu(desk->context, table), run::MenuExit::exit);
-    EXPECT_EQ(desk->terminal.inner.answers_left(), 0);
+    for (const auto& a : answers) harness->terminal.push_answer(a);
+    harness->terminal.push_answer("E");
+    EXPECT_EQ(harness->menu(table), run::MenuExit::exit);
+    EXPECT_EQ(harness->terminal.answers_left(), 0);
   }
 
   std::vector<std::string> mode3_run(std::vector<std::string> dialogue) {
@@ -99,8 +90,8 @@ struct RunFixture : ::testing::Test {
 
   Bytes original_tenant_file() const { return test::tenant_file(building); }
   Bytes tenant_file() const { return office->read("A-APT.5"); }
-  std::string transcript() const { return desk->terminal.inner.transcript(); }
-  std::string printed() const { return desk->device.bytes(); }
+  std::string transcript() const { return harness->terminal.transcript(); }
+  std::string printed() const { return harness->device.bytes(); }
   int letters() const {
     const std::string bytes = printed();
     return static_cast<int>(std::count(bytes.begin(), bytes.end(), '\f'));
@@ -118,7 +109,7 @@ TEST_F(RunFixture, Mode2ThroughTheMenuPrintsItsLetter) {
   std::vector<std::string> answers = common_answers("2");
   answers.insert(answers.end(), {"4.5", "7", "Y", "1", "3", "Y"});
   menu(answers);
-  EXPECT_EQ(printed(), golden("mode2_building_address_two_options"));
+  test::golden.expect("mode2-building-address-two-options", printed());
   EXPECT_EQ(tenant_file(), original_tenant_file());
 }
 
@@ -264,7 +255,7 @@ TEST_F(RunFixture, AmountTooLargeToStoreShowsTheErrorAndLeavesTheRecord) {
   // comes back on "R", and "E" ends the run with record 11 as it was.
   menu(mode3_run({"Y", "99", "0", "N", "0", "Y", "1100", "Y", "1E300", "Y", "R", "E"}));
   EXPECT_NE(transcript().find("FILE IN USE ( 6  18 )"), std::string::npos);
-  EXPECT_EQ(desk->recovery.reports(), 2);
+  EXPECT_EQ(harness->recovery.reports(), 2);
   const Bytes file = tenant_file();
   EXPECT_EQ(data::get(record_at(file, 10), tenant::new_apt_rent), 1100.0);
   EXPECT_EQ(record_at(file, 11), record_at(original_tenant_file(), 11));
@@ -328,10 +319,10 @@ TEST_F(RunFixture, TenantFileInUseByAnotherProgramIsRetriedAfterItsRelease) {
   add(10);
   open_office();
   LockHolder other(office->prefix() + "A-APT.5");
-  desk->terminal.at_error_line = [&] { other.release(); };
+  harness->terminal.at_error_line([&] { other.release(); });
   menu(mode3_run({"Y", "5", "0", "N", "0", "Y", "R"}));
   EXPECT_NE(transcript().find("FILE IN USE ( 70  10 ) TYPE (R)ETRY OR (E)ND"), std::string::npos);
-  EXPECT_EQ(desk->recovery.reports(), 1);
+  EXPECT_EQ(harness->recovery.reports(), 1);
   EXPECT_EQ(letters(), 1);
   EXPECT_EQ(data::get(record_at(tenant_file(), 10), tenant::new_apt_rent), 1050.0);
 }
@@ -341,7 +332,7 @@ TEST_F(RunFixture, SharedReadersDoNotStopARunWithoutUpdate) {
   open_office();
   LockHolder other(office->prefix() + "A-APT.5");
   menu(mode3_run({"N", "5", "0", "N", "0", "Y"}));
-  EXPECT_EQ(desk->recovery.reports(), 0);
+  EXPECT_EQ(harness->recovery.reports(), 0);
   EXPECT_EQ(letters(), 1);
 }
 

@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/scripted_terminal.h"
 #include "support/captured_printer.h"
@@ -85,6 +88,54 @@ TEST(MemoryTerminal, ShowsTheScreen) {
   EXPECT_EQ(terminal.colours_at(4, 3), (Colours{12, 1}));
   EXPECT_EQ(terminal.cursor(), (Position{4, 10}));
   EXPECT_EQ(terminal.row_trimmed(5), "");
+}
+
+// Shows the error line on a cleared row 25 and reads its answer in place, as the recovery does.
+std::optional<std::string> ask_at_error_line(MemoryTerminal& terminal, std::string_view line) {
+  terminal.clear();
+  terminal.move_to({25, 15});
+  terminal.put(line);
+  return terminal.read_line(true);
+}
+
+TEST(MemoryTerminal, TheErrorLineIsAnsweredByTheTestOrFromTheQueue) {
+  MemoryTerminal terminal;
+  terminal.push_answers({"1", "2"});
+  int actions = 0;
+  terminal.at_error_line([&] { ++actions; });
+  // Not the error line: a read not in place, or one in place elsewhere.
+  terminal.put(" TYPE (R)ETRY OR (E)ND");
+  EXPECT_EQ(terminal.read_line(false), "1");
+  EXPECT_EQ(actions, 0);
+  // The action runs, then the next queued answer is taken.
+  EXPECT_EQ(ask_at_error_line(terminal, "FILE IN USE ( 53  22 ) TYPE (R)ETRY OR (E)ND"), "2");
+  EXPECT_EQ(actions, 1);
+
+  // An answer of the test is typed there before the queued ones, as if queued first.
+  terminal.push_answer("3");
+  terminal.answer_error_line([](const std::string& shown) { return shown.starts_with("CHECK") ? "E" : "R"; });
+  EXPECT_EQ(ask_at_error_line(terminal, "CHECK PRINTER. TYPE (R)ETRY OR (E)ND"), "E");
+  EXPECT_EQ(terminal.answers_left(), 1);
+  EXPECT_EQ(terminal.read_line(false), "3");
+  EXPECT_EQ(terminal.error_lines(), (std::vector<std::string>{"FILE IN USE ( 53  22 ) TYPE (R)ETRY OR (E)ND",
+                                                              "CHECK PRINTER. TYPE (R)ETRY OR (E)ND"}));
+  EXPECT_NE(terminal.transcript().find("CHECK PRINTER. TYPE (R)ETRY OR (E)NDE\n"), std::string::npos);
+}
+
+TEST(MemoryTerminal, AHookBeforeEveryReadMayDropTheQueuedAnswers) {
+  MemoryTerminal terminal;
+  terminal.push_answers({"A", "B", "C"});
+  std::vector<std::string> rows;
+  terminal.before_read([&](const LineRead& read) {
+    rows.push_back(read.row_text.substr(0, 3));
+    if (rows.size() == 2) terminal.drop_answers();
+  });
+  terminal.put("ONE");
+  EXPECT_EQ(terminal.read_line(false), "A");
+  terminal.put("TWO");
+  EXPECT_EQ(terminal.read_line(false), std::nullopt);
+  EXPECT_EQ(terminal.answers_left(), 0);
+  EXPECT_EQ(rows, (std::vector<std::string>{"ONE", "TWO"}));
 }
 
 TEST(CapturedPrinter, CollectsBytesAndFailsOnRequest) {

@@ -6,6 +6,17 @@
 
 namespace renewals::testing {
 
+namespace {
+
+constexpr std::string_view error_line_question = " TYPE (R)ETRY OR (E)ND";
+
+}  // namespace
+
+bool is_error_line(const LineRead& read) {
+  return read.in_place && read.cursor.row == platform::screen_rows &&
+         read.bottom_row.find(error_line_question) != std::string::npos;
+}
+
 MemoryTerminal::MemoryTerminal() : inner_(input_, output_) {}
 
 void MemoryTerminal::push_answers(std::initializer_list<std::string_view> answers) {
@@ -14,17 +25,44 @@ void MemoryTerminal::push_answers(std::initializer_list<std::string_view> answer
 
 void MemoryTerminal::push_answer(std::string_view answer) {
   assert(answer.find('\n') == std::string_view::npos && "an answer is one line");
-  input_.clear();  // a read at end of input set eof; the new answer follows
-  input_ << platform::cp437_to_utf8(answer) << '\n';
-  ++queued_;
+  queued_.push_back(platform::cp437_to_utf8(answer));
+}
+
+void MemoryTerminal::drop_answers() { queued_.clear(); }
+
+void MemoryTerminal::before_read(std::function<void(const LineRead&)> hook) { before_read_ = std::move(hook); }
+
+void MemoryTerminal::at_error_line(std::function<void()> action) {
+  error_line_ = [action = std::move(action)](const std::string&) -> std::optional<std::string> {
+    action();
+    return std::nullopt;
+  };
+}
+
+void MemoryTerminal::answer_error_line(std::function<std::string(const std::string& shown)> answer) {
+  error_line_ = [answer = std::move(answer)](const std::string& shown) -> std::optional<std::string> {
+    return answer(shown);
+  };
 }
 
 std::optional<std::string> MemoryTerminal::read_line(bool in_place) {
   const platform::Position at = cursor();
-  reads_.push_back(LineRead{at, row_text(at.row), in_place, row_text(platform::screen_rows)});
-  auto answer = inner_.read_line(in_place);
-  if (answer) --queued_;
-  return answer;
+  const LineRead read{at, row_text(at.row), in_place, row_text(platform::screen_rows)};
+  reads_.push_back(read);
+  if (before_read_) before_read_(read);
+  if (is_error_line(read)) {
+    std::string shown = read.bottom_row.substr(14);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    error_lines_.push_back(shown);
+    if (error_line_) {
+      if (const auto answer = error_line_(shown)) queued_.push_front(platform::cp437_to_utf8(*answer));
+    }
+  }
+  // The scripted terminal reads the next answer, or meets the end of its input.
+  input_.clear();
+  input_.str(queued_.empty() ? std::string() : queued_.front() + '\n');
+  if (!queued_.empty()) queued_.pop_front();
+  return inner_.read_line(in_place);
 }
 
 std::string MemoryTerminal::row_trimmed(int row) const {

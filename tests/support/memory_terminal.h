@@ -1,7 +1,10 @@
 // The terminal of the tests: answers from a queue, the screen in memory, and a transcript
-// byte for byte like the output of the scripted terminal.
+// byte for byte like the output of the scripted terminal. A test may act, or answer itself,
+// when the error line asks its question.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <sstream>
@@ -23,6 +26,10 @@ struct LineRead {
   std::string bottom_row;  ///< the 80 bytes of row 25 when the line was read
 };
 
+/// Whether the read is the error line's question: in place on row 25 while the row asks
+/// " TYPE (R)ETRY OR (E)ND".
+bool is_error_line(const LineRead& read);
+
 class MemoryTerminal final : public platform::Terminal {
  public:
   MemoryTerminal();
@@ -32,6 +39,20 @@ class MemoryTerminal final : public platform::Terminal {
   /// scripted terminal, so bytes 0 and 255 arrive as blanks.
   void push_answers(std::initializer_list<std::string_view> answers);
   void push_answer(std::string_view answer);
+  /// Drops the answers no read has taken: the next read gives end of input.
+  void drop_answers();
+
+  /// Runs hook at every read, before anything else, with the read as reads() records it.
+  void before_read(std::function<void(const LineRead&)> hook);
+  /// Runs action at every read of the error line's question; the next queued answer is then
+  /// taken as usual (another program of a test releases its file there).
+  void at_error_line(std::function<void()> action);
+  /// Answers the error line's question with answer(what row 25 shows from column 15, without
+  /// its trailing blanks), typed there in place of the next queued answer.
+  void answer_error_line(std::function<std::string(const std::string& shown)> answer);
+  /// What row 25 showed from column 15, without its trailing blanks, at every read of the
+  /// error line's question, in order.
+  const std::vector<std::string>& error_lines() const { return error_lines_; }
 
   void clear() override { inner_.clear(); }
   void set_colours(platform::Colours colours) override { inner_.set_colours(colours); }
@@ -54,7 +75,7 @@ class MemoryTerminal final : public platform::Terminal {
   /// Every read_line so far, answered or not, in order.
   const std::vector<LineRead>& reads() const { return reads_; }
   /// How many queued answers no read has taken yet.
-  int answers_left() const { return queued_; }
+  int answers_left() const { return static_cast<int>(queued_.size()); }
 
   const platform::ScreenBuffer& screen() const { return inner_.screen(); }
   /// The 80 bytes of a row (1 to 25).
@@ -64,11 +85,14 @@ class MemoryTerminal final : public platform::Terminal {
   platform::Colours colours_at(int row, int col) const { return screen().colours_at(row, col); }
 
  private:
-  std::stringstream input_;
+  std::stringstream input_;  ///< the one answer of the read under way
   std::ostringstream output_;
   platform::ScriptedTerminal inner_;
+  std::deque<std::string> queued_;  ///< the answers still to give, as UTF-8
   std::vector<LineRead> reads_;
-  int queued_ = 0;
+  std::function<void(const LineRead&)> before_read_;
+  std::function<std::optional<std::string>(const std::string&)> error_line_;
+  std::vector<std::string> error_lines_;
   int beeps_ = 0;
   bool interactive_ = false;
 };

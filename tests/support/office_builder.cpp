@@ -154,6 +154,19 @@ std::map<std::string, Bytes> building_files(const std::string& prefix, const Bui
           {data::second_file_name(prefix, building.bldg), second_file(building)}};
 }
 
+std::map<std::string, Bytes> office_files(const std::string& prefix, const OfficeEntry& office) {
+  std::map<std::string, Bytes> files;
+  files[data::building_table_name(prefix)] =
+      office.charge_descriptions ? building_table(office.bldg_count, office.letter_date, *office.charge_descriptions)
+                                 : building_table(office.bldg_count, office.letter_date);
+  if (office.letter_texts) {
+    files[data::letter_text_name(prefix, 2)] = letter_text_file("LS2");
+    files[data::letter_text_name(prefix, 3)] = letter_text_file("LSE");
+  }
+  for (const BuildingEntry& building : office.buildings) files.merge(building_files(prefix, building));
+  return files;
+}
+
 void put_files(MemoryFileSystem& memory, const std::map<std::string, Bytes>& files_by_path) {
   for (const auto& [path, bytes] : files_by_path) memory.put_file(path, bytes);
 }
@@ -171,16 +184,16 @@ std::string make_temporary_folder() {
   return pattern + "/";
 }
 
-void write_disk_files(const std::string& prefix, const std::map<std::string, Bytes>& files_by_name) {
-  for (const auto& [name, bytes] : files_by_name) {
-    std::ofstream out(prefix + name, std::ios::binary | std::ios::trunc);
+void write_disk_files(const std::map<std::string, Bytes>& files_by_path) {
+  for (const auto& [path, bytes] : files_by_path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + prefix + name);
+    if (!out) throw std::runtime_error("cannot write " + path);
   }
 }
 
-TempOffice::TempOffice(const std::map<std::string, Bytes>& files_by_name) : prefix_(make_temporary_folder()) {
-  write_disk_files(prefix_, files_by_name);
+TempOffice::TempOffice(const OfficeEntry& office) : prefix_(make_temporary_folder()) {
+  write_disk_files(office_files(prefix_, office));
 }
 
 TempOffice::~TempOffice() {

@@ -1,7 +1,7 @@
 // Small offices for the tests, built entry by entry: the bytes of the building table, the
 // tenant files A-APT.n, the second per-building files B-APT.n and the letter text files,
 // put into a MemoryFileSystem or onto the disk. The entries hold no suite's values: each
-// suite keeps its own plain tenant and building as small factory functions.
+// suite keeps its own plain tenant, building and office as small factory functions.
 #pragma once
 
 #include <array>
@@ -110,6 +110,22 @@ std::string letter_line(const std::string& style, int n);
 /// The files of one building under prefix, by path: its tenant file and second file.
 std::map<std::string, Bytes> building_files(const std::string& prefix, const BuildingEntry& building);
 
+/// A whole office: its building table, the letter texts when asked for, and the files of
+/// each of its buildings.
+struct OfficeEntry {
+  std::int16_t bldg_count = 1;
+  std::string letter_date;
+  /// The descriptions of the charge-code list, by letter; std::nullopt leaves the list zero.
+  std::optional<std::map<char, std::string>> charge_descriptions;
+  /// Whether the office holds the letter texts B-APT.LS2 and B-APT.LSE, as
+  /// letter_text_file("LS2") and letter_text_file("LSE").
+  bool letter_texts = false;
+  std::vector<BuildingEntry> buildings;
+};
+
+/// The files of the office under prefix, by path.
+std::map<std::string, Bytes> office_files(const std::string& prefix, const OfficeEntry& office);
+
 /// Creates or replaces every file of files_by_path in memory.
 void put_files(MemoryFileSystem& memory, const std::map<std::string, Bytes>& files_by_path);
 
@@ -119,15 +135,15 @@ std::string read_disk_file(const std::string& path);
 /// A new empty folder in the system's temporary folder; the path ends with "/".
 std::string make_temporary_folder();
 
-/// Writes each file of files_by_name under prefix. Throws std::runtime_error naming a file
-/// that cannot be written.
-void write_disk_files(const std::string& prefix, const std::map<std::string, Bytes>& files_by_name);
+/// Creates or replaces every file of files_by_path on the disk. Throws std::runtime_error
+/// naming a file that cannot be written.
+void write_disk_files(const std::map<std::string, Bytes>& files_by_path);
 
-/// A temporary folder holding files on the disk, removed with the object. prefix() ends
+/// A temporary folder holding an office on the disk, removed with the object. prefix() ends
 /// with "/".
 class TempOffice {
  public:
-  explicit TempOffice(const std::map<std::string, Bytes>& files_by_name);
+  explicit TempOffice(const OfficeEntry& office);
   ~TempOffice();
   TempOffice(const TempOffice&) = delete;
   TempOffice& operator=(const TempOffice&) = delete;
