@@ -8,6 +8,7 @@
 
 #include "app/session.h"
 #include "app/settings.h"
+#include "history/database.h"
 #include "platform/curses_terminal.h"
 #include "platform/handover.h"
 #include "platform/printer_device.h"
@@ -25,7 +26,9 @@ constexpr const char* description =
     "B-APT.LS2, B-APT.LSE); without it the files are read from the working directory.\n"
     "Settings file: --config FILE, else $RENEWALS_CONFIG, else $XDG_CONFIG_HOME/renewals/\n"
     "renewals.conf (~/.config/renewals/renewals.conf), with lines \"key = value\" for the keys\n"
-    "printer, phone, menu-program and preview. Options on the command line win over it.";
+    "printer, phone, menu-program, preview and history. Options on the command line win over it.\n"
+    "The renewal history (every run, every tenant handled, the records a mode-3 update rewrote)\n"
+    "is kept in DATA-PREFIX + RENEWALS.DB; renewals-data runs, history, due and undo read it.";
 
 /// Passes every byte to the printer and keeps a copy for the preview.
 class PreviewCopy final : public renewals::platform::PrinterDevice {
@@ -63,7 +66,8 @@ int main(int argc, char** argv) {
   using renewals::app::Settings;
   Settings settings;
   std::string config;
-  std::optional<std::string> printer, phone, menu_program, preview;
+  std::optional<std::string> printer, phone, menu_program, preview, history;
+  bool no_history = false;
 
   CLI::App cli(description, "renewals");
   cli.add_option("--printer", printer,
@@ -73,6 +77,9 @@ int main(int argc, char** argv) {
   cli.add_option("--menu-program", menu_program, "Program started at exit with DATA-PREFIX (default TOPMENU)");
   cli.add_option("--config", config, "Settings file");
   cli.add_option("--preview", preview, "Also write a preview PDF of everything printed");
+  auto* history_option = cli.add_option(
+      "--history", history, "The renewal history's file (default DATA-PREFIX + RENEWALS.DB, created at the first run)");
+  cli.add_flag("--no-history", no_history, "Keep no renewal history")->excludes(history_option);
   cli.add_option("DATA-PREFIX", settings.data_prefix, "Data path prefix of the data files");
   try {
     cli.parse(argc, argv);
@@ -103,6 +110,26 @@ int main(int argc, char** argv) {
     std::cerr << "renewals: --printer needs a path or |COMMAND\n";
     return 2;
   }
+  if (history) {
+    if (history->empty()) {
+      std::cerr << "renewals: --history needs a file\n";
+      return 2;
+    }
+    settings.history = *history;
+    settings.keep_history = true;
+  }
+  if (no_history) settings.keep_history = false;
+  renewals::run::HistoryOpener open_history;
+  if (settings.keep_history) {
+    // A file that is no history of this program is refused before anything is shown, and
+    // never written.
+    const std::string path = renewals::app::history_path(settings);
+    if (const auto refusal = renewals::history::refusal(path)) {
+      std::cerr << "renewals: the history " << *refusal << ": use --history PATH or --no-history\n";
+      return 2;
+    }
+    open_history = [path] { return renewals::history::Database::open(path, renewals::history::Access::read_write); };
+  }
 
   renewals::app::Outcome outcome{};
   {
@@ -117,7 +144,7 @@ int main(int argc, char** argv) {
     PreviewCopy printed(*device);
     auto files = renewals::platform::posix_file_system();
     renewals::platform::PrinterDevice& printer = settings.preview.empty() ? *device : printed;
-    outcome = renewals::app::run_session(settings, *terminal, printer, *files);
+    outcome = renewals::app::run_session(settings, *terminal, printer, *files, std::move(open_history));
     terminal.reset();  // the terminal is restored here, before anything else is written
     write_session_preview(settings.preview, printed.bytes());
   }

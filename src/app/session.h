@@ -9,6 +9,7 @@
 #include "platform/printer_device.h"
 #include "platform/record_file.h"
 #include "platform/terminal.h"
+#include "run/run_history.h"
 
 namespace renewals::app {
 
@@ -30,6 +31,10 @@ enum class Outcome {
 ///    runs is appended to FILE, one a line, as it runs.
 Outcome run_session(const Settings& settings, platform::Terminal& terminal, platform::PrinterDevice& device,
                     platform::FileSystem& files);
+/// The same, keeping the runs' history in the one that open_history opens (at the first run
+/// that reaches its scan; nothing is kept when it is empty).
+Outcome run_session(const Settings& settings, platform::Terminal& terminal, platform::PrinterDevice& device,
+                    platform::FileSystem& files, run::HistoryOpener open_history);
 
 /// The fault of a RENEWALS_TEST_FAULT value, or nothing when the text is not three decimal
 /// numbers separated by ":" naming a location that exists, an occurrence of 1 or more and a

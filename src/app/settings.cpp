@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "format/text.h"
+#include "history/database.h"
 
 namespace renewals::app {
 
@@ -14,6 +15,10 @@ namespace {
 std::string trim(std::string_view text) { return std::string(format::trim(text, " \t\r")); }
 
 }  // namespace
+
+std::string history_path(const Settings& settings) {
+  return settings.history.empty() ? history::default_path(settings.data_prefix) : settings.history;
+}
 
 std::string default_settings_path() {
   if (const char* path = std::getenv("RENEWALS_CONFIG"); path && *path) return path;
@@ -62,8 +67,12 @@ std::optional<std::string> read_settings_file(const std::string& path, bool requ
       settings.menu_program = value;
     } else if (key == "preview") {
       settings.preview = value;
+    } else if (key == "history") {
+      if (value.empty()) return where + "history needs a file, or off";
+      settings.keep_history = value != "off";
+      settings.history = value == "off" ? std::string() : value;
     } else {
-      return where + "unknown key \"" + key + "\" (known: printer, phone, menu-program, preview)";
+      return where + "unknown key \"" + key + "\" (known: printer, phone, menu-program, preview, history)";
     }
   }
   return std::nullopt;

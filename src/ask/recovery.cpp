@@ -16,6 +16,7 @@ void Recovery::check_injected(Location location) {
 }
 
 void Recovery::report(Location location, ErrorCode code) {
+  screen_.settle();
   const platform::Position saved = screen_.cursor();
   for (;;) {
     ++reports_;

@@ -6,6 +6,7 @@
 
 #include "data/field.h"
 #include "data/file_names.h"
+#include "platform/cp437.h"
 #include "platform/error.h"
 
 namespace renewals::run {
@@ -41,12 +42,21 @@ bool open_building(RunContext& context, platform::OpenMode mode) {
         missing = true;
       }
     });
-    if (missing) continue;
+    if (missing) {
+      context.history.add(history::SkippedBuilding{run.bldg, history::SkipReason::missing});
+      continue;
+    }
 
     data::TenantFileRecord record{};
+    std::size_t present = 0;
     context.recovery.run(ask::Location::read_building_header,
-                         [&] { context.open.tenant_file->read(header::building_record, record); });
-    if (get(record, header::bldg_no) != run.bldg) continue;
+                         [&] { present = context.open.tenant_file->read(header::building_record, record); });
+    if (get(record, header::bldg_no) != run.bldg) {
+      context.history.add(
+          history::SkippedBuilding{run.bldg, present == 0 ? history::SkipReason::empty : history::SkipReason::foreign});
+      continue;
+    }
+    context.open.building = run.bldg;
 
     BuildingValues& building = context.building;
     building.bldg_addr1 = get(record, header::bldg_addr1);
@@ -69,6 +79,13 @@ bool open_building(RunContext& context, platform::OpenMode mode) {
   }
   context.open.close_all(context.recovery);
   return false;
+}
+
+/// A text field as the history keeps it: UTF-8 from code page 437, trailing blanks removed.
+std::string history_text(const data::TenantFileRecord& record, data::TextField field) {
+  std::string text = platform::cp437_to_utf8(get(record, field));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 void load_current_amounts(SelectedTenant& selected) {
@@ -109,16 +126,11 @@ class ProgressLine {
   std::chrono::steady_clock::time_point last_{};
 };
 
-}  // namespace
-
-bool selected(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
+/// The lease rule of the mode, the letters not looked at.
+bool lease_selects(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
   const char status = code_of(record, tenant::status_code);
   const bool park_expires = get(record, tenant::park_lease_exp) == run.exp_code;
   if (mode.selection.leases == Leases::garage_tenant_garage) return status == 'G' && park_expires;
-  if (mode.asks_letters) {
-    if (!contains(run.status_letters, status)) return false;
-    if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
-  }
   if (get(record, tenant::apt_lease_exp) == run.exp_code) return true;
   switch (mode.selection.leases) {
     case Leases::apartment: return false;
@@ -129,11 +141,71 @@ bool selected(const RunParameters& run, const Mode& mode, const data::TenantFile
   return false;
 }
 
+/// The selected tenant (or the tenant passed by its action letter) as the history keeps it,
+/// from its record as the scan read it.
+history::TenantHandled tenant_row(RunContext& context, const Mode& mode, const data::TenantFileRecord& record,
+                                  history::Outcome outcome, history::PassedBy passed_by) {
+  const SelectedTenant& selected = context.tenant;
+  history::TenantHandled row;
+  row.seq = context.history.next_seq();
+  row.building = context.run.bldg;
+  row.account = selected.acct;
+  row.apt_no = history_text(record, tenant::apt_no);
+  row.tenant_name = history_text(record, tenant::tenant_name);
+  row.status_code = history_text(record, tenant::status_code);
+  row.action_code = history_text(record, tenant::action_code);
+  row.apt_lease_exp = get(record, tenant::apt_lease_exp);
+  row.park_lease_exp = get(record, tenant::park_lease_exp);
+  row.lease = row.apt_lease_exp == context.run.exp_code ? history::Lease::apartment : history::Lease::garage;
+  if (mode.selection.leases != Leases::garage_tenant_garage) {
+    SelectedTenant loaded;
+    loaded.record = record;
+    load_current_amounts(loaded);
+    row.current_rent = loaded.cur_apt_rent;
+    row.current_garage_rent = loaded.cur_park_rent;
+    row.current_security = loaded.cur_sec_amt;
+  }
+  row.park_rent1 = get(record, tenant::park_rent1);
+  row.park_rent2 = get(record, tenant::park_rent2);
+  row.current_recurring = context.offer.current_recurring;
+  row.offered = context.offer.amounts;
+  row.recurring_name = context.offer.recurring_name;
+  row.outcome = outcome;
+  row.passed_by = passed_by;
+  return row;
+}
+
+/// Whether the tenant would be selected but for its action letter.
+bool passed_by_action_letter(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
+  return mode.asks_letters && mode.selection.leases != Leases::garage_tenant_garage &&
+         contains(run.status_letters, code_of(record, tenant::status_code)) &&
+         contains(run.pass_letters, code_of(record, tenant::action_code)) && lease_selects(run, mode, record);
+}
+
+}  // namespace
+
+bool selected(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
+  if (mode.selection.leases != Leases::garage_tenant_garage && mode.asks_letters) {
+    if (!contains(run.status_letters, code_of(record, tenant::status_code))) return false;
+    if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
+  }
+  return lease_selects(run, mode, record);
+}
+
 ScanTally scan(RunContext& context, const Mode& mode) {
+  ScanTally tally;
+  scan(context, mode, tally);
+  return tally;
+}
+
+void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
   RunParameters& run = context.run;
   SelectedTenant& chosen = context.tenant;
-  ScanTally tally;
   const std::size_t form_feeds_before = context.printer.form_feeds();
+  const auto count_pages = [&] {
+    const std::size_t form_feeds = context.printer.form_feeds() - form_feeds_before;
+    tally.pages = std::max(form_feeds, static_cast<std::size_t>(tally.tenants_printed));
+  };
   ProgressLine progress(context.screen);
   int acct = run.start_acct == 0 ? data::first_account : run.start_acct;
   if (mode.scan_start) mode.scan_start(context);
@@ -141,11 +213,31 @@ ScanTally scan(RunContext& context, const Mode& mode) {
                                            ? platform::OpenMode::read_write
                                            : platform::OpenMode::shared_read;
 
-  // The mode's tenant step; a tenant is counted as printed when the step printed anything.
+  // The mode's tenant step; a tenant is counted as printed when the step printed anything,
+  // and recorded as printed once its pages have reached the printer.
   const auto dispatch = [&] {
+    context.offer = Offer{};
     const std::size_t before = context.printer.bytes_printed();
+    const std::size_t sent_before = context.printer.bytes_sent();
+    const int handed_before = context.open.rewrites_handed;
+    const data::TenantFileRecord as_read = chosen.record;
     mode.tenant_step(context);
     if (context.printer.bytes_printed() != before) ++tally.tenants_printed;
+    count_pages();
+    if (context.history.kept()) {
+      const bool printed = context.printer.bytes_sent() != sent_before;
+      if (printed || context.offer.passed_at_typed_rent) {
+        history::TenantHandled row =
+            tenant_row(context, mode, as_read, printed ? history::Outcome::printed : history::Outcome::passed,
+                       printed ? history::PassedBy::none : history::PassedBy::typed_99);
+        if (context.open.rewrites_handed != handed_before) {
+          context.open.attach_row(std::move(row));
+        } else {
+          context.history.add(std::move(row));
+        }
+      }
+      context.open.write_ready(context.recovery);
+    }
     progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
   };
 
@@ -182,12 +274,14 @@ ScanTally scan(RunContext& context, const Mode& mode) {
             code_of(chosen.record, tenant::status_code) == 'G' && chosen.cur_park_rent == 0;
         if (mode.selection.garage_tenant_without_rent || !garage_without_rent) dispatch();
       }
+    } else if (context.history.kept() && passed_by_action_letter(run, mode, chosen.record)) {
+      context.offer = Offer{};
+      context.history.add(
+          tenant_row(context, mode, chosen.record, history::Outcome::passed, history::PassedBy::action_letter));
     }
     ++acct;
   }
-  const std::size_t form_feeds = context.printer.form_feeds() - form_feeds_before;
-  tally.pages = std::max(form_feeds, static_cast<std::size_t>(tally.tenants_printed));
-  return tally;
+  count_pages();
 }
 
 bool SelectedTenant::has_name2() const { return get(record, tenant::name2_flag) != "N"; }
@@ -196,25 +290,6 @@ data::TenantFileRecord SecondFile::record(std::int16_t acct) const {
   data::TenantFileRecord record{};
   recovery_.run(ask::Location::read_second_record, [&] { open_.second_file->read(acct, record); });
   return record;
-}
-
-void OpenFiles::close_building(ask::Recovery& recovery) {
-  if (tenant_file) {
-    if (tenant_records_written != written_before_building) {
-      closing.close(std::move(tenant_file), recovery);
-    } else {
-      recovery.run(ask::Location::close_tenant_file, [&] { tenant_file->close(); });
-    }
-    tenant_file.reset();
-  }
-  written_before_building = tenant_records_written;
-  second_file.reset();
-  letter_text.reset();
-}
-
-void OpenFiles::close_all(ask::Recovery& recovery) {
-  close_building(recovery);
-  closing.finish(recovery);
 }
 
 }  // namespace renewals::run

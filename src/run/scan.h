@@ -24,6 +24,9 @@ struct ScanTally {
 /// file goes to the recovery (file not found). On an interactive terminal row 25 shows the
 /// building being scanned and the letters printed so far, a few times a second at most.
 ScanTally scan(RunContext& context, const Mode& mode);
+/// The same, counting into tally as the scan goes (a run ended in the middle has its counts
+/// so far).
+void scan(RunContext& context, const Mode& mode, ScanTally& tally);
 
 /// Whether the scan selects the tenant record by the mode's rule: with the letters asked,
 /// STATUS-CODE must be among STATUS-LETTERS and ACTION-CODE not among PASS-LETTERS; then the

@@ -1,0 +1,235 @@
+#include "run/run_history.h"
+
+#include <utility>
+
+#include "history/session.h"
+#include "platform/signals.h"
+
+namespace renewals::run {
+
+namespace {
+
+/// The busy flag raised while the history reports its own failure.
+class Busy {
+ public:
+  explicit Busy(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~Busy() { flag_ = was_; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  bool& flag_;
+  bool was_;
+};
+
+std::string not_kept_line(const std::string& where) {
+  std::string line = "NO HISTORY IS KEPT: " + where + " CANNOT BE WRITTEN";
+  if (line.size() > 79) line = "NO HISTORY IS KEPT: THE HISTORY CANNOT BE WRITTEN";
+  return line;
+}
+
+}  // namespace
+
+RunHistory::~RunHistory() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::RunStart start) {
+  if (!session_.open) return;
+  start.session = session_.session;
+  bool not_writable = false;
+  const auto unless_not_writable = [&](auto&& operation) {
+    try {
+      operation();
+    } catch (const history::NotWritable&) {
+      if (start.updates) throw;
+      not_writable = true;
+    }
+  };
+  recovery.run(ask::Location::open_history, [&] {
+    unless_not_writable([&] {
+      if (!session_.opened) session_.opened = session_.open();
+    });
+  });
+  if (!not_writable) {
+    recovery.run(ask::Location::write_run_start,
+                 [&] { unless_not_writable([&] { run_ = session_.opened->begin_run(start); }); });
+  }
+  if (not_writable) {
+    if (!session_.said_not_kept) {
+      screen.show(not_kept_line(session_.where));
+      screen.end_line();
+      session_.said_not_kept = true;
+      told_not_kept_ = true;
+    }
+    return;
+  }
+  history_ = session_.opened.get();
+  in_background_ = history_->commits_in_background();
+}
+
+void RunHistory::add(history::TenantHandled tenant) {
+  if (kept()) gathering_.tenants.push_back(std::move(tenant));
+}
+
+void RunHistory::add(history::SkippedBuilding skipped) {
+  if (kept()) gathering_.skipped.push_back(skipped);
+}
+
+void RunHistory::add(const history::RecordImages& images) {
+  if (kept()) gathering_.images.push_back(images);
+}
+
+ask::Location RunHistory::location_of(const history::Batch& batch) {
+  return batch.images.empty() ? ask::Location::write_tenants_handled : ask::Location::write_record_images;
+}
+
+std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
+  if (!kept() || given_up_) return 0;
+  {
+    std::unique_lock lock(mutex_);
+    if (failure_) {
+      lock.unlock();
+      settle_failure(recovery);
+    }
+  }
+  if (gathering_.empty()) return 0;
+  history::Batch batch = std::exchange(gathering_, history::Batch());
+  if (!in_background_) {
+    const Busy busy(busy_);
+    try {
+      recovery.run(location_of(batch), [&] { history_->commit(run_, batch); });
+    } catch (const ask::RunAbandoned&) {
+      given_up_ = true;
+      throw;
+    }
+    done_ = ++submitted_;
+    return submitted_;
+  }
+  std::uint64_t ticket = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    ticket = ++submitted_;
+    queued_.emplace_back(ticket, std::move(batch));
+  }
+  changed_.notify_all();
+  if (!worker_.joinable()) start_worker();
+  return ticket;
+}
+
+bool RunHistory::committed(std::uint64_t ticket, ask::Recovery& recovery, bool wait) {
+  if (!kept() || given_up_ || ticket == 0) return true;
+  for (;;) {
+    std::unique_lock lock(mutex_);
+    if (done_ >= ticket) return true;
+    if (failure_) {
+      lock.unlock();
+      settle_failure(recovery);
+      continue;
+    }
+    if (!wait) return false;
+    changed_.wait(lock, [&] { return done_ >= ticket || failure_.has_value(); });
+  }
+}
+
+void RunHistory::settle_failure(ask::Recovery& recovery) {
+  const Busy busy(busy_);
+  Failure failure;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!failure_) return;
+    failure = std::move(*failure_);  // the second thread waits while failure_ is set
+  }
+  try {
+    recovery.run(location_of(failure.batch), [&] {
+      if (failure.error) std::rethrow_exception(std::exchange(failure.error, nullptr));
+      history_->commit(run_, failure.batch);
+    });
+  } catch (const ask::RunAbandoned&) {
+    given_up_ = true;
+    {
+      const std::lock_guard lock(mutex_);
+      failure_.reset();
+      queued_.clear();
+    }
+    changed_.notify_all();
+    throw;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    done_ = failure.last;
+    failure_.reset();
+  }
+  changed_.notify_all();
+}
+
+void RunHistory::start_worker() {
+  worker_ = std::thread([this] { work(); });
+}
+
+// The second thread: commits the batches queued, those waiting at one time in one
+// transaction, oldest first; after a failure it waits until the program's thread has
+// committed the failed batch again.
+void RunHistory::work() {
+  platform::block_ending_signals_in_this_thread();
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || (!queued_.empty() && !failure_); });
+    if (stopping_) return;
+    history::Batch batch;
+    std::uint64_t last = 0;
+    while (!queued_.empty()) {
+      batch.append(std::move(queued_.front().second));
+      last = queued_.front().first;
+      queued_.pop_front();
+    }
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      history_->commit(run_, batch);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    if (error) {
+      failure_ = Failure{last, std::move(batch), error};
+    } else {
+      done_ = last;
+    }
+    changed_.notify_all();
+  }
+}
+
+void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const history::RunCounts& counts) {
+  if (!kept()) return;
+  if (!given_up_) {
+    const std::uint64_t last = submit(recovery);
+    committed(std::max(last, submitted_), recovery, true);
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  const history::RunEnd end{history::now(), outcome, counts};
+  const Busy busy(busy_);
+  if (given_up_) {
+    // The operator ended the run at a failure of the history: its end is recorded if the
+    // history takes it now, without asking again.
+    try {
+      history_->end_run(run_, end);
+    } catch (const OperationError&) {
+    }
+  } else {
+    recovery.run(ask::Location::write_run_end, [&] { history_->end_run(run_, end); });
+  }
+  history_ = nullptr;
+}
+
+}  // namespace renewals::run
