@@ -69,8 +69,8 @@ void offer_rents(const run::SelectedTenant& tenant, Mode4State& market, int copy
 /// "###.##", a difference of 0 or more under the term's own picture.
 std::string additional_security(double new_rent, double cur_sec_amt, std::string_view pic) {
   const double difference = new_rent - cur_sec_amt;
-  if (difference < 0) return format::picture(0, format::pic_3_2);
-  return format::picture(difference, pic);
+  if (difference < 0) return format::picture_in_full(0, format::pic_3_2);
+  return format::picture_in_full(difference, pic);
 }
 
 /// The sheet under the laser letter set-up. Its reset leaves the top margin at 1/2 inch, below
@@ -208,7 +208,7 @@ int Page::body(int copy_no, const data::TenantFileRecord& second_record) {
   if (apartment()) {
     out_.text("________");
   } else {
-    out_.text(format::picture(values_.garage->garage_rent + values_.garage->garage_tax, format::pic_3_2));
+    out_.text(format::picture_in_full(values_.garage->garage_rent + values_.garage->garage_tax, format::pic_3_2));
   }
   line(". This renewal lease is based on the same terms");
   line("and conditions as our expiring lease and any additional attachments, or riders.");
@@ -257,11 +257,11 @@ void Page::offers(int copy_no) {
   out_.text("(1) year at the rate of $");
   if (!apartment()) {
     const Mode5State& garage = *values_.garage;
-    out_.text(format::picture(garage.garage_rent, format::pic_3_2));
+    out_.text(format::picture_in_full(garage.garage_rent, format::pic_3_2));
     out_.text(" plus $");
-    line(format::picture(garage.garage_tax, format::pic_3_2));
+    line(format::picture_in_full(garage.garage_tax, format::pic_3_2));
     out_.text(garage_tax_label() + " for a total of $");
-    out_.text(format::picture(garage.garage_rent + garage.garage_tax, format::pic_3_2));
+    out_.text(format::picture_in_full(garage.garage_rent + garage.garage_tax, format::pic_3_2));
     out_.text(" per month.");
     underline_off();
     out_.text(" Please call ");
@@ -272,14 +272,14 @@ void Page::offers(int copy_no) {
   }
   Mode4State& market = *values_.market;
   offer_rents(form_.tenant, market, copy_no);
-  out_.text(format::picture(market.new_rent_1yr, format::pic_4_2c));
+  out_.text(format::picture_in_full(market.new_rent_1yr, format::pic_4_2c));
   line(" per month.");
   if (market.renew_years == 2) {
     underline_off();
     out_.text("The landlord offers you a lease for ");
     underline_on();
     out_.text("(2) years at the rate of $");
-    out_.text(format::picture(market.new_rent_2yr, format::pic_4_2c));
+    out_.text(format::picture_in_full(market.new_rent_2yr, format::pic_4_2c));
     line(" per month.");
   }
   underline_off();
@@ -292,7 +292,7 @@ void Page::security() {
   const double cur_sec_amt = form_.tenant.cur_sec_amt;
   out_.text("Your current security deposit is $");
   underline_on();
-  out_.text(format::picture(cur_sec_amt, format::pic_4_2c));
+  out_.text(format::picture_in_full(cur_sec_amt, format::pic_4_2c));
   underline_off();
   line(". You will have to pay upon the signing");
   out_.text("of this agreement additional security in the amount of $");
