@@ -76,7 +76,9 @@ void common_dialogue(ask::Answers& answers, RunParameters& run, bool asks_letter
 
   for (;;) {
     screen.end_line();
-    run.expire_date = answers.line("LEASES EXPIRE (MM/DD/YY):");
+    // The year is the answer's last two characters: a blank typed after the date, which the
+    // screen does not show, is not part of it.
+    run.expire_date = format::trim_end(answers.line("LEASES EXPIRE (MM/DD/YY):"));
     if (const auto codes = expiry_codes(run.expire_date)) {
       run.exp_code = codes->exp_code;
       run.renew_exp_code = codes->renew_exp_code;

@@ -177,6 +177,35 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"STATUS CODE LETTER(S)", 0}, {"ACTION CODE LETTER(S)", 0}}}));
 // clang-format on
 
+// The year is read from the answer's last two characters: blanks typed after the date are
+// not part of the answer, so "01/31/27 " is January 2027 and the date the letters print is
+// "01/31/27". A leading blank still moves the slashes: refused.
+TEST_F(DialogueFixture, TrailingBlanksOfTheExpiryAnswerAreNotPartOfIt) {
+  struct Case {
+    std::vector<std::string_view> answers;  // from the expiry prompt on
+    int shown;                              // showings of the expiry prompt
+  };
+  const Case cases[] = {
+      {{"01/31/27 "}, 1}, {{"01/31/27    "}, 1}, {{"1/31/27 ", "01/31/27 "}, 2}, {{" 01/31/27", "01/31/27 "}, 2}};
+  for (const Case& c : cases) {
+    runs.clear();
+    harness->terminal.push_answers({"1", "A", "N", "A", ""});
+    for (const std::string_view a : c.answers) harness->terminal.push_answer(std::string(a));
+    harness->terminal.push_answer("E");
+    const int before = shown("LEASES EXPIRE (MM/DD/YY):");
+    ASSERT_EQ(harness->menu(table), MenuExit::exit);
+    ASSERT_EQ(runs.size(), 1u);
+    const RunParameters& run = runs[0];
+    SCOPED_TRACE(std::string(c.answers.front()));
+    EXPECT_EQ(shown("LEASES EXPIRE (MM/DD/YY):") - before, c.shown);
+    EXPECT_EQ(run.expire_date, "01/31/27");
+    EXPECT_EQ(run.exp_code, 127);
+    EXPECT_EQ(run.renew_exp_code, 128);
+    EXPECT_EQ(run.renew_start_code, 227);
+    EXPECT_EQ(run.commence_date, " 2/01/27");
+  }
+}
+
 TEST_F(DialogueFixture, RestartNoAfterAnEarlierRestartBeginsAtTen) {
   answer({"1", "A", "Y", "500", "A", "", "01/31/90", "1", "A", "N", "A", "", "01/31/90", "E"});
   ASSERT_EQ(runs.size(), 2u);
