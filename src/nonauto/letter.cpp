@@ -17,6 +17,7 @@ namespace {
 
 namespace tenant = data::tenant;
 using format::picture;
+using format::picture_in_full;
 
 /// PARK-LEASE-EXP read as two characters, to recognise two blanks.
 constexpr data::TextField park_lease_exp_text{tenant::park_lease_exp.offset, 2};
@@ -189,24 +190,24 @@ std::string next_current_item(const CurrentAmounts& amounts, int& current_item) 
       case 1:
         if (amounts.cur_apt_rent != 0 && amounts.apt_lease_expires) {
           current_item = 2;
-          return "CURRENT APT RENT:" + picture(amounts.cur_apt_rent, format::pic_5_2c);
+          return "CURRENT APT RENT:" + picture_in_full(amounts.cur_apt_rent, format::pic_5_2c);
         }
         break;
       case 2:
         if (amounts.style == LetterStyle::non_automatic && amounts.recur_setup) {
           current_item = 3;
-          return "CUR-" + amounts.recur_name + ":" + picture(amounts.cur_recur, format::pic_5_2c);
+          return "CUR-" + amounts.recur_name + ":" + picture_in_full(amounts.cur_recur, format::pic_5_2c);
         }
         if (amounts.cur_park_rent != 0 && !(amounts.style == LetterStyle::automatic && !amounts.include_garage) &&
             amounts.garage_lease_expires) {
           current_item = 3;
-          return "CURRENT GAR-RENT:" + picture(amounts.cur_park_rent, format::pic_5_2c);
+          return "CURRENT GAR-RENT:" + picture_in_full(amounts.cur_park_rent, format::pic_5_2c);
         }
         break;
       case 3:
         if (!(amounts.style == LetterStyle::non_automatic && amounts.apt_sec_mult == 0 && amounts.park_sec_mult == 0)) {
           current_item = 4;
-          return "CURRENT SECURITY:" + picture(amounts.cur_sec_amt, format::pic_5_2c);
+          return "CURRENT SECURITY:" + picture_in_full(amounts.cur_sec_amt, format::pic_5_2c);
         }
         break;
       default: break;

@@ -22,7 +22,7 @@ void Offer::printed(history::Offered item, double value, const std::string& text
 }
 
 std::string offered(Offer* offer, history::Offered item, double value, std::string_view picture) {
-  std::string text = format::picture(value, picture);
+  std::string text = format::picture_in_full(value, picture);
   if (offer != nullptr) offer->printed(item, value, text, picture);
   return text;
 }

@@ -17,12 +17,12 @@ struct Offer {
   bool passed_at_typed_rent = false;        ///< "99" at the tenant's own new rent: passed
 
   /// Keeps the amount that text (value printed with picture) shows: its digits as printed,
-  /// and whether it is wider than the picture.
+  /// and whether it is wider than the picture (an amount too large for it, printed in full).
   void printed(history::Offered item, double value, const std::string& text, std::string_view picture);
 };
 
-/// format::picture(value, picture), kept in offer as the item printed when there is an
-/// offer (the letters of the tests have none).
+/// format::picture_in_full(value, picture), kept in offer as the item printed when there is
+/// an offer (the letters of the tests have none).
 std::string offered(Offer* offer, history::Offered item, double value, std::string_view picture);
 
 }  // namespace renewals::run
