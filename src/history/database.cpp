@@ -408,13 +408,30 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access)
   return open(path, access, journal_for(path));
 }
 
-std::unique_ptr<Database> Database::open(const std::string& path, Access access, Journal journal) {
+std::unique_ptr<Database> Database::open(const std::string& path, Access access, Journal journal, int busy_timeout) {
   bool exists = false;
   if (auto reason = refusal_of_name(path, exists)) throw Refused(path + " " + *reason);
   if (!exists && access == Access::read_only) {
     throw OperationError(ErrorCode::file_not_found, "history " + path + ": no such file (no run has been recorded)");
   }
   if (auto reason = refusal_of_side_files(path)) throw Refused(path + " " + *reason);
+  if (!exists) {
+    // The new file is made here, never through a link that appears at its name, so that
+    // SQLite opens a file of the program's own; a folder the operator may not write says so.
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      const int err = errno;
+      if (err == EEXIST) return open(path, access, journal, busy_timeout);  // made meanwhile: checked again
+      const std::string what = "history " + path + ": create: " + std::strerror(err);
+      if (refused_by_permission(err)) throw NotWritable(what);
+      if (err == ENOENT || err == ENOTDIR) throw OperationError(ErrorCode::file_not_found, what);
+      throw OperationError(ErrorCode::device_io, what);
+    }
+    ::close(fd);
+  }
 
   const int flags = (access == Access::read_write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
                     SQLITE_OPEN_FULLMUTEX;
@@ -428,7 +445,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
   }
   std::unique_ptr<Database> database(new Database(db, path, journal));
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, busy_timeout_ms);
+  sqlite3_busy_timeout(db, busy_timeout);
   if (access == Access::read_write && sqlite3_db_readonly(db, "main") == 1) {
     throw NotWritable("history " + path + ": the file cannot be written");
   }
@@ -672,6 +689,17 @@ TenantHandled tenant_of(const Statement& row, int first) {
 }
 
 }  // namespace
+
+void Database::read_together(const std::function<void()>& body) const {
+  if (const int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK) fail(rc, "read");
+  try {
+    body();
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
 
 std::vector<RunRecord> Database::runs() const {
   std::vector<RunRecord> runs;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,8 +91,10 @@ class Database final : public History {
   /// Opens the history at path. read_write creates a missing file with its schema and sets
   /// the journal; read_only changes nothing (a missing file: ErrorCode::file_not_found).
   /// Throws Refused for a file that is not this program's history (its message names the
-  /// file and why), NotWritable, or OperationError.
-  static std::unique_ptr<Database> open(const std::string& path, Access access, Journal journal);
+  /// file and why), NotWritable, or OperationError. A transaction waits up to
+  /// busy_timeout for another program's.
+  static std::unique_ptr<Database> open(const std::string& path, Access access, Journal journal,
+                                        int busy_timeout = busy_timeout_ms);
   /// The same, with the journal for the database's folder (journal_for).
   static std::unique_ptr<Database> open(const std::string& path, Access access);
   ~Database() override;
@@ -105,6 +108,10 @@ class Database final : public History {
   void commit(std::int64_t run, const Batch& batch) override;
   void end_run(std::int64_t run, const RunEnd& end) override;
   bool commits_in_background() const override { return true; }
+
+  /// Runs body, whose reads then see the history as it was at one moment (one read
+  /// transaction), whatever other programs commit meanwhile.
+  void read_together(const std::function<void()>& body) const;
 
   /// Every run, newest first.
   std::vector<RunRecord> runs() const;
