@@ -13,9 +13,12 @@
 
 namespace renewals::testing {
 
-/// Keeps every run as it was recorded, batch by batch.
+/// Keeps every run as it was recorded, batch by batch. Its commits may be made on the run's
+/// second thread, as the database's are, when it is made to say that they wait for a disk.
 class MemoryHistory final : public history::History {
  public:
+  explicit MemoryHistory(bool in_background = false) : in_background_(in_background) {}
+
   struct Run {
     history::RunStart start;
     std::vector<history::Batch> commits;
@@ -30,11 +33,13 @@ class MemoryHistory final : public history::History {
   std::int64_t begin_run(const history::RunStart& start) override;
   void commit(std::int64_t run, const history::Batch& batch) override;
   void end_run(std::int64_t run, const history::RunEnd& end) override;
+  bool commits_in_background() const override { return in_background_; }
 
   /// Run n is runs()[n - 1].
   std::vector<Run> runs() const;
 
  private:
+  bool in_background_;
   mutable std::mutex mutex_;
   std::vector<Run> runs_;
 };
