@@ -433,10 +433,19 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
     ::close(fd);
   }
 
-  const int flags = (access == Access::read_write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
-                    SQLITE_OPEN_FULLMUTEX;
+  // A report opens the file for writing too where it may, so that SQLite can finish what a
+  // program killed in the middle of a transaction left (roll back its journal); it writes
+  // nothing of its own (query_only).
+  const int flags =
+      (access == Access::read_write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE) |
+      SQLITE_OPEN_FULLMUTEX;
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK && access == Access::read_only) {
+    sqlite3_close_v2(db);
+    db = nullptr;
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+  }
   if (rc != SQLITE_OK) {
     const int err = db != nullptr ? sqlite3_system_errno(db) : 0;
     const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -449,6 +458,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
   if (access == Access::read_write && sqlite3_db_readonly(db, "main") == 1) {
     throw NotWritable("history " + path + ": the file cannot be written");
   }
+  if (access == Access::read_only) sqlite3_exec(db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
   database->prepare_schema(access);
   if (access == Access::read_write) database->statements_ = std::make_unique<Statements>(db, path);
   return database;
