@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -127,14 +128,26 @@ int run_program(int argc, char** argv, const Platform& platform) {
   if (no_history) settings.keep_history = false;
   run::HistoryOpener open_history;
   if (settings.keep_history) {
-    // A file that is no history of this program is refused before anything is shown, and
-    // never written.
+    // A history that exists is opened now, so that a file that is no history of this program
+    // is refused before anything is shown, and never written. One that cannot be opened now
+    // (another program holds it, or it may not be written) is the first run's to report; a
+    // missing one is created by the first run that reaches its scan.
     const std::string path = history_path(settings);
-    if (const auto refusal = history::refusal(path)) {
-      std::cerr << "renewals: the history " << *refusal << ": use --history PATH or --no-history\n";
-      return 2;
+    auto opened = std::make_shared<std::unique_ptr<history::History>>();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+      try {
+        *opened = platform.history(path);
+      } catch (const history::Refused& refused) {
+        std::cerr << "renewals: the history " << refused.what() << "; use --history PATH or --no-history\n";
+        return 2;
+      } catch (const OperationError&) {
+      }
     }
-    open_history = [&platform, path] { return platform.history(path); };
+    open_history = [&platform, path, opened] {
+      if (*opened) return std::move(*opened);
+      return platform.history(path);
+    };
   }
 
   Outcome outcome{};

@@ -22,13 +22,13 @@ namespace {
 constexpr const char* schema = R"sql(
 CREATE TABLE runs (
   run INTEGER PRIMARY KEY AUTOINCREMENT,
-  kind TEXT NOT NULL CHECK (kind IN ('letters', 'undo')),
+  kind TEXT NOT NULL CHECK (kind = 'letters' OR kind = 'undo'),
   undoes INTEGER REFERENCES runs (run),
   mode INTEGER NOT NULL,
   mode_name TEXT NOT NULL,
   started TEXT NOT NULL,
   ended TEXT,
-  outcome TEXT CHECK (outcome IN ('completed', 'ended', 'end_of_input')),
+  outcome TEXT CHECK (outcome = 'completed' OR outcome = 'ended' OR outcome = 'end_of_input'),
   user TEXT NOT NULL,
   host TEXT NOT NULL,
   data_prefix TEXT NOT NULL,
@@ -52,7 +52,7 @@ CREATE TABLE answers (
 CREATE TABLE skipped_buildings (
   run INTEGER NOT NULL REFERENCES runs (run),
   building INTEGER NOT NULL,
-  reason TEXT NOT NULL CHECK (reason IN ('missing', 'empty', 'foreign')),
+  reason TEXT NOT NULL CHECK (reason = 'missing' OR reason = 'empty' OR reason = 'foreign'),
   PRIMARY KEY (run, building)
 ) WITHOUT ROWID;
 CREATE TABLE tenants (
@@ -64,7 +64,7 @@ CREATE TABLE tenants (
   tenant_name TEXT NOT NULL,
   status_code TEXT NOT NULL,
   action_code TEXT NOT NULL,
-  lease TEXT NOT NULL CHECK (lease IN ('apartment', 'garage')),
+  lease TEXT NOT NULL CHECK (lease = 'apartment' OR lease = 'garage'),
   apt_lease_exp INTEGER NOT NULL,
   park_lease_exp INTEGER NOT NULL,
   current_rent REAL,
@@ -83,11 +83,9 @@ CREATE TABLE tenants (
   recurring_charge REAL,
   recurring_name TEXT NOT NULL,
   wider TEXT NOT NULL,
-  outcome TEXT NOT NULL CHECK (outcome IN ('printed', 'passed', 'rewritten')),
-  passed_by TEXT NOT NULL CHECK (passed_by IN ('', 'action_letter', 'typed_99')),
-  PRIMARY KEY (run, seq)
-) WITHOUT ROWID;
-CREATE INDEX tenants_by_account ON tenants (building, account);
+  outcome TEXT NOT NULL CHECK (outcome = 'printed' OR outcome = 'passed' OR outcome = 'rewritten'),
+  passed_by TEXT NOT NULL CHECK (passed_by = '' OR passed_by = 'action_letter' OR passed_by = 'typed_99')
+);
 CREATE TABLE rewrites (
   run INTEGER NOT NULL REFERENCES runs (run),
   building INTEGER NOT NULL,
@@ -100,7 +98,7 @@ CREATE TABLE undone (
   undo INTEGER NOT NULL REFERENCES runs (run),
   building INTEGER NOT NULL,
   account INTEGER NOT NULL,
-  result TEXT NOT NULL CHECK (result IN ('restored', 'already', 'changed', 'missing')),
+  result TEXT NOT NULL CHECK (result = 'restored' OR result = 'already' OR result = 'changed' OR result = 'missing'),
   PRIMARY KEY (undo, building, account)
 ) WITHOUT ROWID;
 )sql";
@@ -122,8 +120,9 @@ constexpr std::string_view sqlite_magic{"SQLite format 3\0", 16};
 
 bool refused_by_permission(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
-/// The error of a failed SQLite call, as the recovery shows it.
-[[noreturn]] void throw_failure(int rc, int err, const std::string& what) {
+/// The error of a failed SQLite call, as the recovery shows it; what names the operation,
+/// path the database.
+[[noreturn]] void throw_failure(int rc, int err, const std::string& path, const std::string& what) {
   switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: throw OperationError(ErrorCode::permission_denied, what + " (held by another program)");
@@ -140,7 +139,7 @@ bool refused_by_permission(int err) { return err == EACCES || err == EPERM || er
       if (refused_by_permission(err)) throw NotWritable(what);
       throw OperationError(ErrorCode::device_io, what);
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: throw Refused(what + ": the file is damaged (the program does not write it)");
+    case SQLITE_NOTADB: throw Refused(path + " is damaged (" + what + "): the program does not write it");
     default: throw OperationError(ErrorCode::device_io, what);
   }
 }
@@ -153,7 +152,7 @@ class Statement {
     if (const int rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
         rc != SQLITE_OK) {
       statement_ = nullptr;
-      throw_failure(rc, sqlite3_system_errno(db), "history " + path_ + ": " + sqlite3_errmsg(db));
+      throw_failure(rc, sqlite3_system_errno(db), path_, "history " + path_ + ": " + sqlite3_errmsg(db));
     }
   }
   ~Statement() { sqlite3_finalize(statement_); }
@@ -170,7 +169,7 @@ class Statement {
     return *this;
   }
   Statement& bind(int at, std::string_view text) {
-    check(sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    check(sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
     return *this;
   }
   Statement& bind(int at, const std::optional<double>& value) {
@@ -182,7 +181,7 @@ class Statement {
     return *this;
   }
   Statement& bind(int at, std::span<const std::uint8_t> blob) {
-    check(sqlite3_bind_blob(statement_, at, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT));
+    check(sqlite3_bind_blob(statement_, at, blob.data(), static_cast<int>(blob.size()), SQLITE_STATIC));
     return *this;
   }
 
@@ -195,7 +194,7 @@ class Statement {
     const std::string message = sqlite3_errmsg(db_);
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
-    if (rc != SQLITE_DONE) throw_failure(rc, err, "history " + path_ + ": " + message);
+    if (rc != SQLITE_DONE) throw_failure(rc, err, path_, "history " + path_ + ": " + message);
     return false;
   }
   /// Steps to the end (a statement that returns no row).
@@ -235,7 +234,9 @@ class Statement {
 
  private:
   void check(int rc) const {
-    if (rc != SQLITE_OK) throw_failure(rc, sqlite3_system_errno(db_), "history " + path_ + ": " + sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK) {
+      throw_failure(rc, sqlite3_system_errno(db_), path_, "history " + path_ + ": " + sqlite3_errmsg(db_));
+    }
   }
 
   sqlite3* db_;
@@ -400,7 +401,7 @@ Database::~Database() {
 }
 
 void Database::fail(int rc, std::string_view what) const {
-  throw_failure(rc, sqlite3_system_errno(db_),
+  throw_failure(rc, sqlite3_system_errno(db_), path_,
                 "history " + path_ + ": " + std::string(what) + ": " + sqlite3_errmsg(db_));
 }
 
@@ -409,6 +410,9 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access)
 }
 
 std::unique_ptr<Database> Database::open(const std::string& path, Access access, Journal journal, int busy_timeout) {
+  // SQLite counts its memory under a mutex of its own unless told not to, before its first use.
+  static const bool configured = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+  static_cast<void>(configured);
   bool exists = false;
   if (auto reason = refusal_of_name(path, exists)) throw Refused(path + " " + *reason);
   if (!exists && access == Access::read_only) {
@@ -438,23 +442,26 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
   // nothing of its own (query_only).
   const int flags =
       (access == Access::read_write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE) |
-      SQLITE_OPEN_FULLMUTEX;
+      SQLITE_OPEN_NOMUTEX;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK && access == Access::read_only) {
     sqlite3_close_v2(db);
     db = nullptr;
-    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   }
   if (rc != SQLITE_OK) {
     const int err = db != nullptr ? sqlite3_system_errno(db) : 0;
     const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
-    throw_failure(rc, err, "history " + path + ": open: " + message);
+    throw_failure(rc, err, path, "history " + path + ": open: " + message);
   }
   std::unique_ptr<Database> database(new Database(db, path, journal));
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, busy_timeout);
+  // The write-ahead log is moved into the database by the commits that fill it (on the run's
+  // second thread), not when the program ends.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   if (access == Access::read_write && sqlite3_db_readonly(db, "main") == 1) {
     throw NotWritable("history " + path + ": the file cannot be written");
   }
@@ -497,7 +504,14 @@ void Database::prepare_schema(Access access) {
   }
   const char* mode = journal_ == Journal::wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = TRUNCATE";
   if (const int rc = sqlite3_exec(db_, mode, nullptr, nullptr, nullptr); rc != SQLITE_OK) fail(rc, "set the journal");
-  if (journal_ == Journal::wal) sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  if (journal_ == Journal::wal) {
+    // A checkpoint waits for the disk twice: none is made by a commit, which a run may wait
+    // for; the upkeep at a run's start makes one when the log holds a few runs.
+    const std::string pragmas = "PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0; "
+                                "PRAGMA journal_size_limit = " +
+                                std::to_string(checkpoint_log_size);
+    sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
+  }
   if (check_ours(integer_pragma("PRAGMA application_id"), integer_pragma("PRAGMA user_version"), table_names())) {
     return;
   }
@@ -614,6 +628,14 @@ void Database::commit(std::int64_t run, const Batch& batch) {
   }
   if (write_ahead && journal_ == Journal::wal)
     sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+}
+
+void Database::upkeep() noexcept {
+  if (journal_ != Journal::wal) return;
+  struct stat st {};
+  const std::string log = path_ + "-wal";
+  if (::stat(log.c_str(), &st) != 0 || st.st_size < checkpoint_log_size) return;
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void Database::end_run(std::int64_t run, const RunEnd& end) {

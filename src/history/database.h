@@ -34,6 +34,8 @@ inline constexpr int schema_version = 1;
 inline constexpr std::int32_t application_id = 0x52454E57;
 /// How long a transaction waits for another program's.
 inline constexpr int busy_timeout_ms = 5000;
+/// The size of the write-ahead log past which a run's upkeep moves it into the database.
+inline constexpr std::int64_t checkpoint_log_size = 16 * 1024 * 1024;
 
 /// The history's own name after the data path prefix.
 inline constexpr std::string_view file_name = "RENEWALS.DB";
@@ -108,6 +110,9 @@ class Database final : public History {
   void commit(std::int64_t run, const Batch& batch) override;
   void end_run(std::int64_t run, const RunEnd& end) override;
   bool commits_in_background() const override { return true; }
+  /// In WAL mode, once the log has grown past checkpoint_log_size, its pages are moved into
+  /// the database (a passive checkpoint, which waits for no other program).
+  void upkeep() noexcept override;
 
   /// Runs body, whose reads then see the history as it was at one moment (one read
   /// transaction), whatever other programs commit meanwhile.

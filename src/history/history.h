@@ -47,6 +47,11 @@ class History {
   /// Whether a commit waits for a disk, and may so run on a second thread while the run goes
   /// on. False unless a history says so.
   virtual bool commits_in_background() const { return false; }
+
+  /// Upkeep that may wait for the disk, done where it waits for nobody: on the run's second
+  /// thread before its first commit. Throws nothing; upkeep that fails is left for the next
+  /// run.
+  virtual void upkeep() noexcept {}
 };
 
 }  // namespace renewals::history

@@ -15,6 +15,7 @@
 #include "history/records.h"
 #include "platform/record_file.h"
 #include "run/closing_files.h"
+#include "run/tenant_seen.h"
 
 namespace renewals::run {
 
@@ -60,10 +61,16 @@ class RunHistory;
 /// the commit is done, while the scan goes on with the next building; and every record handed
 /// over is written before the program waits for the operator (settle()).
 struct OpenFiles {
+  /// The finished buildings whose records may wait for their images' commit at one time; the
+  /// scan waits for the oldest beyond that.
+  static constexpr std::size_t most_waiting = 16;
+
   OpenFiles() = default;
   /// flush_in_background: written tenant files are flushed while the scan goes on (files
-  /// on a disk; see ClosingFiles).
-  explicit OpenFiles(bool flush_in_background) : closing(flush_in_background) {}
+  /// on a disk; see ClosingFiles). The buildings whose records were written behind their
+  /// images' commit come to it together.
+  explicit OpenFiles(bool flush_in_background)
+      : closing(flush_in_background, most_waiting + ClosingFiles::most_in_hand) {}
   OpenFiles(const OpenFiles&) = delete;
   OpenFiles& operator=(const OpenFiles&) = delete;
 
@@ -87,7 +94,7 @@ struct OpenFiles {
                const data::TenantFileRecord& after);
   /// The tenant whose record was handed over last, recorded as rewritten once its record is
   /// written (and as printed if the run ends before).
-  void attach_row(history::TenantHandled row);
+  void attach_row(TenantSeen row);
   /// Writes the records of the finished buildings whose images are committed, oldest first,
   /// waiting for the commits until at most may_wait buildings are left waiting.
   void write_ready(ask::Recovery& recovery, std::size_t may_wait = SIZE_MAX);
@@ -96,7 +103,7 @@ struct OpenFiles {
   void settle(ask::Recovery& recovery);
   /// The tenants whose records were handed over but never written (the run ended first);
   /// their records are given up.
-  std::vector<history::TenantHandled> take_unwritten();
+  std::vector<TenantSeen> take_unwritten();
 
   /// Closes the files of the building that the scan leaves; a written tenant file is handed
   /// to `closing`. Errors go through the recovery.
@@ -109,7 +116,7 @@ struct OpenFiles {
   struct PendingWrite {
     std::int16_t acct = 0;
     data::TenantFileRecord after{};
-    std::optional<history::TenantHandled> row;
+    std::optional<TenantSeen> row;
   };
   /// A finished building whose records wait for their images' commit.
   struct Waiting {

@@ -177,7 +177,7 @@ std::string one_run(RunContext& menu_context, const Mode& mode) {
     return history::RunCounts{tally.tenants_printed, tally.pages, open.tenant_records_written};
   };
   const auto end_with = [&](history::RunOutcome outcome) {
-    for (history::TenantHandled& row : open.take_unwritten()) history.add(std::move(row));
+    for (TenantSeen& row : open.take_unwritten()) history.add(std::move(row));
     history.end(context.recovery, outcome, counts());
   };
   try {

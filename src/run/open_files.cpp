@@ -48,7 +48,7 @@ void OpenFiles::rewrite(ask::Recovery& recovery, std::int16_t acct, const data::
   pending_.push_back({acct, after, std::nullopt});
 }
 
-void OpenFiles::attach_row(history::TenantHandled row) {
+void OpenFiles::attach_row(TenantSeen row) {
   if (!pending_.empty() && !pending_.back().row) {
     pending_.back().row = std::move(row);
   } else if (history != nullptr) {
@@ -92,8 +92,8 @@ void OpenFiles::settle(ask::Recovery& recovery) {
   write_records(recovery, *tenant_file, pending_);
 }
 
-std::vector<history::TenantHandled> OpenFiles::take_unwritten() {
-  std::vector<history::TenantHandled> rows;
+std::vector<TenantSeen> OpenFiles::take_unwritten() {
+  std::vector<TenantSeen> rows;
   const auto take = [&](std::vector<PendingWrite>& writes) {
     for (PendingWrite& write : writes) {
       if (write.row) rows.push_back(std::move(*write.row));
@@ -110,10 +110,11 @@ void OpenFiles::close_building(ask::Recovery& recovery) {
   if (tenant_file) {
     if (!pending_.empty()) {
       // The building's images go to the history; its records are written once they are
-      // committed, the next building scanned meanwhile. At most one building waits so.
+      // committed, the next buildings scanned meanwhile (the images of the buildings waiting
+      // at a time are committed together).
       const std::uint64_t ticket = history->submit(recovery);
       waiting_.push_back({std::move(tenant_file), std::exchange(pending_, {}), ticket});
-      write_ready(recovery, 1);
+      write_ready(recovery, most_waiting);
     } else {
       if (history != nullptr) history->submit(recovery);
       if (tenant_file_written_) {

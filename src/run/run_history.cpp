@@ -71,10 +71,13 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   }
   history_ = session_.opened.get();
   in_background_ = history_->commits_in_background();
+  if (in_background_) start_worker();  // its upkeep goes on while the first building is scanned
 }
 
-void RunHistory::add(history::TenantHandled tenant) {
-  if (kept()) gathering_.tenants.push_back(std::move(tenant));
+void RunHistory::add(TenantSeen tenant) {
+  if (!kept()) return;
+  if (gathering_.tenants.empty()) gathering_.tenants.reserve(128);
+  gathering_.tenants.push_back(std::move(tenant));
 }
 
 void RunHistory::add(history::SkippedBuilding skipped) {
@@ -89,6 +92,19 @@ ask::Location RunHistory::location_of(const history::Batch& batch) {
   return batch.images.empty() ? ask::Location::write_tenants_handled : ask::Location::write_record_images;
 }
 
+ask::Location RunHistory::location_of(const Gathered& gathered) {
+  return gathered.images.empty() ? ask::Location::write_tenants_handled : ask::Location::write_record_images;
+}
+
+history::Batch RunHistory::batch_of(Gathered&& gathered) {
+  history::Batch batch;
+  batch.tenants.reserve(gathered.tenants.size());
+  for (const TenantSeen& tenant : gathered.tenants) batch.tenants.push_back(handled(tenant));
+  batch.skipped = std::move(gathered.skipped);
+  batch.images = std::move(gathered.images);
+  return batch;
+}
+
 std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
   if (!kept() || given_up_) return 0;
   {
@@ -99,9 +115,10 @@ std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
     }
   }
   if (gathering_.empty()) return 0;
-  history::Batch batch = std::exchange(gathering_, history::Batch());
+  Gathered gathered = std::exchange(gathering_, Gathered());
   if (!in_background_) {
     const Busy busy(busy_);
+    const history::Batch batch = batch_of(std::move(gathered));
     try {
       recovery.run(location_of(batch), [&] { history_->commit(run_, batch); });
     } catch (const ask::RunAbandoned&) {
@@ -115,10 +132,9 @@ std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
   {
     const std::lock_guard lock(mutex_);
     ticket = ++submitted_;
-    queued_.emplace_back(ticket, std::move(batch));
+    queued_.emplace_back(ticket, std::move(gathered));
   }
   changed_.notify_all();
-  if (!worker_.joinable()) start_worker();
   return ticket;
 }
 
@@ -133,7 +149,10 @@ bool RunHistory::committed(std::uint64_t ticket, ask::Recovery& recovery, bool w
       continue;
     }
     if (!wait) return false;
+    ++waiters_;
+    changed_.notify_all();  // a second thread that lingers over images commits them now
     changed_.wait(lock, [&] { return done_ >= ticket || failure_.has_value(); });
+    --waiters_;
   }
 }
 
@@ -172,23 +191,32 @@ void RunHistory::start_worker() {
   worker_ = std::thread([this] { work(); });
 }
 
-// The second thread: commits the batches queued, those waiting at one time in one
-// transaction, oldest first; after a failure it waits until the program's thread has
-// committed the failed batch again.
+// The second thread: the history's upkeep, then the batches queued, those waiting at one time
+// committed in one transaction, oldest first; after a failure it waits until the program's
+// thread has committed the failed batch again.
 void RunHistory::work() {
   platform::block_ending_signals_in_this_thread();
+  history_->upkeep();
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || (!queued_.empty() && !failure_); });
     if (stopping_) return;
-    history::Batch batch;
-    std::uint64_t last = 0;
-    while (!queued_.empty()) {
-      batch.append(std::move(queued_.front().second));
-      last = queued_.front().first;
-      queued_.pop_front();
+    const auto holds_images = [&] {
+      for (const auto& [ticket, gathered] : queued_) {
+        if (!gathered.images.empty()) return true;
+      }
+      return false;
+    };
+    if (holds_images()) {
+      changed_.wait_for(lock, images_linger,
+                        [&] { return stopping_ || waiters_ > 0 || queued_.size() >= images_merged; });
+      if (stopping_) return;
     }
+    std::deque<std::pair<std::uint64_t, Gathered>> taken = std::exchange(queued_, {});
+    const std::uint64_t last = taken.back().first;
     lock.unlock();
+    history::Batch batch;
+    for (auto& [ticket, gathered] : taken) batch.append(batch_of(std::move(gathered)));
     std::exception_ptr error;
     try {
       history_->commit(run_, batch);

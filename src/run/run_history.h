@@ -2,6 +2,7 @@
 // buildings it skipped, the images of the tenant records it rewrites, its end.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -17,6 +18,7 @@
 #include "ask/screen.h"
 #include "history/history.h"
 #include "history/records.h"
+#include "run/tenant_seen.h"
 
 namespace renewals::run {
 
@@ -45,6 +47,12 @@ struct SessionHistory {
 /// commits the same batch again, on this thread.
 class RunHistory {
  public:
+  /// Batches that hold images are committed together when a few are waiting, or once one has
+  /// waited this long, or at once when the program waits for them: each commit of images
+  /// waits for the disk.
+  static constexpr std::size_t images_merged = 8;
+  static constexpr std::chrono::milliseconds images_linger{10};
+
   explicit RunHistory(SessionHistory& session) : session_(session) {}
   /// Waits for the second thread; a batch not committed yet is given up, reporting nothing.
   ~RunHistory();
@@ -66,7 +74,7 @@ class RunHistory {
 
   /// The place of the next tenant handled, from 1.
   int next_seq() { return ++seq_; }
-  void add(history::TenantHandled tenant);
+  void add(TenantSeen tenant);
   void add(history::SkippedBuilding skipped);
   void add(const history::RecordImages& images);
 
@@ -91,6 +99,16 @@ class RunHistory {
   SessionHistory& session() { return session_; }
 
  private:
+  /// The rows of a batch as the scan gathers them: its tenants made into the history's rows
+  /// where the batch is committed.
+  struct Gathered {
+    std::vector<TenantSeen> tenants;
+    std::vector<history::SkippedBuilding> skipped;
+    std::vector<history::RecordImages> images;
+    bool empty() const { return tenants.empty() && skipped.empty() && images.empty(); }
+  };
+  static history::Batch batch_of(Gathered&& gathered);
+
   struct Failure {
     std::uint64_t last = 0;  ///< the last ticket of the batch that failed
     history::Batch batch;
@@ -102,6 +120,7 @@ class RunHistory {
   /// Reports the failed batch through the recovery and commits it again on "R".
   void settle_failure(ask::Recovery& recovery);
   static ask::Location location_of(const history::Batch& batch);
+  static ask::Location location_of(const Gathered& gathered);
 
   SessionHistory& session_;
   history::History* history_ = nullptr;
@@ -111,14 +130,15 @@ class RunHistory {
   bool busy_ = false;
   bool given_up_ = false;  ///< "E" at a failure of the history
   bool in_background_ = false;
-  history::Batch gathering_;
+  Gathered gathering_;
 
   // Shared with the second thread, under mutex_.
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::pair<std::uint64_t, history::Batch>> queued_;
+  std::deque<std::pair<std::uint64_t, Gathered>> queued_;
   std::uint64_t submitted_ = 0;  ///< the last ticket handed out
   std::uint64_t done_ = 0;       ///< every ticket up to this one is committed
+  int waiters_ = 0;              ///< the program's thread waits in committed()
   std::optional<Failure> failure_;
   bool stopping_ = false;
   std::thread worker_;

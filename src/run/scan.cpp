@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "data/field.h"
 #include "data/file_names.h"
-#include "platform/cp437.h"
 #include "platform/error.h"
 
 namespace renewals::run {
@@ -81,13 +81,6 @@ bool open_building(RunContext& context, platform::OpenMode mode) {
   return false;
 }
 
-/// A text field as the history keeps it: UTF-8 from code page 437, trailing blanks removed.
-std::string history_text(const data::TenantFileRecord& record, data::TextField field) {
-  std::string text = platform::cp437_to_utf8(get(record, field));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 void load_current_amounts(SelectedTenant& selected) {
   const auto& record = selected.record;
   selected.cur_apt_rent = get(record, tenant::apt_rent);
@@ -141,38 +134,24 @@ bool lease_selects(const RunParameters& run, const Mode& mode, const data::Tenan
   return false;
 }
 
-/// The selected tenant (or the tenant passed by its action letter) as the history keeps it,
-/// from its record as the scan read it.
-history::TenantHandled tenant_row(RunContext& context, const Mode& mode, const data::TenantFileRecord& record,
-                                  history::Outcome outcome, history::PassedBy passed_by) {
-  const SelectedTenant& selected = context.tenant;
-  history::TenantHandled row;
-  row.seq = context.history.next_seq();
-  row.building = context.run.bldg;
-  row.account = selected.acct;
-  row.apt_no = history_text(record, tenant::apt_no);
-  row.tenant_name = history_text(record, tenant::tenant_name);
-  row.status_code = history_text(record, tenant::status_code);
-  row.action_code = history_text(record, tenant::action_code);
-  row.apt_lease_exp = get(record, tenant::apt_lease_exp);
-  row.park_lease_exp = get(record, tenant::park_lease_exp);
-  row.lease = row.apt_lease_exp == context.run.exp_code ? history::Lease::apartment : history::Lease::garage;
-  if (mode.selection.leases != Leases::garage_tenant_garage) {
-    SelectedTenant loaded;
-    loaded.record = record;
-    load_current_amounts(loaded);
-    row.current_rent = loaded.cur_apt_rent;
-    row.current_garage_rent = loaded.cur_park_rent;
-    row.current_security = loaded.cur_sec_amt;
-  }
-  row.park_rent1 = get(record, tenant::park_rent1);
-  row.park_rent2 = get(record, tenant::park_rent2);
-  row.current_recurring = context.offer.current_recurring;
-  row.offered = context.offer.amounts;
-  row.recurring_name = context.offer.recurring_name;
-  row.outcome = outcome;
-  row.passed_by = passed_by;
-  return row;
+/// The selected tenant (or the tenant passed by its action letter) as the history takes it,
+/// with its record as the scan read it.
+TenantSeen tenant_seen(RunContext& context, const Mode& mode, const data::TenantFileRecord& record,
+                       history::Outcome outcome, history::PassedBy passed_by) {
+  TenantSeen seen;
+  seen.seq = context.history.next_seq();
+  seen.building = context.run.bldg;
+  seen.account = context.tenant.acct;
+  seen.record = record;
+  seen.amounts_loaded = mode.selection.leases != Leases::garage_tenant_garage;
+  seen.lease =
+      get(record, tenant::apt_lease_exp) == context.run.exp_code ? history::Lease::apartment : history::Lease::garage;
+  seen.offered = context.offer.amounts;
+  seen.current_recurring = context.offer.current_recurring;
+  seen.recurring_name = context.offer.recurring_name;
+  seen.outcome = outcome;
+  seen.passed_by = passed_by;
+  return seen;
 }
 
 /// Whether the tenant would be selected but for its action letter.
@@ -220,16 +199,17 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     const std::size_t before = context.printer.bytes_printed();
     const std::size_t sent_before = context.printer.bytes_sent();
     const int handed_before = context.open.rewrites_handed;
-    const data::TenantFileRecord as_read = chosen.record;
+    std::optional<data::TenantFileRecord> as_read;
+    if (context.history.kept()) as_read = chosen.record;
     mode.tenant_step(context);
     if (context.printer.bytes_printed() != before) ++tally.tenants_printed;
     count_pages();
     if (context.history.kept()) {
       const bool printed = context.printer.bytes_sent() != sent_before;
       if (printed || context.offer.passed_at_typed_rent) {
-        history::TenantHandled row =
-            tenant_row(context, mode, as_read, printed ? history::Outcome::printed : history::Outcome::passed,
-                       printed ? history::PassedBy::none : history::PassedBy::typed_99);
+        TenantSeen row =
+            tenant_seen(context, mode, *as_read, printed ? history::Outcome::printed : history::Outcome::passed,
+                        printed ? history::PassedBy::none : history::PassedBy::typed_99);
         if (context.open.rewrites_handed != handed_before) {
           context.open.attach_row(std::move(row));
         } else {
@@ -277,7 +257,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     } else if (context.history.kept() && passed_by_action_letter(run, mode, chosen.record)) {
       context.offer = Offer{};
       context.history.add(
-          tenant_row(context, mode, chosen.record, history::Outcome::passed, history::PassedBy::action_letter));
+          tenant_seen(context, mode, chosen.record, history::Outcome::passed, history::PassedBy::action_letter));
     }
     ++acct;
   }

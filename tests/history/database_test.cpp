@@ -158,14 +158,14 @@ TEST_F(DatabaseTest, ABatchThatFailsLeavesNothingAndMayBeRepeated) {
   const auto database = Database::open(path, Access::read_write, Journal::rollback);
   const std::int64_t run = database->begin_run(a_start());
   Batch batch;
-  batch.tenants = {a_tenant(1, 10), a_tenant(1, 11)};  // the same place twice: refused
-  batch.images = {images_of(10, 1, 2)};
+  batch.tenants = {a_tenant(1, 10), a_tenant(2, 11)};
+  batch.images = {images_of(10, 1, 2), images_of(10, 1, 3)};  // the same record twice: refused
   EXPECT_THROW(database->commit(run, batch), OperationError);
   TenantFilter filter;
   filter.run = run;
-  EXPECT_TRUE(database->tenants(filter).empty());
-  EXPECT_TRUE(database->rewrites(run).empty()) << "the images of a failed batch are not kept";
-  batch.tenants[1].seq = 2;
+  EXPECT_TRUE(database->tenants(filter).empty()) << "the rows of a failed batch are not kept";
+  EXPECT_TRUE(database->rewrites(run).empty());
+  batch.images.pop_back();
   database->commit(run, batch);
   EXPECT_EQ(database->tenants(filter).size(), 2u);
   EXPECT_EQ(database->rewrites(run).size(), 1u);
