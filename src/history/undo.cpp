@@ -57,11 +57,12 @@ UndoReport undo_run(Database& database, platform::FileSystem& files, const std::
     if (platform::RecordFile* file = opened[image.building].get()) {
       data::TenantFileRecord now{};
       file->read(image.account, now);
-      if (std::equal(now.begin(), now.end(), image.after.begin())) {
+      // A record the run wrote back unchanged holds both images: it is as before already.
+      if (std::equal(now.begin(), now.end(), image.before.begin())) {
+        record.result = UndoResult::already;
+      } else if (std::equal(now.begin(), now.end(), image.after.begin())) {
         record.result = UndoResult::restored;
         writes.push_back({image.building, image.account, image.after, image.before});
-      } else if (std::equal(now.begin(), now.end(), image.before.begin())) {
-        record.result = UndoResult::already;
       } else {
         record.result = UndoResult::changed;
       }

@@ -225,6 +225,28 @@ TEST_F(UndoTest, AMissingTenantFileLeavesItsRecordsAndNoneAsBeforeSaysSo) {
   EXPECT_FALSE(files.exists(prefix + "A-APT.1")) << "nothing is created";
 }
 
+TEST_F(UndoTest, ARecordTheRunWroteBackUnchangedIsAsBeforeAlready) {
+  // A tenant with nothing new: the update writes its record back as it was.
+  RunStart start;
+  start.started = "2026-11-16T09:30:00-05:00";
+  start.mode = 3;
+  const std::int64_t unchanged = database->begin_run(start);
+  const data::TenantFileRecord record = record_of(files, 3, 10);
+  RecordImages images{3, 10, {}, {}};
+  std::copy(record.begin(), record.end(), images.before.begin());
+  images.after = images.before;
+  Batch batch;
+  batch.images = {images};
+  database->commit(unchanged, batch);
+  for (int time = 1; time <= 2; ++time) {
+    const UndoReport report = undo_run(*database, files, prefix, unchanged, Session{}, false);
+    ASSERT_EQ(report.records.size(), 1u);
+    EXPECT_EQ(report.records[0].result, UndoResult::already) << "undo " << time;
+    ASSERT_TRUE(report.undo);
+    EXPECT_TRUE(database->rewrites(*report.undo).empty()) << "undo " << time << " wrote it";
+  }
+}
+
 TEST_F(UndoTest, ARunTheHistoryDoesNotHoldIsRefused) {
   EXPECT_THROW(undo_run(*database, files, prefix, run + 100, Session{}, false), std::invalid_argument);
 }

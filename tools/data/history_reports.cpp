@@ -288,7 +288,7 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
 
 std::string history_report(const std::vector<history::TenantRecord>& tenants, ReportFormat format) {
   if (format == ReportFormat::table) {
-    std::string out = line(right("RUN", 4) + " " + fit("BLDG-ACCT", 9) + " " + fit("APT", 6) + " " + fit("TENANT", 14) +
+    std::string out = line(right("RUN", 4) + " " + fit("BLDG-ACCT", 9) + " " + fit("APT", 6) + " " + fit("TENANT", 12) +
                            " " + right("CURRENT", 8) + " " + right("1-YEAR", 8) + " " + right("2-YEAR", 8) + " " +
                            right("SECURITY", 8) + " " + fit("OUTCOME", 9));
     for (const history::TenantRecord& record : tenants) {
@@ -297,7 +297,7 @@ std::string history_report(const std::vector<history::TenantRecord>& tenants, Re
           tenant.current_rent && *tenant.current_rent != 0 ? tenant.current_rent : tenant.current_garage_rent;
       out += line(right(std::to_string(record.run), 4) + " " +
                   fit(right(std::to_string(tenant.building), 3) + "-" + std::to_string(tenant.account), 9) + " " +
-                  fit(tenant.apt_no, 6) + " " + fit(tenant.tenant_name, 14) + " " + right(table_amount(current), 8) +
+                  fit(tenant.apt_no, 6) + " " + fit(tenant.tenant_name, 12) + " " + right(table_amount(current), 8) +
                   " " + right(table_amount(shown_rent(tenant.offered, 1)), 8) + " " +
                   right(table_amount(shown_rent(tenant.offered, 2)), 8) + " " +
                   right(table_amount(tenant.offered[static_cast<std::size_t>(Offered::security_1yr)].amount), 8) + " " +
