@@ -3,11 +3,12 @@
 # settings key that the program knows (and none that it does not), and `make install`
 # puts it in share/man/man1. Without groff or man the test cannot run: it is reported as
 # skipped (exit status 77).
-# Usage: manual_test.sh MANUAL RENEWALS BUILD-DIR
+# Usage: manual_test.sh MANUAL RENEWALS BUILD-DIR [RENEWALS-DATA]
 set -euo pipefail
 manual=$1
 renewals=$2
 build_dir=$3
+data_tool=${4:-}
 
 for tool in groff man; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -29,7 +30,7 @@ MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" >"$work/man.txt" 2>"$work/man.e
 text=$(groff -man -Tascii -P-cbou "$manual" 2>/dev/null)
 
 # The sections an operator and an office programmer look for.
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS "SCRIPTED MODE" SETTINGS FILES "EXIT STATUS" \
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "SCRIPTED MODE" SETTINGS FILES "RENEWAL HISTORY" "EXIT STATUS" \
   "WHEN THINGS GO WRONG" ENVIRONMENT; do
   grep -qx "$section" <<<"$text" || fail "no section $section"
 done
@@ -49,6 +50,22 @@ for option in $program_options; do
 done
 [ "$program_options" = "$page_options" ] \
   || fail "options of the program [$(echo $program_options)] and of the page [$(echo $page_options)] differ"
+
+# The data tool's commands of the renewal history: each has its part of RENEWAL HISTORY, which
+# names every option its own --help gives.
+if [ -n "$data_tool" ]; then
+  history_text=$(section "RENEWAL HISTORY")
+  for command in runs history due undo; do
+    grep -qE -- "^   renewals-data $command( |$)" <<<"$history_text" || fail "RENEWAL HISTORY has no part for $command"
+    "$data_tool" "$command" --help >"$work/$command.help" || fail "renewals-data $command --help failed"
+    for option in $(grep -oE -- '--[a-z][a-z-]+' "$work/$command.help" | grep -vx -- '--help' | sort -u); do
+      grep -qF -- "$option" <<<"$history_text" || fail "RENEWAL HISTORY does not name $option of $command"
+    done
+  done
+  for status in 0 1 3 4; do
+    grep -qF "$status" <<<"$(section "RENEWAL HISTORY" | grep -A3 'exit status')" || fail "undo's status $status not explained"
+  done
+fi
 
 # The settings keys: the program names the ones it knows when it meets an unknown one.
 printf 'no-such-key = 1\n' >"$work/bad.conf"
