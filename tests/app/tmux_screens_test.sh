@@ -283,7 +283,12 @@ group_errors() {
   wait_for "$line"
   [ "$(cells text 25 1 80 | sed 's/ *$//')" = "              $line" ] || fail "start-up: row 25 reads [$(cells text 25 1 80)]"
   expect_colours "start-up: error line" "0/7" 25 15 ${#line}
-  [ -z "$(cells text 1-24 1 100 | tr -d ' ')" ] || fail "start-up: text above the error line"
+  [ -z "$(cells text 1-23 1 100 | tr -d ' ')" ] || fail "start-up: text above the error line"
+  # Row 24 names the file and why, in the error line's colours, while the line is up.
+  local words
+  words=$(cells text 24 1 80 | sed 's/^ *//; s/ *$//')
+  case "$words" in *A-APT.TAB*) ;; *) fail "start-up: row 24 does not name the file: [$words]" ;; esac
+  expect_colours "start-up: the words of the failure" "0/7" 24 "$(col_of 24 "$words")" ${#words}
   [ -z "$(cells text 26-30 1 100 | tr -d ' ')" ] || fail "start-up: text below the screen"
   expect_cursor "start-up: cursor after the error line" "25 $((15 + ${#line}))"
   # "R" while the file is still held: the same line again, the typed "R" gone.
@@ -359,7 +364,13 @@ group_resize() {
   # Too small from the start: the message at the top left, keys ignored until it grows.
   start 60 20 xterm-256color
   wait_row 1 "$small"
-  [ -z "$(cells text 2-20 1 60 | tr -d ' ')" ] || fail "too small: more than the message on the screen"
+  # Below it the terminal's size and how to get a larger one, wrapped to its width; nothing
+  # else.
+  [ "$(cells text 3 1 60 | sed 's/ *$//')" = "THIS TERMINAL IS 60 X 20." ] || fail "too small: row 3 reads [$(cells text 3 1 60)]"
+  [ -z "$(cells text 2 1 60 | tr -d ' ')" ] || fail "too small: row 2 is not blank"
+  grep -qF "xterm -geometry 80x25" "$work/snap.p" || fail "too small: no way to get 25 rows is named"
+  grep -qF "THE PROGRAM GOES ON BY ITSELF" "$work/snap.p" || fail "too small: the screen does not say it goes on by itself"
+  [ -z "$(cells text 10-20 1 60 | tr -d ' ')" ] || fail "too small: more than the message on the screen"
   type_line E
   settle
   [ ! -e "$work/status" ] || fail "too small: \"E\" typed on a small terminal ended the program"
