@@ -24,9 +24,9 @@ char code_of(const data::TenantFileRecord& record, data::TextField field) {
 
 bool contains(const std::string& letters, char code) { return letters.find(code) != std::string::npos; }
 
-/// Opens building BLDG, or the next one with a valid header. Returns false when the range is
-/// finished.
-bool open_building(RunContext& context, platform::OpenMode mode) {
+/// Opens building BLDG, or the next one with a valid header, counting the buildings passed
+/// over. Returns false when the range is finished.
+bool open_building(RunContext& context, platform::OpenMode mode, int& skipped) {
   RunParameters& run = context.run;
   for (; run.bldg <= run.thru_bldg; ++run.bldg) {
     context.open.close_building(context.recovery);
@@ -41,12 +41,18 @@ bool open_building(RunContext& context, platform::OpenMode mode) {
         missing = true;
       }
     });
-    if (missing) continue;
+    if (missing) {
+      ++skipped;
+      continue;
+    }
 
     data::TenantFileRecord record{};
     context.recovery.run(ask::Location::read_building_header,
                          [&] { context.open.tenant_file->read(header::building_record, record); });
-    if (get(record, header::bldg_no) != run.bldg) continue;
+    if (get(record, header::bldg_no) != run.bldg) {
+      ++skipped;
+      continue;
+    }
 
     BuildingValues& building = context.building;
     building.bldg_addr1 = get(record, header::bldg_addr1);
@@ -130,9 +136,15 @@ bool selected(const RunParameters& run, const Mode& mode, const data::TenantFile
 }
 
 ScanTally scan(RunContext& context, const Mode& mode) {
+  ScanTally tally;
+  scan(context, mode, tally);
+  return tally;
+}
+
+void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
   RunParameters& run = context.run;
   SelectedTenant& chosen = context.tenant;
-  ScanTally tally;
+  tally = ScanTally{};
   const std::size_t form_feeds_before = context.printer.form_feeds();
   ProgressLine progress(context.screen);
   int acct = run.start_acct == 0 ? data::first_account : run.start_acct;
@@ -145,11 +157,14 @@ ScanTally scan(RunContext& context, const Mode& mode) {
   const auto dispatch = [&] {
     const std::size_t before = context.printer.bytes_printed();
     mode.tenant_step(context);
-    if (context.printer.bytes_printed() != before) ++tally.tenants_printed;
+    if (context.printer.bytes_printed() != before) {
+      ++tally.tenants_printed;
+      if (context.printer.bytes_sent() == context.printer.bytes_printed()) tally.last_printed = {run.bldg, chosen.acct};
+    }
     progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
   };
 
-  bool open = open_building(context, open_mode);
+  bool open = open_building(context, open_mode, tally.buildings_skipped);
   if (open) progress.update(run.bldg, run.thru_bldg, 0, true);
   while (open) {
     bool accounts_left = acct <= data::last_account;
@@ -167,7 +182,7 @@ ScanTally scan(RunContext& context, const Mode& mode) {
     }
     if (!accounts_left) {
       ++run.bldg;
-      open = open_building(context, open_mode);
+      open = open_building(context, open_mode, tally.buildings_skipped);
       acct = data::first_account;
       if (open) progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, true);
       continue;
@@ -187,7 +202,6 @@ ScanTally scan(RunContext& context, const Mode& mode) {
   }
   const std::size_t form_feeds = context.printer.form_feeds() - form_feeds_before;
   tally.pages = std::max(form_feeds, static_cast<std::size_t>(tally.tenants_printed));
-  return tally;
 }
 
 bool SelectedTenant::has_name2() const { return get(record, tenant::name2_flag) != "N"; }
