@@ -3,15 +3,20 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
 #include "app/session.h"
 #include "app/settings.h"
+#include "data/file_names.h"
 #include "platform/curses_terminal.h"
 #include "platform/handover.h"
+#include "platform/printable.h"
 #include "platform/scripted_terminal.h"
+#include "platform/version.h"
 #include "preview/preview.h"
 
 namespace renewals::app {
@@ -23,10 +28,18 @@ constexpr const char* description =
     "Interactive on a terminal of 80x25 or more; with standard input not a terminal it runs\n"
     "scripted: one answer per input line, the screen's text on standard output.\n\n"
     "DATA-PREFIX is prepended unchanged to every data file name (A-APT.TAB, A-APT.n, B-APT.n,\n"
-    "B-APT.LS2, B-APT.LSE); without it the files are read from the working directory.\n"
+    "B-APT.LS2, B-APT.LSE); a folder named without its trailing slash is taken as that folder\n"
+    "when it holds A-APT.TAB. Without it the files are read from the working directory.\n"
     "Settings file: --config FILE, else $RENEWALS_CONFIG, else $XDG_CONFIG_HOME/renewals/\n"
     "renewals.conf (~/.config/renewals/renewals.conf), with lines \"key = value\" for the keys\n"
-    "printer, phone, menu-program and preview. Options on the command line win over it.";
+    "printer, phone, menu-program and preview (\"#\" starts a comment). Options on the command\n"
+    "line win over it.";
+
+/// One line on standard error, its control characters escaped.
+void say(const std::string& message) {
+  std::cout.flush();
+  std::cerr << "renewals: " << platform::escape_controls(message) << '\n';
+}
 
 /// Passes every byte to the printer and keeps a copy for the preview.
 class PreviewCopy final : public platform::PrinterDevice {
@@ -53,16 +66,31 @@ void write_session_preview(const std::string& path, const std::string& printed) 
   options.pdf_path = path;
   options.lines_per_page = 84;
   std::string error;
-  if (!preview::write_preview(printed, options, error)) {
-    std::cerr << "renewals: the preview " << path << " could not be written: " << error << "\n";
-  }
+  if (!preview::write_preview(printed, options, error)) say("the preview " + path + " could not be written: " + error);
 }
 
-}  // namespace
+/// The terminal of the session: the curses screen on a terminal, else the scripted one.
+/// Throws std::runtime_error (saying what to do) when the terminal cannot be used.
+std::unique_ptr<platform::Terminal> session_terminal() {
+  if (!isatty(STDIN_FILENO)) {
+    return std::make_unique<platform::ScriptedTerminal>(std::cin, std::cout, &std::cerr, "renewals: ");
+  }
+  auto terminal = std::make_unique<platform::CursesTerminal>();
+  platform::install_terminal_restore_on_signals();
+  return terminal;
+}
 
-Platform system_platform() { return {platform::posix_file_system, platform::open_printer}; }
+/// Starts the menu program in the program's place; returns only when it cannot be started,
+/// with the exit status: 127 when it is not found, 126 when it cannot be run.
+int hand_over(const Settings& settings, const std::string& prefix) {
+  std::fflush(stdout);
+  const int error = platform::exec_menu_program(settings.menu_program, prefix);
+  say("cannot start the menu program " + settings.menu_program + ": " + std::strerror(error) +
+      " (--menu-program '' ends the program without one)");
+  return error == ENOENT ? 127 : 126;
+}
 
-int run_program(int argc, char** argv, const Platform& platform) {
+int program(int argc, char** argv, const Platform& platform) {
   Settings settings;
   std::string config;
   std::optional<std::string> printer, phone, menu_program, preview;
@@ -71,49 +99,58 @@ int run_program(int argc, char** argv, const Platform& platform) {
   cli.add_option("--printer", printer,
                  "Printer LPT1: a file or device opened for appending, or '|COMMAND' piped to "
                  "/bin/sh -c COMMAND one job per run (default LPT1.PRN in the working directory)");
-  cli.add_option("--phone", phone, "Office telephone number printed on the garage form, e.g. '(212) 555-0100'");
-  cli.add_option("--menu-program", menu_program, "Program started at exit with DATA-PREFIX (default TOPMENU)");
+  cli.add_option("--phone", phone,
+                 "Office telephone number printed on the garage form: (212) 555-0100, 212-555-0100, "
+                 "212.555.0100 or +1 212 555 0100");
+  cli.add_option("--menu-program", menu_program,
+                 "Program started at exit with DATA-PREFIX (default TOPMENU; '' ends without one)");
   cli.add_option("--config", config, "Settings file");
   cli.add_option("--preview", preview, "Also write a preview PDF of everything printed");
-  cli.add_option("DATA-PREFIX", settings.data_prefix, "Data path prefix of the data files");
+  std::string given_prefix;
+  cli.add_option("DATA-PREFIX", given_prefix, "Data path prefix of the data files");
+  cli.set_version_flag("--version", std::string("renewals ") + version, "Shows the version and exits");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    // --help prints its text and ends with status 0; a bad command line with status 2, as a
-    // bad settings file does.
-    const int status = cli.exit(error);
-    return status == 0 ? 0 : 2;
+    // --help and --version print their text and end with status 0; a bad command line ends
+    // with status 2, as a bad settings file does.
+    if (error.get_exit_code() == 0) return cli.exit(error);
+    say(std::string(error.what()) + " (renewals --help lists the options)");
+    return 2;
   }
 
   const bool config_given = !config.empty();
   if (!config_given) config = default_settings_path();
   if (const auto problem = read_settings_file(config, config_given, settings)) {
-    std::cerr << "renewals: " << *problem << "\n";
+    say(*problem);
     return 2;
   }
   if (printer) settings.printer = *printer;
   if (menu_program) settings.menu_program = *menu_program;
   if (preview) settings.preview = *preview;
   if (phone) {
-    if (!valid_phone(*phone)) {
-      std::cerr << "renewals: --phone must look like (212) 555-0100, found \"" << *phone << "\"\n";
+    const auto office = office_phone(*phone);
+    if (!office) {
+      say(std::string("--phone takes ") + phone_forms + ", found \"" + *phone + "\"");
       return 2;
     }
-    settings.phone = *phone;
+    settings.phone = *office;
   }
   if (settings.printer.empty() || settings.printer == "|") {
-    std::cerr << "renewals: --printer needs a path or |COMMAND\n";
+    say("--printer needs a path or |COMMAND");
     return 2;
   }
+  // The files are found with the prefix; the menu program gets it back as it was given.
+  settings.data_prefix = data::office_prefix(given_prefix);
 
   Outcome outcome{};
   {
     std::unique_ptr<platform::Terminal> terminal;
-    if (isatty(STDIN_FILENO)) {
-      terminal = std::make_unique<platform::CursesTerminal>();
-      platform::install_terminal_restore_on_signals();
-    } else {
-      terminal = std::make_unique<platform::ScriptedTerminal>(std::cin, std::cout);
+    try {
+      terminal = session_terminal();
+    } catch (const std::exception& error) {
+      say(error.what());
+      return 2;
     }
     auto device = platform.printer(settings.printer);
     PreviewCopy printed(*device);
@@ -125,18 +162,30 @@ int run_program(int argc, char** argv, const Platform& platform) {
   }
 
   switch (outcome) {
-    case Outcome::exit_to_menu: {
-      std::fflush(stdout);
-      const std::string reason = platform::exec_menu_program(settings.menu_program, settings.data_prefix);
-      std::cout << "renewals: cannot start the menu program " << settings.menu_program << ": " << reason << "\n";
-      return 0;
-    }
+    case Outcome::exit_to_menu:
+      if (settings.menu_program.empty()) return 0;
+      return hand_over(settings, given_prefix);
     case Outcome::end_of_input_at_menu: return 0;
-    case Outcome::end_of_input_in_run:
-      std::cerr << "renewals: input ended in the middle of a run; all files closed\n";
-      return 1;
+    case Outcome::end_of_input_in_run: say("input ended in the middle of a run; all files closed"); return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+Platform system_platform() { return {platform::posix_file_system, platform::open_printer}; }
+
+int run_program(int argc, char** argv, const Platform& platform) {
+  // Nothing escapes: the terminal is given back on the way out, then one line says what
+  // stopped the program.
+  try {
+    return program(argc, argv, platform);
+  } catch (const std::exception& error) {
+    say(std::string("stopped by a failure it cannot recover from: ") + error.what() + "; every file is closed");
+  } catch (...) {
+    say("stopped by a failure it cannot recover from; every file is closed");
+  }
+  return 3;
 }
 
 }  // namespace renewals::app

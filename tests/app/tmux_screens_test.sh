@@ -7,6 +7,7 @@
 #   resize     a terminal smaller than 80x25, and one resized in the middle of a run
 #   endings    the terminal as it was after "E" and after the signals
 #   end_of_input  the same after Ctrl-D, at the mode prompt and in the dialogue
+#   startup    a terminal the program cannot drive (TERM unknown, TERM=dumb)
 #   entry      the tenant entry lines of modes 3 and 4
 #   editor     the letter text editor's pages and its row-25 prompt
 # Without tmux or python3 the test cannot run: it is reported as skipped (exit status 77).
@@ -502,6 +503,21 @@ group_endings() {
   expect_clean "SIGTERM in the dialogue" 143
 }
 
+# A terminal the program cannot drive: one line on the shell's screen that says what failed
+# and what to do, status 2, and the terminal as it was.
+group_startup() {
+  start_shell
+  local term joined
+  for term in nosuchterm dumb; do
+    type_line "TERM=$term sh -c 'echo \$\$ > prog.pid; exec $renewals --printer $work/LPT1.PRN --menu-program true $work/office/'"
+    wait_match '^READY> *$'
+    joined=$(tm capture-pane -p -J -t t)
+    [ "$(grep -c "^renewals: cannot use the terminal: TERM=$term .*set TERM to the type of this terminal" <<<"$joined")" = 1 ] \
+      || fail "TERM=$term: not one line saying what to do: $joined"
+    expect_clean "TERM=$term" 2
+  done
+}
+
 group_end_of_input() {
   make_menu_program
   # Ctrl-D, the end of input of a terminal, at the mode prompt: the program ends (status 0).
@@ -844,6 +860,7 @@ case "$group" in
   editor) group_editor ;;
   glyphs) group_glyphs ;;
   end_of_input) group_end_of_input ;;
+  startup) group_startup ;;
   *) echo "unknown group $group"; exit 2 ;;
 esac
 if [ "$failures" -ne 0 ]; then show_screen; exit 1; fi
