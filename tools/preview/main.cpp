@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/printable.h"
+#include "platform/version.h"
 #include "preview/preview.h"
 
 namespace {
@@ -57,17 +59,23 @@ int main(int argc, char** argv) {
   cli.add_option("--background", options.background_png, "Scanned blank form (PNG) stretched under each sheet");
   cli.add_option("--printer", printer, "Read the stream for this printer instead of detecting it")
       ->check(CLI::IsMember({"regular", "laser"}));
+  cli.set_version_flag("--version", std::string("renewals-preview ") + renewals::version,
+                       "Shows the version and exits");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e) == 0 ? 0 : exit_failure;
+    if (e.get_exit_code() == 0) return cli.exit(e);
+    std::cerr << "renewals-preview: " << renewals::platform::escape_controls(e.what())
+              << " (renewals-preview --help lists the options)\n";
+    return exit_failure;
   }
+  using renewals::platform::escape_controls;
   if (printer == "regular") options.printer = preview::PrinterKind::regular;
   if (printer == "laser") options.printer = preview::PrinterKind::laser;
 
   std::string bytes;
   if (!read_input(input, bytes)) {
-    std::cerr << "renewals-preview: cannot read " << input << "\n";
+    std::cerr << "renewals-preview: cannot read " << escape_controls(input) << "\n";
     return exit_failure;
   }
 
@@ -78,16 +86,16 @@ int main(int argc, char** argv) {
   for (const preview::Diagnostic& d : report.diagnostics) {
     const bool problem = d.severity == preview::Severity::problem;
     problems += problem ? 1 : 0;
-    std::cerr << "renewals-preview: " << input << ": byte " << d.offset << ": " << (problem ? "" : "note: ")
-              << d.message << "\n";
+    std::cerr << "renewals-preview: " << escape_controls(input) << ": byte " << d.offset << ": "
+              << (problem ? "" : "note: ") << escape_controls(d.message) << "\n";
   }
   if (!written) {
-    std::cerr << "renewals-preview: " << error << "\n";
+    std::cerr << "renewals-preview: " << escape_controls(error) << "\n";
     return exit_failure;
   }
   const char* kind = report.printer == preview::PrinterKind::laser ? "laser" : "regular";
-  std::cout << options.pdf_path << ": " << report.sheets << (report.sheets == 1 ? " sheet" : " sheets") << " from the "
-            << kind << " printer\n";
+  std::cout << escape_controls(options.pdf_path) << ": " << report.sheets << (report.sheets == 1 ? " sheet" : " sheets")
+            << " from the " << kind << " printer\n";
   if (problems > 0) {
     std::cerr << "renewals-preview: " << problems
               << (problems == 1 ? " sequence or byte was" : " sequences or bytes were")
