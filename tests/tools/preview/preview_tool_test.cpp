@@ -47,10 +47,14 @@ class PreviewTool : public ::testing::Test {
 };
 
 TEST_F(PreviewTool, UnderstoodStreamExitsZero) {
-  EXPECT_EQ(tool(in() + " -o " + pdf(), form_setup() + "\x1b*p0470Y\x1b*p1700X12/01/26\r\n\f"), 0) << err;
+  const std::string stream = form_setup() + "\x1b*p0470Y\x1b*p1700X12/01/26\r\n\f";
+  EXPECT_EQ(tool(in() + " -o " + pdf(), stream), 0) << err;
   EXPECT_NE(out.find("1 sheet from the laser printer"), std::string::npos) << out;
   EXPECT_NE(read_pdf_text(folder + "/out.pdf").find(1, "12/01/26"), nullptr);
-  // The set-up's text length command is noted, not counted against the stream.
+  // What the printer does with the set-up's text length is the printer's normal behaviour:
+  // named only when asked for, and never counted against the stream.
+  EXPECT_EQ(err.find("ESC &l66F"), std::string::npos) << err;
+  EXPECT_EQ(tool("--verbose " + in() + " -o " + pdf(), stream), 0) << err;
   EXPECT_NE(err.find("byte 13: note: ESC &l66F ignored"), std::string::npos) << err;
 }
 
