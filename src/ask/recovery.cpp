@@ -7,14 +7,6 @@
 
 namespace renewals::ask {
 
-void Recovery::check_injected(Location location) {
-  if (!fault_ || fault_->location != location) return;
-  if (++seen_ != fault_->occurrence) return;
-  const ErrorCode code = fault_->code;
-  fault_.reset();
-  throw OperationError(code, "injected failure");
-}
-
 void Recovery::report(Location location, ErrorCode code) {
   const platform::Position saved = screen_.cursor();
   for (;;) {

@@ -2,9 +2,6 @@
 #pragma once
 
 #include <exception>
-#include <functional>
-#include <optional>
-#include <type_traits>
 #include <utility>
 
 #include "ask/locations.h"
@@ -20,14 +17,6 @@ class RunAbandoned : public std::exception {
   const char* what() const noexcept override { return "run abandoned"; }
 };
 
-/// A failure to inject, for tests: the occurrence-th execution (from 1) of the operation at
-/// location fails once with code before the operation runs.
-struct InjectedFault {
-  Location location;
-  int occurrence = 1;
-  ErrorCode code = ErrorCode::device_io;
-};
-
 class Recovery {
  public:
   explicit Recovery(Screen& screen) : screen_(screen) {}
@@ -37,10 +26,8 @@ class Recovery {
   /// RunAbandoned, anything else shows the error line again. Returns what op returns.
   template <class Op>
   decltype(auto) run(Location location, Op&& op) {
-    if (observer_) observer_(location);
     for (;;) {
       try {
-        check_injected(location);
         return std::forward<Op>(op)();
       } catch (const OperationError& error) {
         report(location, error.code());
@@ -52,25 +39,11 @@ class Recovery {
   /// as run() does; returns on "R", throws RunAbandoned on "E".
   void report(Location location, ErrorCode code);
 
-  void inject(InjectedFault fault) {
-    fault_ = fault;
-    seen_ = 0;
-  }
-
-  /// Calls observer with the location of every operation that run() is given, once per
-  /// operation (a retry is not counted again). For the tests' trace of a run.
-  void observe(std::function<void(Location)> observer) { observer_ = std::move(observer); }
-
   /// How many times the error line was shown (each failure, each repeat of the line).
   int reports() const { return reports_; }
 
  private:
-  void check_injected(Location location);
-
   Screen& screen_;
-  std::optional<InjectedFault> fault_;
-  std::function<void(Location)> observer_;
-  int seen_ = 0;
   int reports_ = 0;
 };
 

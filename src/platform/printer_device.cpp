@@ -13,9 +13,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "platform/error.h"
 #include "platform/signals.h"
@@ -42,35 +48,6 @@ int write_all(int fd, std::string_view bytes, std::size_t* written = nullptr) {
   }
   return 0;
 }
-
-// Blocks SIGPIPE for its lifetime, so that a write to a pipe whose reader is gone fails with
-// EPIPE instead of ending the program; a SIGPIPE that such a write raised is consumed.
-class SigpipeBlocked {
- public:
-  SigpipeBlocked() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~SigpipeBlocked() {
-    if (!was_pending_) {
-      const timespec none{0, 0};
-      while (sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  SigpipeBlocked(const SigpipeBlocked&) = delete;
-  SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
-
- private:
-  sigset_t pipe_;
-  sigset_t old_;
-  bool was_pending_ = false;
-};
 
 // A file or a device, opened for appending at the first write of each job.
 class PathPrinter final : public PrinterDevice {
@@ -141,18 +118,204 @@ class PathPrinter final : public PrinterDevice {
   bool regular_ = false;  // a regular file, whose partly written page can be taken back
 };
 
+// While a print command's job is open, SIGPIPE is ignored: a write to a pipe whose reader is
+// gone fails with EPIPE instead of ending the program. The command itself is started with
+// the signal's default action.
+class SigpipeIgnored {
+ public:
+  SigpipeIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &before_);
+  }
+  ~SigpipeIgnored() { sigaction(SIGPIPE, &before_, nullptr); }
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+ private:
+  struct sigaction before_ {};
+};
+
+// The bytes of a print job as far as it went, so that the job can be given again whole: the
+// last ones in memory, the rest in an unnamed temporary file, so that memory stays small
+// whatever the size of the run. Full blocks are written to the file by a second thread while
+// the program goes on; a failure to write one is reported at the next operation.
+class JobCopy {
+ public:
+  JobCopy() = default;
+  ~JobCopy() {
+    stop_writer();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  JobCopy(const JobCopy&) = delete;
+  JobCopy& operator=(const JobCopy&) = delete;
+
+  std::size_t size() const {
+    const std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(in_file_) + in_hand_ + tail_.size();
+  }
+
+  /// Appends bytes. Throws OperationError (a printer code) when the copy cannot be kept.
+  void append(std::string_view bytes) {
+    check_writer();
+    tail_.append(bytes);
+    if (tail_.size() >= block_size) hand_over();
+  }
+
+  /// Takes the last n bytes back.
+  void drop_last(std::size_t n) {
+    if (n <= tail_.size()) {
+      tail_.resize(tail_.size() - n);
+      return;
+    }
+    settle();
+    n -= tail_.size();
+    tail_.clear();
+    const std::lock_guard lock(mutex_);
+    in_file_ -= static_cast<off_t>(std::min<std::size_t>(n, static_cast<std::size_t>(in_file_)));
+  }
+
+  /// Calls send with the whole job, block by block, until it returns an error; returns it, or
+  /// 0.
+  template <class Send>
+  int replay(Send&& send) {
+    settle();
+    const off_t in_file = [&] {
+      const std::lock_guard lock(mutex_);
+      return in_file_;
+    }();
+    char block[block_size];
+    for (off_t at = 0; at < in_file;) {
+      const auto want = static_cast<std::size_t>(std::min<off_t>(in_file - at, sizeof block));
+      const ssize_t n = ::pread(fd_, block, want, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? errno : EIO;
+      if (const int error = send(std::string_view(block, static_cast<std::size_t>(n))); error != 0) return error;
+      at += n;
+    }
+    return send(std::string_view(tail_));
+  }
+
+  /// Forgets the job.
+  void clear() {
+    stop_writer();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    in_file_ = 0;
+    in_hand_ = 0;
+    tail_.clear();
+    failure_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t block_size = 64 * 1024;
+  static constexpr std::size_t most_in_hand = 4;  // blocks waiting for the writer
+
+  [[noreturn]] static void fail(int error) {
+    throw OperationError(error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault,
+                         "cannot keep the print job: " + reason(error));
+  }
+
+  void open_file() {
+    const char* dir = std::getenv("TMPDIR");
+    fd_ = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ < 0) fail(errno);
+  }
+
+  // Gives the tail to the writer as one block.
+  void hand_over() {
+    if (fd_ < 0) open_file();
+    if (!writer_.joinable()) writer_ = std::thread([this] { write_blocks(); });
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return blocks_.size() < most_in_hand || failure_ != 0; });
+    if (failure_ != 0) fail(failure_);
+    in_hand_ += tail_.size();
+    blocks_.push_back(std::move(tail_));
+    tail_ = std::string();
+    tail_.reserve(block_size + 4096);
+    changed_.notify_all();
+  }
+
+  void check_writer() {
+    const std::lock_guard lock(mutex_);
+    if (failure_ != 0) fail(failure_);
+  }
+
+  // Waits until every block handed over is in the file.
+  void settle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return blocks_.empty() && !writing_; });
+    if (failure_ != 0) fail(failure_);
+  }
+
+  void stop_writer() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    stopping_ = false;
+    blocks_.clear();
+  }
+
+  // The second thread: writes the blocks in order at the end of the file.
+  void write_blocks() {
+    block_ending_signals_in_this_thread();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return !blocks_.empty() || stopping_; });
+      if (blocks_.empty()) return;
+      std::string block = std::move(blocks_.front());
+      blocks_.pop_front();
+      writing_ = true;
+      const off_t at = in_file_;
+      lock.unlock();
+      int error = 0;
+      for (std::size_t done = 0; done < block.size() && error == 0;) {
+        const ssize_t n = ::pwrite(fd_, block.data() + done, block.size() - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) error = n < 0 ? errno : ENOSPC;
+        if (n > 0) done += static_cast<std::size_t>(n);
+      }
+      lock.lock();
+      writing_ = false;
+      in_hand_ -= block.size();
+      if (error != 0 && failure_ == 0) failure_ = error;
+      if (error == 0) in_file_ += static_cast<off_t>(block.size());
+      changed_.notify_all();
+    }
+  }
+
+  int fd_ = -1;
+  off_t in_file_ = 0;        // bytes of the job in the file
+  std::size_t in_hand_ = 0;  // bytes handed to the writer, not yet in the file
+  std::string tail_;         // the job's last bytes
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> blocks_;
+  bool writing_ = false;
+  bool stopping_ = false;
+  int failure_ = 0;  // errno of a block that could not be written
+  std::thread writer_;
+};
+
 // A command run by /bin/sh -c for each job, its standard input the job's bytes: each run's
-// output is one job. The job's bytes are also kept in an
-// unnamed temporary file, so that a command that fails (its reader gone in the middle of a
-// letter, or exiting with an error at the end of the job, as lp does when the spooler refuses
-// the job) can be run again on "R" with the whole job: nothing the run printed is lost, and
-// memory stays small whatever the size of the run.
+// output is one job. Each page is handed to the command's pipe as soon as it is finished;
+// the program goes on while the command reads it. The job's bytes are also kept (JobCopy), so
+// that a command that fails can be run again on "R" with the whole job and nothing the run
+// printed is lost: a reader gone in the middle of the job (the next
+// page's write fails), a command that ends without reading all it was given, or one that
+// exits with an error at the end of the job (as lp does when the spooler refuses the job).
+// What the command writes on its standard error is kept too; its last line names the fault.
 class PipePrinter final : public PrinterDevice {
  public:
   explicit PipePrinter(std::string command) : command_(std::move(command)) {}
   ~PipePrinter() override {
     finish();
     discard_copy();
+    if (errors_fd_ >= 0) ::close(errors_fd_);
   }
 
   void write(std::string_view bytes) override {
@@ -162,119 +325,112 @@ class PipePrinter final : public PrinterDevice {
     if (fresh) start();
     // A command started afresh gets the whole job so far, these bytes included.
     const int error = fresh ? replay() : send(bytes);
-    if (error == 0 && taken_by_command()) return;
-    // The command is gone or broken, or ended without reading all it was given (those bytes
-    // never reached the printer): these bytes are taken back from the copy, and the retry
+    if (error == 0) return;
+    // The command is gone or broken: these bytes are taken back from the copy, and the retry
     // starts the command anew with the whole job.
-    finish();
-    copy_size_ -= static_cast<off_t>(bytes.size());
+    const std::string said = finish_with_message();
+    drop_from_copy(bytes.size());
     throw OperationError(ErrorCode::printer_fault,
-                         "cannot write to printer command " + command_ + ": " +
-                             (error != 0 ? reason(error) : "it ended before reading everything"));
+                         "cannot write to printer command " + command_ + ": " + reason(error) + said);
   }
 
   void end_job() override {
-    if (fd_ < 0 && copy_size_ == 0) return;
+    if (fd_ < 0 && copy_size() == 0) return;
     if (fd_ < 0) {
       // The last run of the command failed: run it again on the whole job.
       start();
-      if (const int error = replay(); error != 0 || !taken_by_command()) {
-        finish();
+      if (const int error = replay(); error != 0) {
+        const std::string said = finish_with_message();
         throw OperationError(ErrorCode::printer_fault,
-                             "cannot write to printer command " + command_ + ": " +
-                                 (error != 0 ? reason(error) : "it ended before reading everything"));
+                             "cannot write to printer command " + command_ + ": " + reason(error) + said);
       }
+    }
+    // The job is done when the command has read every byte of it and ended well.
+    if (!taken_by_command()) {
+      const std::string said = finish_with_message();
+      throw OperationError(ErrorCode::printer_fault,
+                           "printer command " + command_ + " ended before reading everything" + said);
     }
     const int status = finish();
     if (status != 0) {
       const std::string how = status > 0 ? "exited with status " + std::to_string(status)
                                          : "was ended by signal " + std::to_string(-status);
-      throw OperationError(ErrorCode::printer_fault, "printer command " + command_ + " " + how);
+      throw OperationError(ErrorCode::printer_fault, "printer command " + command_ + " " + how + last_error_line());
     }
     discard_copy();
   }
 
  private:
-  // Appends bytes to the job's copy. A copy that cannot be written is a printer fault: the
-  // job could not be given again.
-  void keep(std::string_view bytes) {
-    if (copy_fd_ < 0) {
-      const char* dir = std::getenv("TMPDIR");
-      copy_fd_ = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-      if (copy_fd_ < 0) {
-        throw OperationError(ErrorCode::printer_fault, "cannot keep the print job: " + reason(errno));
-      }
-      copy_size_ = 0;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n =
-          ::pwrite(copy_fd_, bytes.data() + done, bytes.size() - done, copy_size_ + static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int error = n < 0 ? errno : ENOSPC;
-        throw OperationError(
-            error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault,
-            "cannot keep the print job: " + reason(error));
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    copy_size_ += static_cast<off_t>(bytes.size());
-  }
+  static constexpr int pipe_size = 1024 * 1024;
 
+  std::size_t copy_size() const { return copy_.size(); }
+  void keep(std::string_view bytes) { copy_.append(bytes); }
+  void drop_from_copy(std::size_t n) { copy_.drop_last(n); }
+
+  // Hands bytes to the command. What the pipe takes at once is handed over with the ending
+  // signals held, so that a page is not cut by Ctrl-C; when the pipe is full the rest waits
+  // for the command with the signals free, so that Ctrl-C still ends a command that hangs.
+  // Returns 0, or the errno of the write that failed.
   int send(std::string_view bytes) {
-    const SigpipeBlocked blocked;
-    // A page that the pipe holds at once (the command has taken all before it) is handed
-    // over whole even when a signal ends the program meanwhile: that write cannot wait. A
-    // longer one may wait for the command, and Ctrl-C must still end the program then.
-    const int capacity = ::fcntl(fd_, F_GETPIPE_SZ);
-    if (capacity > 0 && bytes.size() <= static_cast<std::size_t>(capacity) && !replaying_) {
+    {
       const EndingSignalsHeld whole_page;
-      return write_all(fd_, bytes);
+      while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          if (errno == EAGAIN) break;
+          return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+      }
     }
-    return write_all(fd_, bytes);
-  }
-
-  // Sends the whole job kept so far to the command just started.
-  int replay() {
-    replaying_ = true;
-    const int error = replay_blocks();
-    replaying_ = false;
-    return error;
-  }
-  int replay_blocks() {
-    char block[65536];
-    for (off_t at = 0; at < copy_size_;) {
-      const auto want = static_cast<std::size_t>(std::min<off_t>(copy_size_ - at, sizeof block));
-      const ssize_t n = ::pread(copy_fd_, block, want, at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n < 0 ? errno : EIO;
-      if (const int error = send(std::string_view(block, static_cast<std::size_t>(n))); error != 0) return error;
-      at += n;
+    while (!bytes.empty()) {
+      pollfd writable{fd_, POLLOUT, 0};
+      if (::poll(&writable, 1, -1) < 0 && errno != EINTR) return errno;
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) continue;
+        return errno;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
   }
 
-  void discard_copy() {
-    if (copy_fd_ >= 0) ::close(copy_fd_);
-    copy_fd_ = -1;
-    copy_size_ = 0;
+  // Sends the whole job kept so far to the command just started.
+  int replay() {
+    return copy_.replay([this](std::string_view bytes) { return send(bytes); });
   }
 
+  void discard_copy() { copy_.clear(); }
+
   void start() {
+    if (!sigpipe_) sigpipe_.emplace();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) < 0) {
       throw OperationError(ErrorCode::printer_timeout,
                            "cannot start printer command " + command_ + ": " + reason(errno));
     }
+    const char* dir = std::getenv("TMPDIR");
+    if (errors_fd_ >= 0) ::close(errors_fd_);
+    errors_fd_ = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    if (errors_fd_ >= 0) posix_spawn_file_actions_adddup2(&actions, errors_fd_, STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::string shell_name = "sh";
     std::string dash_c = "-c";
     char* argv[] = {shell_name.data(), dash_c.data(), command_.data(), nullptr};
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+    const int error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
     if (error != 0) {
@@ -282,29 +438,56 @@ class PipePrinter final : public PrinterDevice {
       throw OperationError(ErrorCode::printer_timeout,
                            "cannot start printer command " + command_ + ": " + reason(error));
     }
+    // Pages are handed over without waiting for the command; a full pipe is waited for in send.
+    // A larger pipe lets the command take many pages at a time (the system may refuse it).
+    ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    ::fcntl(fds[1], F_SETPIPE_SZ, pipe_size);
     fd_ = fds[1];
     pid_ = pid;
   }
 
   // Waits until the command has read every byte written to it, or has ended. Returns false
   // when it ended with bytes unread. A command that reads nothing more keeps it waiting, as a
-  // full pipe would.
+  // full pipe would; the ending signals are not held here.
   bool taken_by_command() {
     for (int round = 0;; ++round) {
       int unread = 0;
       if (::ioctl(fd_, FIONREAD, &unread) != 0) return true;  // cannot tell: as before
       if (unread == 0) return true;
       pollfd reader_gone{fd_, 0, 0};  // POLLERR: nobody holds the reading end any more
-      if (round < 16) {
-        sched_yield();  // a command that reads at once is usually done after a few turns
-        if (::poll(&reader_gone, 1, 0) <= 0) continue;
-      } else if (::poll(&reader_gone, 1, std::min(round - 15, 20)) <= 0) {
-        continue;
-      }
+      if (::poll(&reader_gone, 1, std::min(round, 20)) <= 0) continue;
       if ((reader_gone.revents & POLLERR) == 0) continue;
       if (::ioctl(fd_, FIONREAD, &unread) != 0) return true;
       return unread == 0;
     }
+  }
+
+  // The command's last line on its standard error, as ": LINE" (empty when it wrote none):
+  // its own words for the fault, shown with the error instead of on the screen.
+  std::string last_error_line() const {
+    if (errors_fd_ < 0) return {};
+    char buffer[4096];
+    const off_t size = ::lseek(errors_fd_, 0, SEEK_END);
+    if (size <= 0) return {};
+    const off_t from = std::max<off_t>(0, size - static_cast<off_t>(sizeof buffer));
+    const ssize_t n = ::pread(errors_fd_, buffer, static_cast<std::size_t>(size - from), from);
+    if (n <= 0) return {};
+    std::string_view text(buffer, static_cast<std::size_t>(n));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+    const auto line_start = text.find_last_of('\n');
+    if (line_start != std::string_view::npos) text.remove_prefix(line_start + 1);
+    if (text.empty()) return {};
+    std::string line(text.substr(0, 200));
+    for (char& c : line) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
+    return ": " + line;
+  }
+
+  // finish(), then the command's last error line.
+  std::string finish_with_message() {
+    finish();
+    return last_error_line();
   }
 
   // Closes the pipe and waits for the command. Returns its exit status, minus the signal
@@ -326,9 +509,9 @@ class PipePrinter final : public PrinterDevice {
   std::string command_;
   int fd_ = -1;
   pid_t pid_ = -1;
-  int copy_fd_ = -1;
-  off_t copy_size_ = 0;
-  bool replaying_ = false;
+  JobCopy copy_;
+  int errors_fd_ = -1;  // the standard error of the command's last run
+  std::optional<SigpipeIgnored> sigpipe_;
 };
 
 }  // namespace

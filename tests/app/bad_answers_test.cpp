@@ -12,6 +12,7 @@
 #include "app/session.h"
 #include "scenarios.h"
 #include "support/captured_printer.h"
+#include "support/fault_files.h"
 #include "support/memory_files.h"
 #include "support/memory_terminal.h"
 #include "support/office_rules.h"
@@ -48,14 +49,20 @@ struct Session {
   std::vector<std::string> left_open;
 };
 
-Session run(const std::vector<std::string>& answers) {
+/// The session over the answers; with building_table_refused the first open of the building
+/// table fails as if another program held it.
+Session run(const std::vector<std::string>& answers, bool building_table_refused = false) {
   testing::MemoryFileSystem files;
   testing::load_demo_office(files);
+  testing::FaultFileSystem faulty_files(files);
+  if (building_table_refused) {
+    faulty_files.fail(testing::FileOperation::open, "A-APT.TAB", ErrorCode::permission_denied);
+  }
   testing::MemoryTerminal terminal;
   for (const auto& answer : answers) terminal.push_answer(answer);
   testing::CapturedPrinter printer;
   Session session;
-  session.outcome = run_session(testing::demo_settings(), terminal, printer, files);
+  session.outcome = run_session(testing::demo_settings(), terminal, printer, faulty_files);
   session.printed = printer.bytes();
   for (const auto& [name, bytes] : testing::demo_office_files()) {
     const std::string path = testing::memory_office_prefix + name;
@@ -126,9 +133,7 @@ TEST(BadAnswersAtTheErrorLine, AreRefusedAndTheRetryStillWorks) {
   for (const BadAnswer& bad : bad_answers()) answers.push_back(bad.text);
   answers.insert(answers.end(), {"r", "e", "R"});
   answers.insert(answers.end(), scenario.answers.begin(), scenario.answers.end());
-  setenv("RENEWALS_TEST_FAULT", "1:1:70", 1);  // the building table refused at start-up
-  const Session session = run(answers);
-  unsetenv("RENEWALS_TEST_FAULT");
+  const Session session = run(answers, true);  // the building table refused at start-up
   ASSERT_EQ(session.reads.size(), answers.size());
   for (std::size_t i = 0; i < bad_answers().size() + 3; ++i) {
     EXPECT_EQ(session.reads[i].row_text.substr(14, 43), "FILE IN USE ( 70  1 ) TYPE (R)ETRY OR (E)ND") << i;

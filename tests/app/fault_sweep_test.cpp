@@ -1,28 +1,34 @@
 // Every operation that can fail, failed once: a whole run of each mode over the demo office,
-// first clean, then once for every operation the clean run reaches, with that operation failed
-// (the first time it runs and, where it runs more than once, a middle time). Answered "R", the
-// run must come out exactly as the clean one; answered "E", the mode menu must come back with
-// every file closed and the data files as before the run.
+// first clean, then once for every operation of a data file or the printer that the clean run
+// reaches, with that operation failed. Answered "R", the run must come out exactly as the
+// clean one; answered "E", the mode menu must come back with every file closed and the data
+// files as before the run.
 //
-// The failures are asked for as the office's program would be asked in a test of it, through
-// RENEWALS_TEST_FAULT, and the operations a run reaches are learnt through RENEWALS_TEST_TRACE.
+// The failures come from the doubles the session is run on, as a failing disk or printer
+// would give them: the files in memory behind the fault-injecting file system, the captured
+// printer behind the fault-injecting printer. Their records of the operations seen are the
+// trace of the clean run. One failure no file or printer gives, an amount the tenant record
+// cannot hold, comes from the data: a tenant whose new rent is too large.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "app/session.h"
+#include "ask/locations.h"
+#include "data/field.h"
+#include "data/layouts.h"
 #include "format/plain.h"
 #include "platform/error.h"
 #include "scenarios.h"
 #include "support/captured_printer.h"
+#include "support/fault_files.h"
+#include "support/fault_plan.h"
+#include "support/fault_printer.h"
 #include "support/memory_files.h"
 #include "support/memory_terminal.h"
 #include "support/session_rig.h"
@@ -30,7 +36,11 @@
 namespace renewals::app {
 namespace {
 
+using testing::FaultFileSystem;
+using testing::FileOperation;
 using testing::MemoryFileSystem;
+using testing::PlannedFault;
+using testing::PrinterOperation;
 using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
 constexpr const char* recovery_prompt = " TYPE (R)ETRY OR (E)ND";
@@ -42,115 +52,159 @@ bool is_printer_location(ask::Location location) {
 }
 
 /// The code each kind of operation is failed with: the printer's for the printer, a lock
-/// refused for an open, disk full for a flush, overflow for a stored number, else an I/O error.
-ErrorCode code_for(ask::Location location) {
+/// refused for an open, disk full for a flush, else an I/O error.
+ErrorCode code_for(const PlannedFault& fault) {
+  if (std::holds_alternative<PrinterOperation>(fault.operation)) return ErrorCode::printer_fault;
+  switch (std::get<FileOperation>(fault.operation)) {
+    case FileOperation::open: return ErrorCode::permission_denied;
+    case FileOperation::sync:
+    case FileOperation::close: return ErrorCode::disk_full;
+    case FileOperation::read:
+    case FileOperation::write: return ErrorCode::device_io;
+  }
+  return ErrorCode::device_io;
+}
+
+/// The location that the error line names for a failure of an operation on a data file: what
+/// the program does with that file there. The letter texts are the letter editor's in the
+/// editor's run, else the run's letter text.
+ask::Location location_of(const FaultFileSystem::Event& event, bool editing) {
   using L = ask::Location;
-  if (is_printer_location(location)) return ErrorCode::printer_fault;
-  switch (location) {
-    case L::open_building_table:
-    case L::open_tenant_file:
-    case L::open_second_file:
-    case L::open_letter_text:
-    case L::open_letter_editor: return ErrorCode::permission_denied;
-    case L::close_tenant_file:
-    case L::close_letter_editor: return ErrorCode::disk_full;
-    case L::encode_tenant_record: return ErrorCode::overflow;
-    default: return ErrorCode::device_io;
+  const std::string name = event.path.substr(std::string(testing::memory_office_prefix).size());
+  const FileOperation operation = event.operation;
+  if (name == "A-APT.TAB") return operation == FileOperation::open ? L::open_building_table : L::read_building_table;
+  if (name.starts_with("B-APT.LS")) {
+    switch (operation) {
+      case FileOperation::open: return editing ? L::open_letter_editor : L::open_letter_text;
+      case FileOperation::read: return editing ? L::read_letter_editor : L::read_letter_text;
+      case FileOperation::write: return L::write_letter_editor;
+      case FileOperation::sync:
+      case FileOperation::close: return L::close_letter_editor;
+    }
   }
+  if (name.starts_with("A-APT.")) {
+    switch (operation) {
+      case FileOperation::open: return L::open_tenant_file;
+      case FileOperation::read:
+        if (event.record == data::header::building_record) return L::read_building_header;
+        if (event.record == data::header::second_record) return L::read_second_header;
+        return L::read_tenant_record;
+      case FileOperation::write: return L::write_tenant_record;
+      case FileOperation::sync:
+      case FileOperation::close: return L::close_tenant_file;
+    }
+  }
+  // B-APT.n, the second per-building file, is opened and read.
+  return operation == FileOperation::open ? L::open_second_file : L::read_second_record;
 }
 
-/// What row 25 shows from column 15 for a failure at location.
-std::string error_line(ask::Location location) {
-  const std::string head = is_printer_location(location)
-                               ? std::string("CHECK PRINTER.")
-                               : "FILE IN USE (" + format::plain_int(static_cast<int>(code_for(location))) +
-                                     format::plain_int(ask::number(location)) + ")";
-  return head + recovery_prompt;
+/// What row 25 shows from column 15 for a failure of a data file with code at location.
+std::string error_line(ErrorCode code, ask::Location location) {
+  return "FILE IN USE (" + format::plain_int(static_cast<int>(code)) + format::plain_int(ask::number(location)) + ")" +
+         recovery_prompt;
 }
 
-/// The environment variables of one run, removed again at the end of the scope.
-class TestEnvironment {
- public:
-  TestEnvironment(const std::optional<std::string>& fault, const std::string& trace_path) {
-    if (fault) setenv("RENEWALS_TEST_FAULT", fault->c_str(), 1);
-    setenv("RENEWALS_TEST_TRACE", trace_path.c_str(), 1);
-  }
-  ~TestEnvironment() {
-    unsetenv("RENEWALS_TEST_FAULT");
-    unsetenv("RENEWALS_TEST_TRACE");
-  }
-};
+/// What it shows for a failure of the printer, wherever it fails.
+constexpr const char* printer_error_line = "CHECK PRINTER. TYPE (R)ETRY OR (E)ND";
 
 struct RunResult {
   Outcome outcome{};
   std::string printed;
   Files files;
-  std::vector<int> trace;
+  std::vector<FaultFileSystem::Event> file_operations;
+  std::vector<testing::FaultPrinter::Event> printer_operations;
   std::vector<std::string> error_lines;
   bool menu_after_end = false;
   std::vector<std::string> still_open;  ///< files open (or not openable for writing) at the menu
 };
 
-class FaultSweepTest : public ::testing::TestWithParam<test::Scenario> {
- protected:
-  std::string trace_path =
-      (std::filesystem::temp_directory_path() / ("renewals-sweep-trace-" + std::to_string(getpid()))).string();
-
-  void TearDown() override { std::filesystem::remove(trace_path); }
-
-  RunResult run(const std::optional<ask::InjectedFault>& fault, const std::string& recovery_answer) {
-    MemoryFileSystem files;
-    testing::load_demo_office(files);
-    RunResult result;
-    // The error line's question is answered with the recovery answer. After an "E" the next
-    // read must be the mode prompt: the files are checked there, and the input then ends.
-    testing::MemoryTerminal terminal;
-    bool ended = false;
-    terminal.answer_error_line([&](const std::string&) {
-      ended = recovery_answer == "E";
-      return recovery_answer;
-    });
-    terminal.before_read([&](const testing::LineRead& read) {
-      if (!ended || testing::is_error_line(read)) return;
-      result.menu_after_end = read.row_text.starts_with(mode_prompt);
-      if (result.menu_after_end) {
-        for (const auto& [name, bytes] : testing::demo_office_files()) {
-          const std::string path = testing::memory_office_prefix + name;
-          bool openable = files.open_count(path) == 0;
-          if (openable) {
-            try {
-              files.open(path, 128, platform::OpenMode::read_write)->close();
-            } catch (const OperationError&) {
-              openable = false;
-            }
+/// The scenario's run over the office with the faults, the error line answered with the
+/// recovery answers.
+RunResult run(const test::Scenario& scenario, const Files& office, const std::vector<PlannedFault>& faults,
+              const std::vector<std::string>& recovery_answers) {
+  MemoryFileSystem files;
+  for (const auto& [name, bytes] : office) files.put_file(testing::memory_office_prefix + name, bytes);
+  FaultFileSystem faulty_files(files);
+  testing::arm(faults, faulty_files);
+  RunResult result;
+  // The error line's question is answered with the recovery answers in turn, the last one
+  // again when they run out. After an "E" the next read must be the mode prompt: the files
+  // are checked there, and the input then ends.
+  testing::MemoryTerminal terminal;
+  bool ended = false;
+  std::size_t asked = 0;
+  terminal.answer_error_line([&](const std::string&) {
+    const std::string& answer = recovery_answers[std::min(++asked, recovery_answers.size()) - 1];
+    ended = answer == "E";
+    return answer;
+  });
+  terminal.before_read([&](const testing::LineRead& read) {
+    if (!ended || testing::is_error_line(read)) return;
+    result.menu_after_end = read.row_text.starts_with(mode_prompt);
+    if (result.menu_after_end) {
+      for (const auto& [name, bytes] : office) {
+        const std::string path = testing::memory_office_prefix + name;
+        bool openable = files.open_count(path) == 0;
+        if (openable) {
+          try {
+            files.open(path, 128, platform::OpenMode::read_write)->close();
+          } catch (const OperationError&) {
+            openable = false;
           }
-          if (!openable) result.still_open.push_back(name);
         }
+        if (!openable) result.still_open.push_back(name);
       }
-      terminal.drop_answers();
-    });
-    for (const auto& answer : GetParam().answers) terminal.push_answer(answer);
-    testing::CapturedPrinter printer;
-    std::filesystem::remove(trace_path);
-    std::optional<std::string> fault_text;
-    if (fault) {
-      fault_text = std::to_string(ask::number(fault->location)) + ":" + std::to_string(fault->occurrence) + ":" +
-                   std::to_string(static_cast<int>(fault->code));
     }
-    {
-      const TestEnvironment environment(fault_text, trace_path);
-      result.outcome = run_session(testing::demo_settings(), terminal, printer, files);
-    }
-    result.printed = printer.bytes();
-    for (const auto& [name, bytes] : testing::demo_office_files()) {
-      result.files[name] = files.contents(testing::memory_office_prefix + name);
-    }
-    std::ifstream in(trace_path);
-    for (int location = 0; in >> location;) result.trace.push_back(location);
-    result.error_lines = terminal.error_lines();
-    return result;
-  }
+    terminal.drop_answers();
+  });
+  for (const auto& answer : scenario.answers) terminal.push_answer(answer);
+  testing::CapturedPrinter printer;
+  testing::FaultPrinter faulty_printer(printer);
+  testing::arm(faults, faulty_printer);
+  result.outcome = run_session(testing::demo_settings(), terminal, faulty_printer, faulty_files);
+  result.printed = printer.bytes();
+  for (const auto& [name, bytes] : office) result.files[name] = files.contents(testing::memory_office_prefix + name);
+  result.file_operations = faulty_files.events();
+  result.printer_operations = faulty_printer.events();
+  result.error_lines = terminal.error_lines();
+  return result;
+}
+
+/// One operation of the clean run to fail: the fault that fails it and the error line it
+/// must bring.
+struct Step {
+  PlannedFault fault;
+  std::string error_line;
+  std::string what;
 };
+
+/// Every operation of the clean run, each as the fault that fails it alone: the nth of its
+/// kind on its file (counted as the fault counts them: on every path that contains the
+/// file's), or the printer's nth of its kind.
+std::vector<Step> steps_of(const RunResult& clean, bool editing) {
+  std::vector<Step> steps;
+  const auto& files = clean.file_operations;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& event = files[i];
+    const int nth = 1 + static_cast<int>(std::count_if(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(i),
+                                                       [&](const FaultFileSystem::Event& earlier) {
+                                                         return earlier.operation == event.operation &&
+                                                                earlier.path.find(event.path) != std::string::npos;
+                                                       }));
+    PlannedFault fault{event.operation, event.path, nth};
+    fault.code = code_for(fault);
+    const ask::Location location = location_of(event, editing);
+    steps.push_back({fault, error_line(fault.code, location),
+                     std::string(ask::describe(location)) + " (" + testing::fault_text(fault) + ")"});
+  }
+  std::map<PrinterOperation, int> seen;
+  for (const auto& event : clean.printer_operations) {
+    PlannedFault fault{event.operation, "", ++seen[event.operation]};
+    fault.code = code_for(fault);
+    steps.push_back({fault, printer_error_line, "the printer (" + testing::fault_text(fault) + ")"});
+  }
+  return steps;
+}
 
 /// Record by record, a file after an abandoned run is as before the run or as the clean run
 /// wrote it; returns the first record that is neither, or 0.
@@ -170,73 +224,117 @@ std::size_t torn_record(const std::vector<std::uint8_t>& after, const std::vecto
   return 0;
 }
 
+std::size_t record_length_of(const std::string& name) {
+  return name.starts_with("B-APT.LS") ? 512 : name == "A-APT.TAB" ? 128 : 256;
+}
+
+bool edits_letter(const test::Scenario& scenario) { return scenario.reaches == ask::Location::write_letter_editor; }
+
+class FaultSweepTest : public ::testing::TestWithParam<test::Scenario> {};
+
 TEST_P(FaultSweepTest, EveryOperationFailedOnceIsRetriedOrEnded) {
   const test::Scenario& scenario = GetParam();
-  const RunResult clean = run(std::nullopt, "R");
+  const Files& before = testing::demo_office_files();
+  const RunResult clean = run(scenario, before, {}, {"R"});
   ASSERT_EQ(clean.outcome, Outcome::exit_to_menu) << "the clean run ends at the mode prompt";
   ASSERT_TRUE(clean.error_lines.empty()) << clean.error_lines.front();
-  ASSERT_NE(std::find(clean.trace.begin(), clean.trace.end(), ask::number(scenario.reaches)), clean.trace.end())
-      << "the run never reached " << ask::describe(scenario.reaches);
-  const Files& before = testing::demo_office_files();
+  // The run did what it is named for: it reached that operation of a data file, or printed
+  // (the error line names no printer location, so only the printing itself shows).
+  if (is_printer_location(scenario.reaches)) {
+    EXPECT_FALSE(clean.printed.empty()) << "the run never printed";
+  } else {
+    EXPECT_TRUE(
+        std::any_of(clean.file_operations.begin(), clean.file_operations.end(),
+                    [&](const auto& event) { return location_of(event, edits_letter(scenario)) == scenario.reaches; }))
+        << "the run never reached " << ask::describe(scenario.reaches);
+  }
   if (scenario.updates) {
     EXPECT_NE(clean.files, before) << "the update run wrote nothing";
-  } else if (scenario.reaches != ask::Location::write_letter_editor) {
+  } else if (!edits_letter(scenario)) {
     EXPECT_EQ(clean.files, before) << "a run that only reads changed a file";
   }
 
-  std::map<int, int> reached;  // location number -> how many times the clean run ran it
-  for (const int location : clean.trace) ++reached[location];
-  int faults_tried = 0;
-  for (const auto& [number, count] : reached) {
-    const auto location = static_cast<ask::Location>(number);
-    std::set<int> occurrences{1};
-    if (count > 1) occurrences.insert(count / 2 + 1);
-    for (const int occurrence : occurrences) {
-      const ask::InjectedFault fault{location, occurrence, code_for(location)};
-      const std::string what = std::string(ask::describe(location)) + " (location " + std::to_string(number) +
-                               "), occurrence " + std::to_string(occurrence) + " of " + std::to_string(count);
-      ++faults_tried;
+  const std::vector<Step> steps = steps_of(clean, edits_letter(scenario));
+  for (const Step& step : steps) {
+    const std::string& what = step.what;
+    const RunResult retried = run(scenario, before, {step.fault}, {"R"});
+    ASSERT_EQ(retried.error_lines.size(), 1u) << what;
+    EXPECT_TRUE(retried.error_lines[0].starts_with(step.error_line)) << what << ": " << retried.error_lines[0];
+    EXPECT_EQ(retried.outcome, clean.outcome) << what;
+    EXPECT_TRUE(retried.printed == clean.printed) << what << ": the printer output differs from the clean run's";
+    EXPECT_TRUE(retried.files == clean.files) << what << ": the data files differ from the clean run's";
 
-      const RunResult retried = run(fault, "R");
-      ASSERT_EQ(retried.error_lines.size(), 1u) << what;
-      EXPECT_TRUE(retried.error_lines[0].starts_with(error_line(location))) << what << ": " << retried.error_lines[0];
-      EXPECT_EQ(retried.outcome, clean.outcome) << what;
-      EXPECT_TRUE(retried.printed == clean.printed) << what << ": the printer output differs from the clean run's";
-      EXPECT_TRUE(retried.files == clean.files) << what << ": the data files differ from the clean run's";
-
-      const RunResult ended = run(fault, "E");
-      ASSERT_EQ(ended.error_lines.size(), 1u) << what;
-      EXPECT_TRUE(ended.error_lines[0].starts_with(error_line(location))) << what << ": " << ended.error_lines[0];
-      EXPECT_TRUE(ended.menu_after_end) << what << ": \"E\" did not bring back the mode menu";
-      EXPECT_EQ(ended.outcome, Outcome::end_of_input_at_menu) << what;
-      EXPECT_TRUE(ended.still_open.empty()) << what << ": still open at the mode menu: " << ended.still_open.front();
-      for (const auto& [name, bytes] : before) {
-        const std::size_t record_length = name.starts_with("B-APT.LS") ? 512 : name == "A-APT.TAB" ? 128 : 256;
-        EXPECT_EQ(torn_record(ended.files.at(name), bytes, clean.files.at(name), record_length), 0u)
-            << what << ": " << name << " holds a record that is neither as before nor as written";
-        if (!scenario.updates && scenario.reaches != ask::Location::write_letter_editor) {
-          EXPECT_TRUE(ended.files.at(name) == bytes) << what << ": " << name << " changed";
-        }
+    const RunResult ended = run(scenario, before, {step.fault}, {"E"});
+    ASSERT_EQ(ended.error_lines.size(), 1u) << what;
+    EXPECT_TRUE(ended.error_lines[0].starts_with(step.error_line)) << what << ": " << ended.error_lines[0];
+    EXPECT_TRUE(ended.menu_after_end) << what << ": \"E\" did not bring back the mode menu";
+    EXPECT_EQ(ended.outcome, Outcome::end_of_input_at_menu) << what;
+    EXPECT_TRUE(ended.still_open.empty()) << what << ": still open at the mode menu: " << ended.still_open.front();
+    for (const auto& [name, bytes] : before) {
+      EXPECT_EQ(torn_record(ended.files.at(name), bytes, clean.files.at(name), record_length_of(name)), 0u)
+          << what << ": " << name << " holds a record that is neither as before nor as written";
+      if (!scenario.updates && !edits_letter(scenario)) {
+        EXPECT_TRUE(ended.files.at(name) == bytes) << what << ": " << name << " changed";
       }
     }
   }
-  EXPECT_GE(faults_tried, 5) << "the run reached too few operations to prove anything";
-  RecordProperty("faults_tried", faults_tried);
+  EXPECT_GE(steps.size(), 5u) << "the run reached too few operations to prove anything";
+  RecordProperty("faults_tried", static_cast<int>(steps.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, FaultSweepTest, ::testing::ValuesIn(test::scenarios()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TestFaultSetting, ParsesLocationOccurrenceAndCode) {
-  const auto fault = parse_test_fault("14:3:57");
-  ASSERT_TRUE(fault);
-  EXPECT_EQ(fault->location, ask::Location::read_tenant_record);
-  EXPECT_EQ(fault->occurrence, 3);
-  EXPECT_EQ(fault->code, ErrorCode::device_io);
-  for (const char* bad : {"", "14", "14:3", "14:3:", "99:1:57", "14:0:57", "14:1:0", "14:1:57:1", "x:1:57", "14: 1:57",
-                          "14:1:99999", "-14:1:57"}) {
-    EXPECT_FALSE(parse_test_fault(bad)) << '"' << bad << '"';
+// The new amounts of a tenant whose rent is near the largest a record holds: the additional
+// security is more than its single-precision field can hold. The error line names the
+// overflow where the record is made; "R" makes it again and fails again, "E" ends the run
+// with every record as before or as the clean run wrote it, that tenant's as before.
+TEST(AnAmountTheRecordCannotHold, IsReportedAndEndLeavesTheRecordsWhole) {
+  const auto& all = test::scenarios();
+  const test::Scenario& scenario =
+      *std::find_if(all.begin(), all.end(), [](const test::Scenario& s) { return s.updates; });
+  const Files& demo = testing::demo_office_files();
+  const RunResult clean = run(scenario, demo, {}, {"R"});
+  ASSERT_EQ(clean.outcome, Outcome::exit_to_menu);
+
+  // The first tenant record that the clean run updates gets the rent too large.
+  Files office = demo;
+  std::string changed_file;
+  std::size_t changed_at = 0;
+  for (const auto& [name, bytes] : demo) {
+    if (!changed_file.empty() || clean.files.at(name) == bytes) continue;
+    const auto& updated = clean.files.at(name);
+    for (std::size_t at = 0; at < bytes.size(); at += data::tenant_record_length) {
+      if (!std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at + data::tenant_record_length),
+                      updated.begin() + static_cast<std::ptrdiff_t>(at))) {
+        changed_file = name;
+        changed_at = at;
+        break;
+      }
+    }
   }
+  ASSERT_FALSE(changed_file.empty()) << "the update run wrote nothing";
+  data::set(std::span(office[changed_file]).subspan(changed_at, data::tenant_record_length), data::tenant::apt_rent,
+            1.2e38);
+
+  const RunResult ended = run(scenario, office, {}, {"R", "E"});
+  ASSERT_EQ(ended.error_lines.size(), 2u) << "\"R\" made the record again and it failed again";
+  for (const std::string& line : ended.error_lines) {
+    EXPECT_EQ(line, error_line(ErrorCode::overflow, ask::Location::encode_tenant_record));
+  }
+  EXPECT_TRUE(ended.menu_after_end) << "\"E\" did not bring back the mode menu";
+  EXPECT_EQ(ended.outcome, Outcome::end_of_input_at_menu);
+  EXPECT_TRUE(ended.still_open.empty()) << "still open at the mode menu: " << ended.still_open.front();
+  for (const auto& [name, bytes] : office) {
+    EXPECT_EQ(torn_record(ended.files.at(name), bytes, clean.files.at(name), record_length_of(name)), 0u)
+        << name << " holds a record that is neither as before nor as written";
+  }
+  const auto& tenant_file = ended.files.at(changed_file);
+  EXPECT_TRUE(std::equal(tenant_file.begin() + static_cast<std::ptrdiff_t>(changed_at),
+                         tenant_file.begin() + static_cast<std::ptrdiff_t>(changed_at + data::tenant_record_length),
+                         office.at(changed_file).begin() + static_cast<std::ptrdiff_t>(changed_at)))
+      << "the record whose amount does not fit was written";
 }
 
 }  // namespace

@@ -5,12 +5,13 @@
 # answers go through a FIFO so that the fault can be cleared while the error line waits.
 # (The same signals on the real terminal: terminal_test.sh.) Without python3 the test cannot
 # run: it is reported as skipped (exit status 77).
-# Usage: fault_test.sh RENEWALS RENEWALS-DATA MAKE-OFFICE
+# Usage: fault_test.sh RENEWALS RENEWALS-DATA MAKE-OFFICE RENEWALS-FAULTS
 set -euo pipefail
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
 renewals=$1
 data_tool=$2
 make_office=$3
+renewals_faults=$4  # the program with faults of its files asked for in RENEWALS_FAULTS
 here=$(cd "$(dirname "$0")" && pwd)
 hold_lock="$here/hold_lock.py"
 work=$(mktemp -d)
@@ -271,8 +272,8 @@ office orig6
 for answer in R E; do
   office "f$answer"
   rm -f "$work/f$answer.prn"
-  printf '%s\n' "${mode3_wide[@]}" "$answer" E | RENEWALS_TEST_FAULT=17:1:61 "$renewals" --printer "$work/f$answer.prn" \
-    --menu-program true "$work/f$answer/" >"$work/f$answer.screen" 2>&1 || true
+  printf '%s\n' "${mode3_wide[@]}" "$answer" E | RENEWALS_FAULTS=sync:A-APT.1:1:61 "$renewals_faults" \
+    --printer "$work/f$answer.prn" --menu-program true "$work/f$answer/" >"$work/f$answer.screen" 2>&1 || true
   grep -qF "FILE IN USE ( 61  17 ) TYPE (R)ETRY OR (E)ND$answer" "$work/f$answer.screen" ||
     fail "a failed flush, then $answer: no error line"
   grep -qF "$menu_prompt" "$work/f$answer.screen" || fail "a failed flush, then $answer: no mode menu"

@@ -2,13 +2,18 @@
 // comes back.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/error.h"
+#include "support/fault_files.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
 
 namespace renewals::ask {
 namespace {
 
+using testing::FaultFileSystem;
 using testing::MemoryFileSystem;
 using testing::RunHarness;
 
@@ -93,9 +98,18 @@ TEST_F(RecoveryFixture, EndAbandonsTheRun) {
 }
 
 TEST_F(RecoveryFixture, InjectedFaultFailsTheChosenOccurrenceOnce) {
-  harness.recovery.inject({Location::read_tenant_record, 2, ErrorCode::disk_full});
+  files.put_file("office/A-APT.1", std::vector<std::uint8_t>(256 * 12));
+  FaultFileSystem faults(files);
+  faults.fail(testing::FileOperation::read, "A-APT.1", ErrorCode::disk_full, 2);
+  const auto file = faults.open("office/A-APT.1", 256, platform::OpenMode::shared_read);
   harness.terminal.push_answers({"R"});
-  for (int i = 0; i < 3; ++i) harness.recovery.run(Location::read_tenant_record, failing(0, ErrorCode::device_io));
+  std::vector<std::uint8_t> record(256);
+  for (int i = 0; i < 3; ++i) {
+    harness.recovery.run(Location::read_tenant_record, [&] {
+      file->read(10 + i, record);
+      ++calls;  // each read that got through
+    });
+  }
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(harness.recovery.reports(), 1);
   EXPECT_NE(harness.terminal.transcript().find("FILE IN USE ( 61  14 )"), std::string::npos);

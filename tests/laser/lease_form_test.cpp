@@ -275,7 +275,7 @@ TEST_F(LeaseFormTest, APrinterFailureRepeatsTheCopyThatFailed) {
   harness->device.clear();
 
   // The second copy fails once; after "R" it is sent again whole and the third follows.
-  harness->recovery.inject(ask::InjectedFault{ask::Location::print_lease_form, 2, ErrorCode::printer_timeout});
+  harness->device.fail_after(1, ErrorCode::printer_timeout);
   harness->terminal.push_answers({"R"});
   apartment_lease_copies(harness->printer, harness->run, harness->building, harness->tenant, harness->context.second(),
                          market);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "office.h"
+#include "support/fault_files.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
 
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
 /// The address routine over the test office's building and a tenant of building 1.
 struct AddressFixture : ::testing::Test {
   testing::MemoryFileSystem files;
-  testing::RunHarness harness{"", files};
+  testing::FaultFileSystem faults{files};
+  testing::RunHarness harness{"", faults};
 
   /// The address routine as mode calls it: mode 6 with its answer to "(M)AILING OR
   /// (B)UILDING ADDRESS:", every other mode with the mailing lines as they stand.
@@ -135,7 +137,7 @@ TEST_F(AddressFixture, EachCallSetsAllFourAndTheBlankApartmentIsForThatTenantOnl
 TEST_F(AddressFixture, TheMailingAddressIsReadThroughTheRecovery) {
   testing::TenantEntry tenant = test::tenant();
   tenant.addr_code = "9";
-  harness.recovery.inject({ask::Location::read_second_record, 1, ErrorCode::permission_denied});
+  faults.fail(testing::FileOperation::read, "B-APT.1", ErrorCode::permission_denied);
   harness.terminal.push_answers({"R"});
   const AddressLines lines = address(tenant, 1);
   EXPECT_EQ(harness.recovery.reports(), 1);
@@ -145,7 +147,7 @@ TEST_F(AddressFixture, TheMailingAddressIsReadThroughTheRecovery) {
 TEST_F(AddressFixture, TheOperatorsEndAtAFailedReadAbandonsTheRun) {
   testing::TenantEntry tenant = test::tenant();
   tenant.addr_code = "9";
-  harness.recovery.inject({ask::Location::read_second_record, 1, ErrorCode::device_io});
+  faults.fail(testing::FileOperation::read, "B-APT.1", ErrorCode::device_io);
   harness.terminal.push_answers({"E"});
   EXPECT_THROW(address(tenant, 1), ask::RunAbandoned);
 }

@@ -13,6 +13,7 @@
 
 #include "newyork/dates.h"
 #include "office.h"
+#include "support/fault_files.h"
 #include "support/golden.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
@@ -22,7 +23,8 @@ namespace {
 
 struct LetterFixture : ::testing::Test {
   testing::MemoryFileSystem files;
-  testing::RunHarness harness{"", files};
+  testing::FaultFileSystem faults{files};
+  testing::RunHarness harness{"", faults};
   RenewalOptions options{true, 0, false, 0, 3, 2};
 
   /// The run of the golden forms: dated 12/15/26, leases expiring 01/31/27, 4 % and 6 %, no
@@ -229,7 +231,7 @@ TEST_F(LetterFixture, TheOperatorsEndAtAPrinterFaultAbandonsTheRun) {
 }
 
 TEST_F(LetterFixture, TheSecondNameIsReadThroughTheRecovery) {
-  harness.recovery.inject({ask::Location::read_second_record, 1, ErrorCode::permission_denied});
+  faults.fail(testing::FileOperation::read, "B-APT.1", ErrorCode::permission_denied);
   harness.terminal.push_answers({"R"});
   testing::TenantEntry tenant = test::tenant();
   tenant.name2_flag = "Y";

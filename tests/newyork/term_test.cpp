@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "office.h"
+#include "support/fault_files.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
 
@@ -44,7 +45,8 @@ struct TermCase {
 
 struct TermFixture : ::testing::Test {
   testing::MemoryFileSystem files;
-  testing::RunHarness harness{"", files};
+  testing::FaultFileSystem faults{files};
+  testing::RunHarness harness{"", faults};
 
   TermResult term(const TermCase& c) {
     testing::TenantEntry tenant = test::tenant();
@@ -201,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 TEST_F(TermFixture, TheRentNoteIsReadThroughTheRecovery) {
-  harness.recovery.inject({ask::Location::read_second_record, 1, ErrorCode::permission_denied});
+  faults.fail(testing::FileOperation::read, "B-APT.1", ErrorCode::permission_denied);
   harness.terminal.push_answers({"R"});
   TermCase c{
       .what = "retried read", .park_base_rent = 40, .rent_note = "SM    12.50", .include_garage = "N", .printed = {}};

@@ -108,7 +108,7 @@ TEST_F(PrinterDeviceTest, ACommandThatFailsIsAFaultAtTheEndOfTheJob) {
 
 TEST_F(PrinterDeviceTest, ACommandThatStopsReadingIsAFault) {
   auto printer = open_printer("|head -c 10 > /dev/null");
-  const std::string page(1 << 20, 'x');  // more than a pipe holds
+  const std::string page(4 << 20, 'x');  // more than a pipe holds
   EXPECT_EQ(code_of_write(*printer, page), ErrorCode::printer_fault);
   // The program is still here (no SIGPIPE), and the retry starts the command anew.
   EXPECT_EQ(code_of_write(*printer, page), ErrorCode::printer_fault);
@@ -138,7 +138,7 @@ TEST_F(PrinterDeviceTest, TheRetryOfAFailedCommandGetsTheWholeJob) {
     std::remove(path_.c_str());
     auto printer = open_printer(c.command);
     const std::string page1(100000, '1');
-    const std::string page2(300000, '2');
+    const std::string page2(3 << 20, '2');  // with page1, more than a pipe holds
     if (c.fails_at_the_end) {
       printer->write(page1);
       printer->write(page2);
@@ -160,10 +160,12 @@ TEST_F(PrinterDeviceTest, TheRetryOfAFailedCommandGetsTheWholeJob) {
   std::remove((path_ + ".spool").c_str());
 }
 
-// A command that ends in the middle of a page that fitted in the pipe (its reader read 500
-// bytes and left): the page never reached the printer, and the write that handed it over
-// says so, every time. After the fault is cleared the retry sends the page whole.
-TEST_F(PrinterDeviceTest, ACommandThatEndsBeforeReadingThePageIsAFaultAtThatPage) {
+// A command that ends in the middle of a page (its reader read 500 bytes and left): the page
+// never reached the printer. Pages are handed to the pipe without waiting for the command to
+// read them, so the fault shows at the next page or at the end of the job, which waits until
+// the command has read everything: every time, and each retry gives a new command the whole
+// job. After the fault is cleared the page goes whole.
+TEST_F(PrinterDeviceTest, ACommandThatEndsBeforeReadingThePageIsAFaultAtTheEndOfTheJob) {
   const std::string jammed = path_ + ".jammed";
   std::ofstream(jammed).put('x');
   auto printer = open_printer("|if [ -e '" + jammed + "' ]; then head -c 500; else cat; fi >> '" + path_ + "'");
@@ -171,14 +173,35 @@ TEST_F(PrinterDeviceTest, ACommandThatEndsBeforeReadingThePageIsAFaultAtThatPage
   for (int line = 1; line <= 40; ++line) page += "LINE " + std::to_string(line) + " OF THE LETTER\r\n";
   page += '\f';
   ASSERT_LT(page.size(), 4096u);  // the whole page fits in the pipe at once
+  printer->write(page);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    EXPECT_EQ(code_of_write(*printer, page), ErrorCode::printer_fault) << attempt;
+    try {
+      printer->end_job();
+      ADD_FAILURE() << "the end of the job did not fail, attempt " << attempt;
+    } catch (const OperationError& e) {
+      EXPECT_EQ(e.code(), ErrorCode::printer_fault) << attempt;
+      EXPECT_NE(std::string(e.what()).find("before reading everything"), std::string::npos) << e.what();
+    }
   }
   std::remove(jammed.c_str());
-  printer->write(page);
   printer->end_job();
   const std::string cut = page.substr(0, 500);
   EXPECT_EQ(contents(), cut + cut + cut + page);
+}
+
+// What a command says on its standard error does not reach the screen: its last line names
+// the fault.
+TEST_F(PrinterDeviceTest, TheCommandsLastErrorLineNamesTheFault) {
+  auto printer = open_printer("|cat > /dev/null; echo 'lp: first line' >&2; echo 'lp: no such queue' >&2; exit 1");
+  printer->write("x");
+  try {
+    printer->end_job();
+    FAIL() << "end_job did not fail";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "printer command cat > /dev/null; echo 'lp: first line' >&2; echo 'lp: no such "
+              "queue' >&2; exit 1 exited with status 1: lp: no such queue");
+  }
 }
 
 // A named pipe with nobody reading it (a spooler that is not running) is a printer that is
@@ -225,6 +248,41 @@ TEST_F(PrinterDeviceTest, AWriteThatFailsPartWayLeavesNothingOfIt) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(contents(), std::string(60, 'a'));
+}
+
+}  // namespace
+}  // namespace renewals::platform
+
+namespace renewals::platform {
+namespace {
+
+// A command that takes nothing more (the pipe full) holds the program in the write, but
+// Ctrl-C still ends it: the ending signals are held only while the pipe takes a page at once.
+TEST(PrinterDeviceHungCommand, CtrlCEndsAProgramWaitingForIt) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto printer = open_printer("|exec sleep 10 > /dev/null");
+    try {
+      printer->write(std::string(8 << 20, 'x'));  // more than any pipe holds
+    } catch (...) {
+    }
+    _exit(3);
+  }
+  usleep(300 * 1000);
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 100 && done == 0; ++i) {
+    done = waitpid(pid, &status, WNOHANG);
+    if (done == 0) usleep(50 * 1000);
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "Ctrl-C did not end the program waiting for the command";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/scripted_terminal.h"
 #include "support/captured_printer.h"
 #include "support/fault_files.h"
+#include "support/fault_plan.h"
+#include "support/fault_printer.h"
 #include "support/memory_files.h"
 #include "support/memory_terminal.h"
 
@@ -256,6 +260,104 @@ TEST(FaultFileSystem, AFailedWriteWritesNothingAndAFailedCloseKeepsTheFileOpen) 
   EXPECT_EQ(memory.open_count("A-APT.3"), 0);
   EXPECT_EQ(files.events().back().operation, FileOperation::close);
   EXPECT_FALSE(files.events().back().failed);
+}
+
+TEST(FaultFileSystem, NamesTheRecordOfEachReadAndWriteAndFlushesAsTheFilesBehindIt) {
+  MemoryFileSystem memory;
+  memory.put_file("A-APT.4", bytes("........"));
+  FaultFileSystem files(memory);
+  auto file = files.open("A-APT.4", 2, OpenMode::read_write);
+  std::array<std::uint8_t, 2> record{};
+  file->read(3, record);
+  file->write(4, record);
+  file->close();
+  ASSERT_EQ(files.events().size(), 4u);
+  EXPECT_EQ(files.events()[0].record, 0);
+  EXPECT_EQ(files.events()[1].record, 3);
+  EXPECT_EQ(files.events()[2].record, 4);
+  EXPECT_EQ(files.events()[3].record, 0);
+
+  EXPECT_FALSE(files.flushes_to_disk());
+  const auto disk = platform::posix_file_system();
+  EXPECT_TRUE(FaultFileSystem(*disk).flushes_to_disk()) << "the program flushes the disk's files on a second thread";
+}
+
+TEST(FaultPrinter, FailsTheNthOperationOnceAndPassesTheRest) {
+  CapturedPrinter captured;
+  FaultPrinter printer(captured);
+  printer.fail(PrinterOperation::write, ErrorCode::printer_timeout, 2);
+  printer.fail(PrinterOperation::end_job, ErrorCode::printer_fault);
+  printer.write("A");
+  EXPECT_EQ(code_of([&] { printer.write("B"); }), ErrorCode::printer_timeout);
+  EXPECT_EQ(captured.bytes(), "A");  // the failed write sent nothing
+  printer.write("B");
+  EXPECT_EQ(code_of([&] { printer.end_job(); }), ErrorCode::printer_fault);
+  EXPECT_EQ(captured.end_jobs(), 0);
+  printer.end_job();
+  EXPECT_EQ(captured.bytes(), "AB");
+  EXPECT_EQ(captured.end_jobs(), 1);
+  const std::vector<std::pair<PrinterOperation, bool>> expected = {{PrinterOperation::write, false},
+                                                                   {PrinterOperation::write, true},
+                                                                   {PrinterOperation::write, false},
+                                                                   {PrinterOperation::end_job, true},
+                                                                   {PrinterOperation::end_job, false}};
+  ASSERT_EQ(printer.events().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(printer.events()[i].operation, expected[i].first) << i;
+    EXPECT_EQ(printer.events()[i].failed, expected[i].second) << i;
+  }
+}
+
+TEST(FaultPlan, ReadsOperationWhereNthAndCode) {
+  const auto faults = parse_faults("read:A-APT.1:3:57,write:LPT1:2:25,end-job:LPT1:1:27,close:B-APT.LS2:1:61");
+  ASSERT_TRUE(faults);
+  ASSERT_EQ(faults->size(), 4u);
+  const PlannedFault& read = (*faults)[0];
+  EXPECT_EQ(read.operation, (std::variant<FileOperation, PrinterOperation>(FileOperation::read)));
+  EXPECT_EQ(read.path_part, "A-APT.1");
+  EXPECT_EQ(read.nth, 3);
+  EXPECT_EQ(read.code, ErrorCode::device_io);
+  const PlannedFault& write = (*faults)[1];
+  EXPECT_EQ(write.operation, (std::variant<FileOperation, PrinterOperation>(PrinterOperation::write)));
+  EXPECT_EQ(write.path_part, "");
+  EXPECT_EQ(write.nth, 2);
+  EXPECT_EQ(write.code, ErrorCode::printer_fault);
+  EXPECT_EQ((*faults)[2].operation, (std::variant<FileOperation, PrinterOperation>(PrinterOperation::end_job)));
+  for (const char* text : {"read:A-APT.1:3:57", "write:LPT1:2:25", "end-job:LPT1:1:27", "close:B-APT.LS2:1:61",
+                           "open:A-APT.TAB:1:70", "sync:A-APT.2:4:61", "write:A-APT.3:1:57"}) {
+    const auto one = parse_faults(text);
+    ASSERT_TRUE(one) << text;
+    EXPECT_EQ(fault_text(one->front()), text);
+  }
+  for (const char* bad :
+       {"", "read", "read:A-APT.1", "read:A-APT.1:3", "read:A-APT.1:3:", "move:A-APT.1:1:57", "read:A-APT.1:0:57",
+        "read:A-APT.1:1:0", "read:A-APT.1:1:57:1", "read::1:57", "read:A-APT.1: 1:57", "read:A-APT.1:1:99999",
+        "read:A-APT.1:-1:57", "end-job:A-APT.1:1:25", "sync:LPT1:1:61", "read:A-APT.1:1:57,", ",read:A-APT.1:1:57"}) {
+    EXPECT_FALSE(parse_faults(bad)) << '"' << bad << '"';
+  }
+}
+
+TEST(FaultPlan, ArmsTheFilesWithTheFileFaultsAndThePrinterWithThePrinterFaults) {
+  const auto faults = parse_faults("read:A-APT.1:2:57,write:LPT1:1:25");
+  ASSERT_TRUE(faults);
+  MemoryFileSystem memory;
+  memory.put_file("A-APT.1", bytes("abcd"));
+  FaultFileSystem files(memory);
+  arm(*faults, files);
+  CapturedPrinter captured;
+  FaultPrinter printer(captured);
+  arm(*faults, printer);
+
+  auto file = files.open("A-APT.1", 2, OpenMode::shared_read);
+  std::array<std::uint8_t, 2> record{};
+  file->read(1, record);
+  EXPECT_EQ(code_of([&] { file->read(2, record); }), ErrorCode::device_io);
+  file->read(2, record);
+  EXPECT_TRUE(files.all_fired());
+  EXPECT_EQ(code_of([&] { printer.write("A"); }), ErrorCode::printer_fault);
+  printer.write("A");
+  printer.end_job();
+  EXPECT_EQ(captured.bytes(), "A");
 }
 
 }  // namespace

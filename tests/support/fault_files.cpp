@@ -24,11 +24,11 @@ class FaultRecordFile final : public platform::RecordFile {
       : owner_(owner), path_(std::move(path)), inner_(std::move(inner)) {}
 
   std::size_t read(int recno, std::span<std::uint8_t> buffer) override {
-    owner_.check(FileOperation::read, path_);
+    owner_.check(FileOperation::read, path_, recno);
     return inner_->read(recno, buffer);
   }
   void write(int recno, std::span<const std::uint8_t> record) override {
-    owner_.check(FileOperation::write, path_);
+    owner_.check(FileOperation::write, path_, recno);
     inner_->write(recno, record);
   }
   void sync() override {
@@ -51,20 +51,24 @@ class FaultRecordFile final : public platform::RecordFile {
 
 void FaultFileSystem::fail(FileOperation operation, std::string path_part, ErrorCode code, int nth) {
   assert(nth >= 1 && "operations are counted from 1");
+  const std::lock_guard lock(mutex_);
   faults_.push_back(Fault{operation, std::move(path_part), code, nth - 1});
 }
 
 bool FaultFileSystem::all_fired() const {
+  const std::lock_guard lock(mutex_);
   return std::all_of(faults_.begin(), faults_.end(), [](const Fault& f) { return f.fired; });
 }
 
 int FaultFileSystem::count(FileOperation operation, const std::string& path_part) const {
+  const std::lock_guard lock(mutex_);
   return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const Event& e) {
     return e.operation == operation && e.path.find(path_part) != std::string::npos;
   }));
 }
 
-void FaultFileSystem::check(FileOperation operation, const std::string& path) {
+void FaultFileSystem::check(FileOperation operation, const std::string& path, int record) {
+  const std::lock_guard lock(mutex_);
   Fault* due = nullptr;
   for (Fault& fault : faults_) {
     if (fault.fired || fault.operation != operation || path.find(fault.path_part) == std::string::npos) {
@@ -76,7 +80,7 @@ void FaultFileSystem::check(FileOperation operation, const std::string& path) {
       due = &fault;
     }
   }
-  events_.push_back(Event{operation, path, due != nullptr});
+  events_.push_back(Event{operation, path, due != nullptr, record});
   if (due == nullptr) return;
   due->fired = true;
   throw OperationError(due->code, std::string("injected ") + name(operation) + " failure on " + path);

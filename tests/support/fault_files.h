@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -32,17 +33,21 @@ class FaultFileSystem final : public platform::FileSystem {
     FileOperation operation;
     std::string path;
     bool failed;
+    int record = 0;  ///< the record read or written; 0 for the other operations
   };
-  /// Every operation seen, in order.
+  /// Every operation seen, in order. Not while a file is being flushed on another thread.
   const std::vector<Event>& events() const { return events_; }
   /// How many operations of that kind on a path containing path_part were seen.
   int count(FileOperation operation, const std::string& path_part = "") const;
 
   std::unique_ptr<platform::RecordFile> open(const std::string& path, std::size_t record_length,
                                              platform::OpenMode mode) override;
+  /// As the inner file system's: over the disk's files, the program flushes them on a second
+  /// thread, whose operations are counted and failed here as the others are.
+  bool flushes_to_disk() const override { return inner_.flushes_to_disk(); }
 
   /// Records the operation and throws if a fault is due for it. For the files it opens.
-  void check(FileOperation operation, const std::string& path);
+  void check(FileOperation operation, const std::string& path, int record = 0);
 
  private:
   struct Fault {
@@ -54,6 +59,7 @@ class FaultFileSystem final : public platform::FileSystem {
   };
 
   platform::FileSystem& inner_;
+  mutable std::mutex mutex_;  ///< guards the faults and the events
   std::vector<Fault> faults_;
   std::vector<Event> events_;
 };
