@@ -28,35 +28,44 @@ constexpr const char* description =
     "renewals.conf (~/.config/renewals/renewals.conf), with lines \"key = value\" for the keys\n"
     "printer, phone, menu-program and preview. Options on the command line win over it.";
 
-/// Passes every byte to the printer and keeps a copy for the preview.
+/// Passes every byte to the printer and keeps a copy for the preview in a scratch file beside
+/// the preview's PDF (the printer's bytes of a session can be hundreds of megabytes).
 class PreviewCopy final : public platform::PrinterDevice {
  public:
   explicit PreviewCopy(platform::PrinterDevice& printer) : printer_(printer) {}
   void write(std::string_view bytes) override {
     printer_.write(bytes);
-    copy_ += bytes;
+    bytes_.append(bytes);  // a failure to keep them fails the preview, not the printing
   }
   void end_job() override { printer_.end_job(); }
-  const std::string& bytes() const { return copy_; }
+  preview::PrintedBytes& bytes() { return bytes_; }
 
  private:
   platform::PrinterDevice& printer_;
-  std::string copy_;
+  preview::PrintedBytes bytes_;
 };
 
-/// Writes the preview of what the session printed; one line on standard error when it
-/// cannot be written. The program's regular forms are 84 lines long; its letters end in form
-/// feeds.
-void write_session_preview(const std::string& path, const std::string& printed) {
-  if (path.empty() || printed.empty()) return;
+/// Writes the preview of what the session printed on the program's stationery (its regular
+/// forms are 84 lines long; its letters end in form feeds). False, with one line on
+/// standard error, when it cannot be written: the file that was there is then left as it was.
+bool write_session_preview(const std::string& path, const preview::PrintedBytes& printed) {
+  if (path.empty() || printed.size() == 0) return true;
   preview::PreviewOptions options;
   options.pdf_path = path;
-  options.lines_per_page = 84;
+  options.lines_per_page = preview::default_lines_per_page;
+  options.info.creator = "renewals";
+  preview::PreviewReport report;
   std::string error;
-  if (!preview::write_preview(printed, options, error)) {
+  if (!printed.write_preview({}, options, report, error)) {
     std::cerr << "renewals: the preview " << path << " could not be written: " << error << "\n";
+    return false;
   }
+  return true;
 }
+
+/// The session ran, but its preview could not be written: the menu program is not started,
+/// so that the line saying why stays on the screen.
+constexpr int exit_preview_failed = 3;
 
 }  // namespace
 
@@ -107,6 +116,7 @@ int run_program(int argc, char** argv, const Platform& platform) {
   }
 
   Outcome outcome{};
+  bool preview_written = true;
   {
     std::unique_ptr<platform::Terminal> terminal;
     if (isatty(STDIN_FILENO)) {
@@ -117,12 +127,20 @@ int run_program(int argc, char** argv, const Platform& platform) {
     }
     auto device = platform.printer(settings.printer);
     PreviewCopy printed(*device);
+    if (!settings.preview.empty()) {
+      std::string error;
+      if (!printed.bytes().open(preview::folder_of(settings.preview), error)) {
+        std::cerr << "renewals: the preview " << settings.preview << " cannot be written: " << error << "\n";
+        return 2;
+      }
+    }
     auto files = platform.files();
     platform::PrinterDevice& out = settings.preview.empty() ? *device : printed;
     outcome = run_session(settings, *terminal, out, *files);
     terminal.reset();  // the terminal is restored here, before anything else is written
-    write_session_preview(settings.preview, printed.bytes());
+    preview_written = write_session_preview(settings.preview, printed.bytes());
   }
+  if (!preview_written) return exit_preview_failed;
 
   switch (outcome) {
     case Outcome::exit_to_menu: {

@@ -63,8 +63,9 @@ class PclInterpreter::Impl {
       }
       const auto c = static_cast<unsigned char>(bytes[i]);
       if (c >= 32) {
+        const std::size_t stop = std::min(bytes.size(), i + Stream::release_step);
         std::size_t end = i + 1;
-        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 32) ++end;
+        while (end < stop && static_cast<unsigned char>(bytes[end]) >= 32) ++end;
         print(i, bytes.substr(i, end - i));
         i = end;
         continue;
@@ -89,8 +90,14 @@ class PclInterpreter::Impl {
       } else if (c == '\f') {
         form_feed(i);
       } else {
+        // A run of the same byte is one diagnostic with its count.
+        const std::size_t stop = std::min(bytes.size(), i + Stream::release_step);
+        std::size_t end = i + 1;
+        while (end < stop && bytes[end] == bytes[i]) ++end;
         const std::string message = "control character " + std::to_string(c) + " is not interpreted by the preview";
-        out_.diagnostic({base_ + i, Severity::problem, message, message, 1});
+        out_.diagnostic({base_ + i, Severity::problem, message, message, end - i});
+        i = end;
+        continue;
       }
       ++i;
     }

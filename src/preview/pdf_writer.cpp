@@ -32,9 +32,9 @@ constexpr std::uint32_t first_free_object = 5;
 
 /// A text run met again (same text, font, pitch and place on a sheet of the same size) is
 /// drawn from a form of its own: the letter texts and headings that every letter of a run
-/// repeats are written once. At most this many runs are remembered at a time.
+/// repeats are written once. At most this many runs are remembered at a time; when they are
+/// all taken the writer starts again from none (a run then met again gets a new form).
 constexpr std::size_t remembered_runs = 4096;
-constexpr std::size_t max_forms = 8192;
 
 constexpr std::array<const char*, 8> font_names = {
     "Courier",   "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
@@ -169,7 +169,8 @@ struct PdfWriter::State {
     std::uint32_t form = 0;  // its form's object number, once met twice
   };
   std::unordered_map<std::uint64_t, Remembered> runs_met;
-  std::vector<std::uint32_t> forms;
+  std::size_t form_count = 0;
+  Scratch forms;  // "/Xn n 0 R" for every form
   std::string key;
   std::string form_content;
   bool background = false;
@@ -338,17 +339,18 @@ struct PdfWriter::State {
   }
 
   /// The resources of every page: the fonts, the background and the forms.
-  void write_page_resources() {
+  bool write_page_resources() {
     begin_object(page_resources_object);
     put("<</Font<<" + font_entries + ">>");
-    if (image != 0 || !forms.empty()) {
+    if (image != 0 || form_count > 0) {
       put("/XObject<<");
       if (image != 0) put("/Bg " + std::to_string(image) + " 0 R");
-      for (const std::uint32_t form : forms) put("/X" + std::to_string(form) + " " + std::to_string(form) + " 0 R");
+      if (!forms.read_back([&](std::string_view piece) { put(piece); })) return false;
       put(">>");
     }
     put(std::string("/ProcSet[/PDF/Text") + (image != 0 ? "/ImageB/ImageC" : "") + "]>>");
     end_object();
+    return true;
   }
 
   /// The form of a run met before, or 0 the first time (when it is drawn in the page itself).
@@ -366,17 +368,13 @@ struct PdfWriter::State {
     const std::uint64_t hash = std::hash<std::string_view>{}(key);
     const auto found = runs_met.find(hash);
     if (found == runs_met.end()) {
-      if (runs_met.size() >= remembered_runs) {
-        // Forget the runs met once; those with a form stay.
-        for (auto it = runs_met.begin(); it != runs_met.end();)
-          it = it->second.form == 0 ? runs_met.erase(it) : std::next(it);
-      }
-      if (runs_met.size() < remembered_runs) runs_met.emplace(hash, Remembered{key, 0});
+      if (runs_met.size() >= remembered_runs) runs_met.clear();
+      runs_met.emplace(hash, Remembered{key, 0});
       return 0;
     }
     Remembered& r = found->second;
     if (r.key != key) return 0;  // another run with the same hash: drawn in the page
-    if (r.form == 0 && forms.size() < max_forms) {
+    if (r.form == 0) {
       form_content.clear();
       TextState t;
       std::string glyphs;
@@ -390,7 +388,8 @@ struct PdfWriter::State {
       dictionary += "]/Resources " + std::to_string(font_resources) + " 0 R";
       r.form = content_stream(dictionary, form_content);
       if (!ok()) return 0;
-      forms.push_back(r.form);
+      forms.write("/X" + std::to_string(r.form) + " " + std::to_string(r.form) + " 0 R");
+      ++form_count;
     }
     return r.form;
   }
@@ -516,7 +515,8 @@ struct PdfWriter::State {
       kids.write(" " + std::to_string(n) + " 0 R");
       ++sheets;
     }
-    if (!xref.ok() || !kids.ok()) fail("cannot write the PDF's scratch files: " + std::string(std::strerror(errno)));
+    if (!xref.ok() || !kids.ok() || !forms.ok())
+      fail("cannot write the PDF's scratch files: " + std::string(std::strerror(errno)));
   }
 
   bool finish() {
@@ -533,7 +533,10 @@ struct PdfWriter::State {
     }
     put("]>>");
     end_object();
-    write_page_resources();
+    if (!write_page_resources()) {
+      fail("cannot read the PDF's scratch files back");
+      return false;
+    }
     begin_object(info_object);
     put("<</Producer" + text_string("renewals print preview") + "/Creator" + text_string(info.creator));
     if (!info.title.empty()) put("/Title" + text_string(info.title));
@@ -566,7 +569,7 @@ struct PdfWriter::State {
 PdfWriter::PdfWriter(int fd, const PdfInfo& info, const std::string& background_png) : s_(std::make_unique<State>()) {
   s_->fd = fd;
   s_->info = info;
-  if (!s_->xref.ok() || !s_->kids.ok()) {
+  if (!s_->xref.ok() || !s_->kids.ok() || !s_->forms.ok()) {
     s_->fail("cannot make the PDF's scratch files: " + std::string(std::strerror(errno)));
     return;
   }

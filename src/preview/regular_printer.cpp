@@ -34,13 +34,23 @@ class RegularInterpreter::Impl {
       const auto c = static_cast<unsigned char>(bytes[i]);
       if (c >= 32) {
         // The printable bytes up to the next control byte, in one go.
+        const std::size_t stop = std::min(bytes.size(), i + Stream::release_step);
         std::size_t end = i + 1;
-        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 32) ++end;
+        while (end < stop && static_cast<unsigned char>(bytes[end]) >= 32) ++end;
         print(stream.base, i, bytes.substr(i, end - i));
         i = end;
-      } else {
+      } else if (c == carriage_return || c == line_feed || c == form_feed) {
         control(stream.base + i, c);
         ++i;
+      } else {
+        // A run of the same byte is one diagnostic with its count.
+        const std::size_t stop = std::min(bytes.size(), i + Stream::release_step);
+        std::size_t end = i + 1;
+        while (end < stop && bytes[end] == bytes[i]) ++end;
+        const std::string message =
+            "control character " + std::to_string(c) + " is not interpreted by the regular printer";
+        out_.diagnostic({stream.base + i, Severity::problem, message, message, end - i});
+        i = end;
       }
       stream.read_up_to(i);
       if (!out_.accepting()) stopped_ = true;
@@ -56,6 +66,7 @@ class RegularInterpreter::Impl {
   }
 
  private:
+  /// Carriage return, line feed or form feed.
   void control(std::size_t offset, unsigned char c) {
     if (c == carriage_return) {
       column_ = 1;
@@ -64,12 +75,6 @@ class RegularInterpreter::Impl {
     } else if (c == form_feed) {
       column_ = 1;
       end_sheet(offset);
-    } else {
-      out_.diagnostic({offset,
-                       Severity::problem,
-                       "control character " + std::to_string(c) + " is not interpreted by the regular printer",
-                       {},
-                       1});
     }
   }
 

@@ -71,7 +71,7 @@ struct Diagnostic {
   /// What makes two diagnostics the same kind of problem (the message without its values);
   /// empty: the message itself.
   std::string kind;
-  std::size_t count = 1;  // occurrences of this kind, when diagnostics are tallied
+  std::size_t count = 1;  // occurrences: a run of one control byte is one diagnostic, and a tally adds them up
 };
 
 /// Where the interpreters put each page as it is ejected, and each diagnostic as it is met.
@@ -94,6 +94,7 @@ struct Interpretation final : SheetSink {
 
   /// Sheets of paper: every page counted with its copies.
   std::size_t sheet_count() const;
+  /// Diagnostics that are problems (a run of one control byte counts once).
   std::size_t problem_count() const;
 };
 

@@ -37,7 +37,7 @@ class Stream {
     }
   }
 
-  static constexpr std::size_t release_step = std::size_t{1} << 20;
+  static constexpr std::size_t release_step = std::size_t{1} << 18;
 
  private:
   std::size_t released_ = 0;
