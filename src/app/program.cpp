@@ -129,7 +129,8 @@ int run_program(int argc, char** argv, const Platform& platform) {
     PreviewCopy printed(*device);
     if (!settings.preview.empty()) {
       std::string error;
-      if (!printed.bytes().open(preview::folder_of(settings.preview), error)) {
+      if (!preview::replaceable(settings.preview, error) ||
+          !printed.bytes().open(preview::folder_of(settings.preview), error)) {
         std::cerr << "renewals: the preview " << settings.preview << " cannot be written: " << error << "\n";
         return 2;
       }

@@ -32,15 +32,7 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// --- ReplacingFile
-
-ReplacingFile::~ReplacingFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-}
-
-bool ReplacingFile::open(const std::string& target, std::string& error) {
-  target_ = target;
+bool replaceable(const std::string& target, std::string& error) {
   if (target.empty() || target.back() == '/') {
     error = "cannot write \"" + target + "\": not a file name";
     return false;
@@ -50,6 +42,19 @@ bool ReplacingFile::open(const std::string& target, std::string& error) {
     error = "cannot write " + target + ": " + (S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
     return false;
   }
+  return true;
+}
+
+// --- ReplacingFile
+
+ReplacingFile::~ReplacingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+bool ReplacingFile::open(const std::string& target, std::string& error) {
+  target_ = target;
+  if (!replaceable(target, error)) return false;
   // A short name beside the target, however long the target's own name.
   std::string name = "." + base_of(target).substr(0, 200) + ".XXXXXX";
   std::string path = folder_of(target) + "/" + name;

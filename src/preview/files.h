@@ -81,6 +81,10 @@ class MappedFile final : public ReadBehind {
   std::size_t released_ = 0;
 };
 
+/// Whether a whole file can be put at target by rename: false with a one-line reason when
+/// the name is a folder, a device or another special file (a link is fine: it is replaced).
+bool replaceable(const std::string& target, std::string& error);
+
 /// The folder of a path ("." for a bare name).
 std::string folder_of(const std::string& path);
 

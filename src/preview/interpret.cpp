@@ -45,14 +45,18 @@ PrinterKind detect_printer(std::string_view bytes) {
   return bytes.find(esc) == std::string_view::npos ? PrinterKind::regular : PrinterKind::laser;
 }
 
-Segment next_segment(Stream& stream, std::size_t from) {
+Segment next_segment(Stream& stream, std::size_t from, PrinterKind before) {
   const std::string_view bytes = stream.bytes;
   const std::size_t first = find_esc(stream, from);
-  if (first == none) return {from, bytes.size(), PrinterKind::regular};
-  if (first > from && prints(bytes, from, first)) return {from, first, PrinterKind::regular};
+  const bool laser_before = before == PrinterKind::laser;
+  if (!laser_before) {
+    if (first == none) return {from, bytes.size(), PrinterKind::regular};
+    if (first > from && prints(bytes, from, first)) return {from, first, PrinterKind::regular};
+  }
+  if (first == none) return {from, bytes.size(), PrinterKind::laser};
   for (std::size_t at = first;;) {
     const std::size_t next = find_esc(stream, at + 1);
-    if (at != first && is_reset(bytes, at) && (next == none || is_reset(bytes, next)) &&
+    if ((at != first || laser_before) && is_reset(bytes, at) && (next == none || is_reset(bytes, next)) &&
         prints(bytes, at + 2, next == none ? bytes.size() : next)) {
       return {from, at + 2, PrinterKind::laser};
     }
@@ -63,7 +67,7 @@ Segment next_segment(Stream& stream, std::size_t from) {
 
 Segment next_segment(std::string_view bytes, std::size_t from) {
   Stream stream(bytes);
-  return next_segment(stream, from);
+  return next_segment(stream, from, PrinterKind::automatic);
 }
 
 Printers::Printers(PrinterKind printer, int lines_per_page, SheetSink& out)
@@ -80,7 +84,9 @@ void Printers::feed(Stream bytes) {
   }
   for (std::size_t at = 0; at < bytes.bytes.size() && out_.accepting();) {
     Stream scan = bytes;
-    const Segment s = next_segment(scan, at);
+    // A part goes on with the printer the last one ended on; within a part a stretch ends
+    // where the next printer's begins.
+    const Segment s = next_segment(scan, at, at == 0 ? current_ : PrinterKind::automatic);
     const Stream part = bytes.part(s.begin, s.end);
     if (s.printer != current_) {
       // The printer that is left puts out its open page: the sheets come in the order printed.

@@ -31,7 +31,9 @@ struct Segment {
 ///   which bytes that print something follow with no ESC up to the next reset or the end:
 ///   those bytes are the regular printer's again.
 /// Blank bytes (blanks, line ends, form feeds) between two stretches go with the laser one.
-Segment next_segment(Stream& bytes, std::size_t from);
+/// `before` laser: the stretch goes on from a laser run (a part of an output that starts
+/// in the middle of one), so that the bytes up to the first ESC are the laser printer's.
+Segment next_segment(Stream& bytes, std::size_t from, PrinterKind before);
 Segment next_segment(std::string_view bytes, std::size_t from);
 
 /// Both printers of an output, each keeping its state from one part of the bytes to the
