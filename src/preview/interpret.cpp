@@ -55,6 +55,7 @@ Segment next_segment(Stream& stream, std::size_t from, PrinterKind before) {
   }
   if (first == none) return {from, bytes.size(), PrinterKind::laser};
   for (std::size_t at = first;;) {
+    stream.read_up_to(at);
     const std::size_t next = find_esc(stream, at + 1);
     if ((at != first || laser_before) && is_reset(bytes, at) && (next == none || is_reset(bytes, next)) &&
         prints(bytes, at + 2, next == none ? bytes.size() : next)) {

@@ -126,7 +126,8 @@ class PclInterpreter::Impl {
   // --- page and cursor
 
   double hmi() const { return std::round(pcl_units_per_inch / s_.font.pitch); }
-  double home_y() const { return s_.top + 0.75 * s_.vmi; }
+  /// The first line: 3/4 of the line spacing below the top margin, held on the paper.
+  double home_y() const { return std::min(s_.top + 0.75 * s_.vmi, letter_height_units); }
 
   double default_text_length(double top) const {
     if (s_.vmi <= 0) return s_.text_length;

@@ -64,9 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string head = std::to_string(n) + " 0 obj\n";
       if (pdf.compare(offset, head.size(), head) != 0) fuzz::violated("each table entry points at its object");
     }
-    std::size_t pages = 0;
-    for (std::size_t p = pdf.find("/Type/Page/"); p != std::string::npos; p = pdf.find("/Type/Page/", p + 1)) ++pages;
-    if (pages != sheets) fuzz::violated("a page object for every sheet");
+    // The page tree (object 2) counts every sheet and names as many page objects.
+    const std::size_t tree = std::stoul(pdf.substr(xref + 8 + std::to_string(objects).size() + 1 + 20 * 2, 10));
+    const std::string head = "2 0 obj\n<</Type/Pages/Count " + std::to_string(sheets) + "/Kids[";
+    if (pdf.compare(tree, head.size(), head) != 0) fuzz::violated("the page tree counts every sheet");
+    const std::size_t kids_end = pdf.find(']', tree);
+    std::size_t kids = 0;
+    for (std::size_t p = pdf.find(" 0 R", tree); p < kids_end; p = pdf.find(" 0 R", p + 1)) ++kids;
+    if (kids != sheets) fuzz::violated("a page object for every sheet");
   }
   std::fclose(file);
   return 0;
