@@ -29,13 +29,13 @@ char winansi_of(unsigned char cp437) {
 
 }  // namespace
 
-char winansi_byte(unsigned char cp437) {
+const std::array<char, 256>& winansi_table() {
   static const std::array<char, 256> table = [] {
     std::array<char, 256> t{};
     for (std::size_t b = 0; b < t.size(); ++b) t[b] = winansi_of(static_cast<unsigned char>(b));
     return t;
   }();
-  return table[cp437];
+  return table;
 }
 
 std::string to_winansi(std::string_view cp437) {

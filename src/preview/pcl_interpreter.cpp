@@ -63,9 +63,7 @@ class PclInterpreter::Impl {
       }
       const auto c = static_cast<unsigned char>(bytes[i]);
       if (c >= 32) {
-        const std::size_t stop = std::min(bytes.size(), i + Stream::release_step);
-        std::size_t end = i + 1;
-        while (end < stop && static_cast<unsigned char>(bytes[end]) >= 32) ++end;
+        const std::size_t end = i + printable_prefix(bytes.substr(i), Stream::release_step);
         print(i, bytes.substr(i, end - i));
         i = end;
         continue;

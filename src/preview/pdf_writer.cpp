@@ -49,8 +49,8 @@ constexpr double min_scaling = 10;
 constexpr double max_scaling = 300;
 constexpr double max_font_size = 600;
 
-constexpr int compression_level = 1;         // the quickest; the content is text and compresses well anyway
-constexpr std::size_t min_compressed = 512;  // a stream this short is written as it is
+constexpr int compression_level = 1;          // the quickest; the content is text and compresses well anyway
+constexpr std::size_t min_compressed = 4096;  // a shorter stream is written as it is
 
 /// A number in a content stream or dictionary: at most three decimals, no trailing zeros.
 void append_number(std::string& out, double v) {
@@ -435,7 +435,9 @@ struct PdfWriter::State {
   static void text(std::string& content, TextState& t, double page_height, const TextRun& run, std::string& glyphs) {
     if (run.advance <= 0) return;
     glyphs.clear();
-    for (const char c : run.text) glyphs += winansi_byte(static_cast<unsigned char>(c));
+    const std::array<char, 256>& winansi = winansi_table();
+    glyphs.resize(run.text.size());
+    for (std::size_t i = 0; i < run.text.size(); ++i) glyphs[i] = winansi[static_cast<unsigned char>(run.text[i])];
     const std::size_t first = glyphs.find_first_not_of(' ');
     if (first == std::string::npos) return;
     const std::size_t last = glyphs.find_last_not_of(' ');
@@ -490,11 +492,13 @@ struct PdfWriter::State {
     std::string glyphs;
     bool in_text = false;
     for (const TextRun& run : page.runs) {
-      if (run.text.find_first_not_of(' ') == std::string::npos) continue;
+      if (!has_ink(run.text)) continue;
       if (const std::uint32_t form = form_of(run, page.width, page.height); form != 0) {
         if (in_text) content += "ET\n";
         in_text = false;
-        content += "/X" + std::to_string(form) + " Do\n";
+        content += "/X";
+        content += std::to_string(form);
+        content += " Do\n";
         continue;
       }
       if (!in_text) content += "BT\n";

@@ -34,9 +34,7 @@ class RegularInterpreter::Impl {
       const auto c = static_cast<unsigned char>(bytes[i]);
       if (c >= 32) {
         // The printable bytes up to the next control byte, in one go.
-        const std::size_t stop = std::min(bytes.size(), i + Stream::release_step);
-        std::size_t end = i + 1;
-        while (end < stop && static_cast<unsigned char>(bytes[end]) >= 32) ++end;
+        const std::size_t end = i + printable_prefix(bytes.substr(i), Stream::release_step);
         print(stream.base, i, bytes.substr(i, end - i));
         i = end;
       } else if (c == carriage_return || c == line_feed || c == form_feed) {
@@ -80,6 +78,7 @@ class RegularInterpreter::Impl {
 
   void start_page() {
     page_ = Page{};
+    page_.runs.reserve(64);
     page_.width = regular_sheet_width;
     page_.height = lines_per_page_ * regular_line_height;
     overfull_reported_ = false;
@@ -118,7 +117,7 @@ class RegularInterpreter::Impl {
       }
       const std::size_t room = static_cast<std::size_t>(regular_columns - column_ + 1);
       const std::string_view part = text.substr(0, std::min(room, text.size()));
-      if (part.find_first_not_of(' ') != std::string_view::npos) marked_ = true;
+      if (!marked_ && has_ink(part)) marked_ = true;
       add_text(page_, regular_column_x(column_), regular_line_baseline(line_), regular_column_width, courier_, part);
       if (page_.overfull && !overfull_reported_) {
         out_.diagnostic({base + at, Severity::problem, too_full_message(), {}, 1});

@@ -55,6 +55,38 @@ struct Page {
 /// out, as a printer's memory runs out on a page too complex, so that no page can take all
 /// memory.
 inline constexpr std::size_t max_page_items = 100000;
+/// Whether text holds anything but blanks.
+inline bool has_ink(std::string_view text) {
+  constexpr unsigned long long blanks = 0x2020202020202020ull;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    unsigned long long x = 0;
+    __builtin_memcpy(&x, text.data() + i, 8);
+    if (x != blanks) return true;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] != ' ') return true;
+  }
+  return false;
+}
+
+/// The number of printable bytes (32 and above) at the start of bytes, up to `limit`.
+inline std::size_t printable_prefix(std::string_view bytes, std::size_t limit) {
+  const std::size_t n = bytes.size() < limit ? bytes.size() : limit;
+  std::size_t i = 0;
+  // Eight bytes at a time: a byte below 32 (with its top bit clear) sets its top bit in
+  // (x - 0x20...) & ~x.
+  constexpr unsigned long long ones = 0x2020202020202020ull;
+  constexpr unsigned long long tops = 0x8080808080808080ull;
+  for (; i + 8 <= n; i += 8) {
+    unsigned long long x = 0;
+    __builtin_memcpy(&x, bytes.data() + i, 8);
+    if (((x - ones) & ~x & tops) != 0) break;
+  }
+  while (i < n && static_cast<unsigned char>(bytes[i]) >= 32) ++i;
+  return i;
+}
+
 /// The problem reported for such a page.
 std::string too_full_message();
 
