@@ -98,26 +98,35 @@ void rounded_digits(double magnitude, int decimals, std::string& int_digits, std
   int_digits = first == std::string::npos ? std::string() : int_digits.substr(first);
 }
 
+/// How a value too wide for its picture is laid out.
+enum class Overflow {
+  marked,   // "%" and the digits in the picture's own form
+  in_full,  // the digits in the picture's comma form, no mark
+};
+
 // The text of a value whose digits are known: the sign, the integer digits with their commas
 // (or the 0 before the point), the point and the decimals, right-justified in the picture's
-// width; "%" in front when the integer part needs more positions than the picture has.
-std::string laid_out(const Picture& p, std::size_t width, bool negative, std::string_view int_digits,
-                     std::string_view frac_digits) {
+// width. When the integer part needs more positions than the picture has: "%" in front, or
+// (in full) the comma form with no mark.
+std::string laid_out(Picture p, std::size_t width, bool negative, std::string_view int_digits,
+                     std::string_view frac_digits, Overflow style) {
   const std::size_t n = int_digits.size();
-  const std::size_t commas = p.commas && n > 0 ? (n - 1) / 3 : 0;
   const auto left_room = static_cast<std::size_t>(p.left);
-  std::size_t left_size = (negative ? 1 : 0) + n + commas;
+  const auto left_size_of = [&](bool commas) { return (negative ? 1 : 0) + n + (commas && n > 0 ? (n - 1) / 3 : 0); };
+  const bool overflow = left_size_of(p.commas) > left_room;
+  const bool mark = overflow && style == Overflow::marked;
+  if (overflow && style == Overflow::in_full) p.commas = true;
+  std::size_t left_size = left_size_of(p.commas);
   // The 0 before the point, when there is room for it beside a minus sign.
   const bool zero_before_point = n == 0 && p.left > 0 && (left_size < left_room || !negative);
   if (zero_before_point) ++left_size;
   const std::size_t text_size = left_size + (p.point ? 1 + frac_digits.size() : 0);
-  const bool overflow = left_size > left_room;
   const std::size_t pad = !overflow && text_size < width ? width - text_size : 0;
 
   // The text is made in place in a string of its final length.
-  std::string out((overflow ? 1 : 0) + pad + text_size, ' ');
+  std::string out((mark ? 1 : 0) + pad + text_size, ' ');
   char* at = out.data();
-  if (overflow) *at++ = '%';
+  if (mark) *at++ = '%';
   at += pad;
   if (negative) *at++ = '-';
   for (std::size_t i = 0; i < n; ++i) {
@@ -132,12 +141,10 @@ std::string laid_out(const Picture& p, std::size_t width, bool negative, std::st
   return out;
 }
 
-}  // namespace
-
 // Beyond the header: a negative value below 1 whose minus sign takes the only digit position
 // left of the point drops the 0 ("-.50" with "#.##"), as the old BASIC did. NaN and
 // infinities, which no letter prints, come out as "%" followed by "nan", "inf" or "-inf".
-std::string picture(double value, std::string_view pic) {
+std::string formatted(double value, std::string_view pic, Overflow style) {
   const Picture p = parse(pic);
   const std::size_t width = pic.size();
   if (!std::isfinite(value)) {
@@ -159,14 +166,21 @@ std::string picture(double value, std::string_view pic) {
     for (std::size_t i = decimals; i > 0; --i, fraction /= 10)
       frac_digits[i - 1] = static_cast<char>('0' + fraction % 10);
     const bool negative = std::signbit(value) && *scaled != 0;
-    return laid_out(p, width, negative, std::string_view(int_digits, int_len), std::string_view(frac_digits, decimals));
+    return laid_out(p, width, negative, std::string_view(int_digits, int_len), std::string_view(frac_digits, decimals),
+                    style);
   }
 
   std::string int_digits, frac_digits;
   rounded_digits(std::fabs(value), p.decimals, int_digits, frac_digits);
   const bool zero = int_digits.empty() && frac_digits.find_first_not_of('0') == std::string::npos;
   const bool negative = std::signbit(value) && !zero;
-  return laid_out(p, width, negative, int_digits, frac_digits);
+  return laid_out(p, width, negative, int_digits, frac_digits, style);
 }
+
+}  // namespace
+
+std::string picture(double value, std::string_view pic) { return formatted(value, pic, Overflow::marked); }
+
+std::string picture_in_full(double value, std::string_view pic) { return formatted(value, pic, Overflow::in_full); }
 
 }  // namespace renewals::format

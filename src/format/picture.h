@@ -21,9 +21,21 @@ inline constexpr std::string_view pic_2 = "##";            // width 2, to 99
 /// takes one digit position; the text is right-justified in the picture's width.
 /// A value that does not fit is printed as "%" followed by the number laid out by the same
 /// picture with as many digit positions as it needs ("%12,345.68" for 12345.678 with
-/// "#,###.##"), which makes the field wider than the picture, as the office's old BASIC did.
+/// "#,###.##"), which makes the field wider than the picture, as the office's old BASIC did:
+/// the form for what only the operator sees.
 /// A negative value below 1 whose minus sign takes the only digit position left of the point
 /// drops the 0 ("-.50" for -0.5 with "#.##"); a value that rounds to 0 has no minus sign.
 std::string picture(double value, std::string_view pic);
+
+/// The same for an amount that a tenant reads: picture(value, pic) when the value fits; a
+/// value too wide for pic is printed in full in the comma form of pic, with no "%": the sign,
+/// every digit with a comma between each group of three left of the point, the point and
+/// pic's decimals, and no blanks, so that the text starts where the picture starts and runs
+/// on to the right (1010 with "###.##" gives "1,010.00", 12.5 with "#.##" gives "12.50",
+/// 12345.678 with "#,###.##" gives "12,345.68", -1500 with "###.##" gives "-1,500.00").
+/// The text is never wider than the "%" form of picture() while the rounded value is below
+/// 1,000,000.
+/// NaN and infinities have no digits and keep the "%" form.
+std::string picture_in_full(double value, std::string_view pic);
 
 }  // namespace renewals::format

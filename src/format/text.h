@@ -18,4 +18,7 @@ std::string last_two(std::string_view text);
 /// text without its leading and trailing characters that are among blanks.
 std::string_view trim(std::string_view text, std::string_view blanks = " ");
 
+/// text without its trailing characters that are among blanks ("01/31/27  " gives "01/31/27").
+std::string_view trim_end(std::string_view text, std::string_view blanks = " ");
+
 }  // namespace renewals::format

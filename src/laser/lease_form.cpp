@@ -1,5 +1,6 @@
 #include "laser/lease_form.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -68,26 +69,44 @@ void offer_rents(const run::SelectedTenant& tenant, Mode4State& market, int copy
 /// "###.##", a difference of 0 or more under the term's own picture.
 std::string additional_security(double new_rent, double cur_sec_amt, std::string_view pic) {
   const double difference = new_rent - cur_sec_amt;
-  if (difference < 0) return format::picture(0, format::pic_3_2);
-  return format::picture(difference, pic);
+  if (difference < 0) return format::picture_in_full(0, format::pic_3_2);
+  return format::picture_in_full(difference, pic);
 }
+
+/// The sheet under the laser letter set-up. Its reset leaves the top margin at 1/2 inch, below
+/// which a letter sheet holds 63 lines at 6 lines per inch; the 66-line text length that the
+/// set-up asks for does not fit below that margin and the printer ignores it, so the 64th line
+/// end of a page goes on to the next sheet. The 63rd line lies in the strip of 1/6 inch at the
+/// foot of the sheet that a laser printer leaves unprinted: line 62 is the lowest on which the
+/// copy label prints.
+constexpr int lowest_label_line = 62;
+/// The empty lines between the owner's line and the label's font line, where they fit.
+constexpr int lines_above_label = 3;
 
 class Page {
  public:
   Page(const Form& form, const PageValues& values) : form_(form), out_(form.out), values_(values) {}
 
-  /// The page up to its copy label, with the second per-building record read for it.
-  void body(int copy_no, const data::TenantFileRecord& second_record);
-  /// The copy label and the form feed that end the page.
-  void label(std::string_view copy_label);
+  /// The page up to the owner's line, with the second per-building record read for it.
+  /// Returns the line ends it sent.
+  int body(int copy_no, const data::TenantFileRecord& second_record);
+  /// The empty lines, the label's font line, the copy label and the form feed that end a
+  /// page whose body sent body_lines line ends. Three empty lines follow the owner's line,
+  /// fewer where three would put the label below lowest_label_line: each page is one sheet
+  /// and nothing above the label moves.
+  void label(std::string_view copy_label, int body_lines);
 
  private:
   bool apartment() const { return values_.variant == Variant::apartment; }
+  void end_line() {
+    out_.end_line();
+    ++lines_;
+  }
   void line(std::string_view text) {
     out_.text(text);
-    out_.end_line();
+    end_line();
   }
-  void empty_line() { out_.end_line(); }
+  void empty_line() { end_line(); }
   void underline_on() { out_.escape(pcl::underline_on); }
   void underline_off() { out_.escape(pcl::underline_off); }
   void offers(int copy_no);
@@ -96,9 +115,11 @@ class Page {
   const Form& form_;
   printer::Printer& out_;
   const PageValues& values_;
+  int lines_ = 0;  // line ends sent by the body being printed
 };
 
-void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
+int Page::body(int copy_no, const data::TenantFileRecord& second_record) {
+  lines_ = 0;
   const data::TenantFileRecord& record = form_.tenant.record;
   const run::BuildingValues& building = form_.building;
   const run::RunParameters& run = form_.run;
@@ -110,7 +131,7 @@ void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
   empty_line();
   out_.escape(pcl::symbol_set_pc8);
   out_.escape(pcl::font_helvetica_title);
-  out_.end_line();
+  end_line();
   if (apartment()) {
     line("RENEWAL LEASE FORM");
   } else {
@@ -118,7 +139,7 @@ void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
   }
   out_.escape(pcl::symbol_set_pc8);
   out_.escape(pcl::font_pitch13_5);
-  out_.end_line();
+  end_line();
   line(run.letter_date);
   empty_line();
 
@@ -129,7 +150,7 @@ void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
   const FormAddress address = form_address(form_, second_record);
   out_.text(address.line1);
   if (address.apartment_follows) out_.text("  " + apt_no);
-  out_.end_line();
+  end_line();
   line(address.line2);
   empty_line();
 
@@ -140,7 +161,7 @@ void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
     out_.text(" Spot# " + format::plain_int(data::get(record, tenant::park_spot)));
   }
   out_.text("    " + format::plain_int(run.bldg) + " -" + format::plain_int(form_.tenant.acct));
-  out_.end_line();
+  end_line();
   empty_line();
   line("Dear Tenant:");
   empty_line();
@@ -164,7 +185,7 @@ void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
   underline_on();
   line(run.commence_date + ".");
   underline_off();
-  out_.end_line();
+  end_line();
   line("This form shall act as an extension of said lease and is based on the same terms");
   line("and conditions as your expiring lease, except that the period for which the");
   line("lease is granted and the amount of rent reserved in the lease is changed and");
@@ -187,7 +208,7 @@ void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
   if (apartment()) {
     out_.text("________");
   } else {
-    out_.text(format::picture(values_.garage->garage_rent + values_.garage->garage_tax, format::pic_3_2));
+    out_.text(format::picture_in_full(values_.garage->garage_rent + values_.garage->garage_tax, format::pic_3_2));
   }
   line(". This renewal lease is based on the same terms");
   line("and conditions as our expiring lease and any additional attachments, or riders.");
@@ -214,12 +235,13 @@ void Page::body(int copy_no, const data::TenantFileRecord& second_record) {
   empty_line();
   line(signature_line);
   line("Owner: " + building.owner_name);
-  empty_line();
-  empty_line();
-  empty_line();
+  return lines_;
 }
 
-void Page::label(std::string_view copy_label) {
+void Page::label(std::string_view copy_label, int body_lines) {
+  // The label's font line and the label's own line follow the empty lines.
+  const int room = lowest_label_line - 2 - body_lines;
+  for (int i = 0; i < std::clamp(room, 0, lines_above_label); ++i) out_.end_line();
   out_.escape(pcl::symbol_set_pc8);
   out_.escape(pcl::font_pitch10_9pt);
   out_.end_line();
@@ -235,11 +257,11 @@ void Page::offers(int copy_no) {
   out_.text("(1) year at the rate of $");
   if (!apartment()) {
     const Mode5State& garage = *values_.garage;
-    out_.text(format::picture(garage.garage_rent, format::pic_3_2));
+    out_.text(format::picture_in_full(garage.garage_rent, format::pic_3_2));
     out_.text(" plus $");
-    line(format::picture(garage.garage_tax, format::pic_3_2));
+    line(format::picture_in_full(garage.garage_tax, format::pic_3_2));
     out_.text(garage_tax_label() + " for a total of $");
-    out_.text(format::picture(garage.garage_rent + garage.garage_tax, format::pic_3_2));
+    out_.text(format::picture_in_full(garage.garage_rent + garage.garage_tax, format::pic_3_2));
     out_.text(" per month.");
     underline_off();
     out_.text(" Please call ");
@@ -250,18 +272,18 @@ void Page::offers(int copy_no) {
   }
   Mode4State& market = *values_.market;
   offer_rents(form_.tenant, market, copy_no);
-  out_.text(format::picture(market.new_rent_1yr, format::pic_4_2c));
+  out_.text(format::picture_in_full(market.new_rent_1yr, format::pic_4_2c));
   line(" per month.");
   if (market.renew_years == 2) {
     underline_off();
     out_.text("The landlord offers you a lease for ");
     underline_on();
     out_.text("(2) years at the rate of $");
-    out_.text(format::picture(market.new_rent_2yr, format::pic_4_2c));
+    out_.text(format::picture_in_full(market.new_rent_2yr, format::pic_4_2c));
     line(" per month.");
   }
   underline_off();
-  out_.end_line();
+  end_line();
 }
 
 // The security sentences of the apartment variant.
@@ -270,7 +292,7 @@ void Page::security() {
   const double cur_sec_amt = form_.tenant.cur_sec_amt;
   out_.text("Your current security deposit is $");
   underline_on();
-  out_.text(format::picture(cur_sec_amt, format::pic_4_2c));
+  out_.text(format::picture_in_full(cur_sec_amt, format::pic_4_2c));
   underline_off();
   line(". You will have to pay upon the signing");
   out_.text("of this agreement additional security in the amount of $");
@@ -297,20 +319,23 @@ void print_copies(const Form& form, const PageValues& values) {
   Page page(form, values);
   printer::Printer& out = form.out;
   printer::Printer::LaidOut first_body;
+  int first_lines = 0;
   data::TenantFileRecord first_second{};
   for (int copy_no = 1; copy_no <= 3; ++copy_no) {
     const printer::Printer::Mark mark = out.mark();
     const data::TenantFileRecord second_record = form.second.record(form.tenant.acct);
+    int body_lines = first_lines;
     if (copy_no > 1 && second_record == first_second && out.column() == first_body.from_column) {
       out.print(first_body);
     } else {
-      page.body(copy_no, second_record);
+      body_lines = page.body(copy_no, second_record);
     }
     if (copy_no == 1) {
       first_body = out.since(mark);
+      first_lines = body_lines;
       first_second = second_record;
     }
-    page.label(copy_labels[copy_no - 1]);
+    page.label(copy_labels[copy_no - 1], body_lines);
     out.send(ask::Location::print_lease_form);
   }
 }

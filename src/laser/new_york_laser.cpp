@@ -50,7 +50,8 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
 
   // The renewal terms.
   out.tab(10);
-  if (data::get(record, tenant::status_code) != "G") out.text(format::picture(selected.cur_apt_rent, format::pic_4_2c));
+  if (data::get(record, tenant::status_code) != "G")
+    out.text(format::picture_in_full(selected.cur_apt_rent, format::pic_4_2c));
   const newyork::TermColumns columns = newyork::term_columns(run.printer, run.column_shift);
   newyork::TermResult term = newyork::renewal_term(out, run, options, selected, second, columns, 1);
   const double total_1yr = term.term_total;
@@ -78,19 +79,19 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   out.end_line();
 
   // The security and the current garage.
-  at(11, format::picture(selected.cur_sec_amt, format::pic_4_2c));
+  at(11, format::picture_in_full(selected.cur_sec_amt, format::pic_4_2c));
   out.tab(42);
   const double difference_1yr = total_1yr - selected.cur_sec_amt;
-  if (difference_1yr >= 0) out.text(format::picture(difference_1yr, format::pic_4_2c));
+  if (difference_1yr >= 0) out.text(format::picture_in_full(difference_1yr, format::pic_4_2c));
   const double difference_2yr = total_2yr - selected.cur_sec_amt;
-  if (difference_2yr >= 0) at(59, format::picture(difference_2yr, format::pic_4_2c));
+  if (difference_2yr >= 0) at(59, format::picture_in_full(difference_2yr, format::pic_4_2c));
   out.end_line();
   out.end_line();
-  if (sm_current != 0) at(7, format::picture(sm_current, format::pic_3_2));
+  if (sm_current != 0) at(7, format::picture_in_full(sm_current, format::pic_3_2));
   out.end_line();
   if (options.include_garage && selected.cur_park_rent != 0) {
     at(29, "GARAGE");
-    at(48, format::picture(selected.cur_park_rent, format::pic_3_2));
+    at(48, format::picture_in_full(selected.cur_park_rent, format::pic_3_2));
   }
   out.end_line();
   out.end_line();

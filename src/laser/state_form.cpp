@@ -90,7 +90,7 @@ void Sheet::print() {
   at(45, state_form_century(run.expire_date));
   out_.text(format::last_two(run.expire_date));
   out_.text("        CURRENT-SEC:");
-  out_.text(format::picture(tenant_.cur_sec_amt, format::pic_4_2c));
+  out_.text(format::picture_in_full(tenant_.cur_sec_amt, format::pic_4_2c));
   out_.end_line();
 
   // The one-year and the two-year rows.
@@ -131,7 +131,7 @@ void Sheet::print() {
 void Sheet::row(float rate_pct, int term) {
   const double cur_apt_rent = tenant_.cur_apt_rent;
   const double cur_sec_amt = tenant_.cur_sec_amt;
-  at(20, format::picture(cur_apt_rent, format::pic_4_2c));
+  at(20, format::picture_in_full(cur_apt_rent, format::pic_4_2c));
   const float factor = rate_pct / 100.0f;
   double increase = format::round_to_cents(cur_apt_rent * static_cast<double>(factor));
   double new_rent = cur_apt_rent + increase;
@@ -140,15 +140,16 @@ void Sheet::row(float rate_pct, int term) {
     increase = minimum;
     new_rent = cur_apt_rent + increase;
   } else {
-    at(33, format::picture(rate_pct, format::pic_1_2));
+    at(33, format::picture_in_full(rate_pct, format::pic_1_2));
   }
-  at(39, format::picture(increase, format::pic_3_2));
-  at(49, format::picture(new_rent, format::pic_4_2c));
+  at(39, format::picture_in_full(increase, format::pic_3_2));
+  at(49, format::picture_in_full(new_rent, format::pic_4_2c));
   horizontal(1980);
   if (options_.apt_sec_auto) options_.apt_sec_mult = cur_sec_amt + 1 > cur_apt_rent ? 2.0f : 1.0f;
   const double sec_required = static_cast<double>(options_.apt_sec_mult) * new_rent;
   const double add_sec_amt = format::round_to_cents(sec_required - cur_sec_amt);
-  if (add_sec_amt > static_cast<double>(least_security)) out_.text(format::picture(add_sec_amt, format::pic_4_2c));
+  if (add_sec_amt > static_cast<double>(least_security))
+    out_.text(format::picture_in_full(add_sec_amt, format::pic_4_2c));
   out_.end_line();
 }
 

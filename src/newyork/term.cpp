@@ -58,7 +58,7 @@ TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, co
     out.tab(columns.increase);
     term_increase = static_cast<double>(run.year_override_amt(term));
   } else {
-    out.text(format::picture(term_pct, format::pic_1_2));
+    out.text(format::picture_in_full(term_pct, format::pic_1_2));
     out.tab(columns.increase);
     if (garage_tenant) {
       renew_garage = true;  // no increase, whatever INCLUDE-GARAGE says
@@ -69,7 +69,7 @@ TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, co
   }
 
   if (!renew_garage) {
-    out.text(format::picture(term_increase, format::pic_3_2));
+    out.text(format::picture_in_full(term_increase, format::pic_3_2));
     if (!options.include_garage) {
       // The SM rule: the parking amount grows by SM-STEP a year.
       const std::string rent_note = data::get(second.record(tenant.acct), data::second::rent_note);
@@ -88,12 +88,12 @@ TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, co
   }
   if (garage_column) {
     out.tab(columns.garage);
-    out.text(format::picture(term_park, format::pic_4_2c));
+    out.text(format::picture_in_full(term_park, format::pic_4_2c));
   }
 
   out.tab(columns.total);
   result.term_total = garage_tenant ? term_park : term_increase + tenant.cur_apt_rent + term_park;
-  out.text(format::picture(result.term_total, format::pic_4_2c));
+  out.text(format::picture_in_full(result.term_total, format::pic_4_2c));
   return result;
 }
 

@@ -41,8 +41,8 @@ float renewed_parking(float park_rent, float park_rent_pct) {
 }  // namespace
 
 float current_recurring(const data::TenantFileRecord& record, const Mode3Parameters& parameters) {
-  if (data::get(record, tenant::recur_code1) == parameters.recur_code) return data::get(record, tenant::recur_amt1);
-  if (data::get(record, tenant::recur_code2) == parameters.recur_code) return data::get(record, tenant::recur_amt2);
+  if (data::get(record, tenant::recur_code1) == parameters.recur_letter()) return data::get(record, tenant::recur_amt1);
+  if (data::get(record, tenant::recur_code2) == parameters.recur_letter()) return data::get(record, tenant::recur_amt2);
   return 0;
 }
 
@@ -128,9 +128,9 @@ data::TenantFileRecord updated_tenant_record(const data::TenantFileRecord& recor
     data::set(updated, tenant::apt_lease_exp, codes.renew_exp_code);
   }
   if (amounts.new_recur != 0) {
-    if (data::get(record, tenant::recur_code1) == parameters.recur_code) {
+    if (data::get(record, tenant::recur_code1) == parameters.recur_letter()) {
       data::set(updated, tenant::recur_amt1, to_single(amounts.new_recur));
-    } else if (data::get(record, tenant::recur_code2) == parameters.recur_code) {
+    } else if (data::get(record, tenant::recur_code2) == parameters.recur_letter()) {
       data::set(updated, tenant::recur_amt2, to_single(amounts.new_recur));
     }
   }

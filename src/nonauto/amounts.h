@@ -10,8 +10,9 @@
 
 namespace renewals::nonauto {
 
-/// CUR-RECUR: RECUR-AMT1 when RECUR-CODE1 equals RECUR-CODE, else RECUR-AMT2 when RECUR-CODE2
-/// equals it, else 0 (the first slot wins when both carry the code).
+/// CUR-RECUR: RECUR-AMT1 when RECUR-CODE1 equals the charge-code letter (the first character
+/// of RECUR-CODE), else RECUR-AMT2 when RECUR-CODE2 equals it, else 0 (the first slot wins
+/// when both carry the code).
 float current_recurring(const data::TenantFileRecord& record, const Mode3Parameters& parameters);
 
 /// What completing the amounts reads besides the run parameters.
@@ -51,8 +52,8 @@ struct RenewalCodes {
 /// NEW-APT-RENT-START, NEW-APT-RENT, APT-LEASE-START and APT-LEASE-EXP; NEW-PARK not 0 writes
 /// NEW-PARK-RENT1-START, NEW-PARK-RENT1 and PARK-LEASE-EXP, and with NEW-PARK2 not 0 also
 /// NEW-PARK-RENT2-START and NEW-PARK-RENT2; ADD-SEC-DUE not 0 writes ADD-SEC; NEW-RECUR not 0
-/// writes RECUR-AMT1 when RECUR-CODE1 equals RECUR-CODE, else RECUR-AMT2 when RECUR-CODE2
-/// does. Every other byte is the record's own. Throws OperationError(overflow) when an amount
+/// writes RECUR-AMT1 when RECUR-CODE1 equals the charge-code letter, else RECUR-AMT2 when
+/// RECUR-CODE2 does. Every other byte is the record's own. Throws OperationError(overflow) when an amount
 /// cannot be stored; nothing is returned then.
 data::TenantFileRecord updated_tenant_record(const data::TenantFileRecord& record, const TenantAmounts& amounts,
                                              const Mode3Parameters& parameters, RenewalCodes codes);

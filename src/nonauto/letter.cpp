@@ -16,6 +16,7 @@ namespace {
 
 namespace tenant = data::tenant;
 using format::picture;
+using format::picture_in_full;
 
 /// PARK-LEASE-EXP read as two characters, to recognise two blanks.
 constexpr data::TextField park_lease_exp_text{tenant::park_lease_exp.offset, 2};
@@ -123,20 +124,20 @@ void print_option_line(printer::Printer& out, const newyork::RenewalOptions& opt
   if (amounts.cur_apt_rent != 0 && amounts.apt_lease_expires) {
     const double new_rent = amounts.cur_apt_rent * factor;
     out.tab(30);
-    out.text(picture(new_rent, format::pic_5_2c));
+    out.text(picture_in_full(new_rent, format::pic_5_2c));
     apt_security = static_cast<double>(options.apt_sec_mult) * new_rent;
   }
   double garage_security = 0;
   if (amounts.cur_park_rent != 0 && options.include_garage && amounts.garage_lease_expires) {
     const double new_garage_rent = amounts.cur_park_rent * factor;
     out.tab(41);
-    out.text(picture(new_garage_rent, format::pic_4_2c));
+    out.text(picture_in_full(new_garage_rent, format::pic_4_2c));
     if (options.park_sec_mult > 0) garage_security = static_cast<double>(options.park_sec_mult) * new_garage_rent;
   }
   const double additional_security = apt_security + garage_security - amounts.cur_sec_amt;
   if (additional_security > 0) {
     out.tab(53);
-    out.text(picture(additional_security, format::pic_5_2c));
+    out.text(picture_in_full(additional_security, format::pic_5_2c));
   }
   out.tab(66);
   out.text("..........");
@@ -148,22 +149,22 @@ void print_new_amounts_line(printer::Printer& out, const Mode3Parameters& parame
   out.text("* NEW ");
   if (amounts.new_apt != 0) {
     out.text("APT-RENT:");
-    out.text(picture(amounts.new_apt, format::pic_4_2c));
+    out.text(picture_in_full(amounts.new_apt, format::pic_4_2c));
     out.text("   ");
   }
   if (parameters.recur_setup && amounts.new_recur > least_recurring_amount) {
     out.text(parameters.recur_name);
     out.text(":");
-    out.text(picture(amounts.new_recur, format::pic_4_2c));
+    out.text(picture_in_full(amounts.new_recur, format::pic_4_2c));
     out.text("   ");
   } else if (amounts.new_park != 0) {
     out.text("PARK-RENT:");
-    out.text(picture(amounts.new_park, format::pic_3_2));
+    out.text(picture_in_full(amounts.new_park, format::pic_3_2));
     out.text("   ");
   }
   if (amounts.add_sec_due != 0) {
     out.text(" ADDITIONAL SECURITY:");
-    out.text(picture(amounts.add_sec_due, format::pic_3_2));
+    out.text(picture_in_full(amounts.add_sec_due, format::pic_3_2));
   }
   out.end_line();
 }
@@ -183,24 +184,24 @@ std::string next_current_item(const CurrentAmounts& amounts, int& current_item) 
       case 1:
         if (amounts.cur_apt_rent != 0 && amounts.apt_lease_expires) {
           current_item = 2;
-          return "CURRENT APT RENT:" + picture(amounts.cur_apt_rent, format::pic_5_2c);
+          return "CURRENT APT RENT:" + picture_in_full(amounts.cur_apt_rent, format::pic_5_2c);
         }
         break;
       case 2:
         if (amounts.style == LetterStyle::non_automatic && amounts.recur_setup) {
           current_item = 3;
-          return "CUR-" + amounts.recur_name + ":" + picture(amounts.cur_recur, format::pic_5_2c);
+          return "CUR-" + amounts.recur_name + ":" + picture_in_full(amounts.cur_recur, format::pic_5_2c);
         }
         if (amounts.cur_park_rent != 0 && !(amounts.style == LetterStyle::automatic && !amounts.include_garage) &&
             amounts.garage_lease_expires) {
           current_item = 3;
-          return "CURRENT GAR-RENT:" + picture(amounts.cur_park_rent, format::pic_5_2c);
+          return "CURRENT GAR-RENT:" + picture_in_full(amounts.cur_park_rent, format::pic_5_2c);
         }
         break;
       case 3:
         if (!(amounts.style == LetterStyle::non_automatic && amounts.apt_sec_mult == 0 && amounts.park_sec_mult == 0)) {
           current_item = 4;
-          return "CURRENT SECURITY:" + picture(amounts.cur_sec_amt, format::pic_5_2c);
+          return "CURRENT SECURITY:" + picture_in_full(amounts.cur_sec_amt, format::pic_5_2c);
         }
         break;
       default: break;

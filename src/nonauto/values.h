@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace renewals::nonauto {
 
@@ -13,9 +14,14 @@ struct Mode3Parameters {
   float apt_rent_pct = 0;    // APT-RENT-PCT: 0, 99 or 1 to 20
   float park_rent_pct = 0;   // PARK-RENT-PCT: 0, 99 or 1 to 20
   bool recur_setup = false;  // RECUR-SETUP is "Y": a recurring monthly charge is increased
-  std::string recur_code;    // RECUR-CODE: the charge-code letter answered
+  std::string recur_code;    // RECUR-CODE: the answer to the charge-code question, as typed
   std::string recur_name;    // RECUR-NAME: last 12 characters of the charge code's entry
   float recur_pct = 0;       // RECUR-PCT: 99 or 1 to 30; no meaning unless RECUR-SETUP is "Y"
+
+  /// The charge-code letter: the first character of RECUR-CODE. The answer may go on after
+  /// its letter ("W " or "WX" name the charge of "W", as RECUR-NAME does), so the tenants'
+  /// RECUR-CODE1 and RECUR-CODE2 are compared with this letter, never with the whole answer.
+  std::string_view recur_letter() const { return std::string_view(recur_code).substr(0, 1); }
 };
 
 /// The amounts of the tenant being renewed, all zero at the start of each tenant.

@@ -76,6 +76,9 @@ struct OpenFiles {
 class SecondFile {
  public:
   SecondFile(ask::Recovery& recovery, const OpenFiles& open) : recovery_(recovery), open_(open) {}
+  /// Record acct, read through the recovery at read_second_record. A record wholly beyond the
+  /// end of the file is all zero bytes; one that the end of the file cuts fails with
+  /// device_io (57), and "R" reads it again.
   data::TenantFileRecord record(std::int16_t acct) const;
 
  private:

@@ -1,5 +1,6 @@
 #include "run/dialogue.h"
 
+#include <array>
 #include <cassert>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "format/plain.h"
 #include "format/text.h"
 #include "format/text_number.h"
+#include "platform/error.h"
 #include "printer/pcl.h"
 #include "run/scan.h"
 
@@ -76,7 +78,9 @@ void common_dialogue(ask::Answers& answers, RunParameters& run, bool asks_letter
 
   for (;;) {
     screen.end_line();
-    run.expire_date = answers.line("LEASES EXPIRE (MM/DD/YY):");
+    // The year is the answer's last two characters: a blank typed after the date, which the
+    // screen does not show, is not part of it.
+    run.expire_date = format::trim_end(answers.line("LEASES EXPIRE (MM/DD/YY):"));
     if (const auto codes = expiry_codes(run.expire_date)) {
       run.exp_code = codes->exp_code;
       run.renew_exp_code = codes->renew_exp_code;
@@ -176,18 +180,38 @@ void read_building_table(ask::Recovery& recovery, platform::FileSystem& files, s
   auto table = recovery.run(ask::Location::open_building_table, [&] {
     return files.open(name, data::building_table::record_length, platform::OpenMode::shared_read);
   });
-  data::building_table::Record record{};
-  recovery.run(ask::Location::read_building_table, [&] { table->read(1, record); });
-  run.letter_date = data::get(record, data::building_table::letter_date);
-  run.bldg_count = data::get(record, data::building_table::bldg_count);
+  // A record that the end of the table cuts (another program may be writing it) is never
+  // taken with zeros for its missing fields, and record 1, the office date and the building
+  // count, must be there whole: "R" reads it again. Records 3 to 5 wholly beyond the end are
+  // an empty charge-code list.
+  const auto read_record = [&](int recno, data::building_table::Record& record, bool required) {
+    recovery.run(ask::Location::read_building_table, [&] {
+      const std::size_t present = table->read(recno, record);
+      if ((present != 0 || required) && present < record.size()) {
+        throw OperationError(ErrorCode::device_io, "record " + std::to_string(recno) + " of the building table is " +
+                                                       (present == 0 ? "missing" : "cut by the end of the file"));
+      }
+    });
+  };
+  // The values are taken once every record is read: "E" at a failure takes nothing.
+  data::building_table::Record header{};
+  read_record(1, header, true);
+  std::array<data::building_table::Record, data::charge_codes::last_record - data::charge_codes::first_record + 1>
+      charge_records{};
   for (int r = data::charge_codes::first_record; r <= data::charge_codes::last_record; ++r) {
-    recovery.run(ask::Location::read_building_table, [&] { table->read(r, record); });
+    read_record(r, charge_records[static_cast<std::size_t>(r - data::charge_codes::first_record)], false);
+  }
+  recovery.run(ask::Location::read_building_table, [&] { table->close(); });
+
+  run.letter_date = data::get(header, data::building_table::letter_date);
+  run.bldg_count = data::get(header, data::building_table::bldg_count);
+  for (int r = data::charge_codes::first_record; r <= data::charge_codes::last_record; ++r) {
+    const auto& record = charge_records[static_cast<std::size_t>(r - data::charge_codes::first_record)];
     for (int j = 1; j <= data::charge_codes::entries_per_record; ++j) {
       const auto index = static_cast<std::size_t>(data::charge_codes::entries_per_record * (r - 3) + j - 1);
       run.charge_code_entry[index] = data::get(record, data::charge_codes::entry(j));
     }
   }
-  recovery.run(ask::Location::read_building_table, [&] { table->close(); });
 }
 
 std::string mode_prompt(const ModeTable& table) {

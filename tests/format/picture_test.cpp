@@ -8,6 +8,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace renewals::format {
@@ -180,6 +181,84 @@ TEST(Picture, RoundsTheExactBinaryValue) {
     }
   }
   EXPECT_GT(checked, 20000);
+}
+
+// An amount a tenant reads: the picture's text when it fits, else the whole amount in the
+// comma form of the picture, from the picture's first position on, without a mark.
+class InFullTable : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(InFullTable, Formats) {
+  const auto& c = GetParam();
+  EXPECT_EQ(picture_in_full(c.value, c.pic), c.out);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Fits, InFullTable,
+                         ::testing::Values(PictureCase{1234.5, pic_4_2c, "1,234.50"},
+                                           PictureCase{45, pic_4_2c, "   45.00"},
+                                           PictureCase{999.994, pic_3_2, "999.99"},
+                                           PictureCase{9.99, pic_1_2, "9.99"},
+                                           PictureCase{99999.99, pic_5_2c, "99,999.99"},
+                                           PictureCase{-99.99, pic_3_2, "-99.99"},
+                                           PictureCase{-0.5, pic_1_2, "-.50"}, PictureCase{7, pic_3, "  7"}));
+INSTANTIATE_TEST_SUITE_P(TooWide, InFullTable,
+                         ::testing::Values(PictureCase{1010, pic_3_2, "1,010.00"},
+                                           PictureCase{1500, pic_3_2, "1,500.00"},
+                                           PictureCase{999.995, pic_3_2, "1,000.00"},  // rounds up past the width
+                                           PictureCase{99999.99, pic_3_2, "99,999.99"},
+                                           PictureCase{12.5, pic_1_2, "12.50"},
+                                           PictureCase{9.996, pic_1_2, "10.00"},
+                                           PictureCase{1234.5, pic_1_2, "1,234.50"},
+                                           PictureCase{12345.678, pic_4_2c, "12,345.68"},
+                                           PictureCase{10000, pic_4_2c, "10,000.00"},
+                                           PictureCase{99999.99, pic_4_2c, "99,999.99"},
+                                           PictureCase{1234567.891, pic_4_2c, "1,234,567.89"},
+                                           PictureCase{100000, pic_5_2c, "100,000.00"},
+                                           PictureCase{-999.99, pic_3_2, "-999.99"},
+                                           PictureCase{-1500, pic_3_2, "-1,500.00"},
+                                           PictureCase{-5, pic_1_2, "-5.00"},
+                                           PictureCase{1000, pic_3, "1,000"}, PictureCase{100, pic_2, "100"},
+                                           PictureCase{1e20, pic_4_2c, "100,000,000,000,000,000,000.00"},
+                                           PictureCase{HUGE_VAL, pic_3_2, "%inf"}));
+// clang-format on
+
+// The whole rounded amount in the comma form: sign, digits with commas, the decimals.
+std::string in_full(const std::string& rounded, bool negative) {
+  const std::size_t dot = rounded.find('.');
+  const std::string whole = rounded.substr(0, dot);
+  std::string text = negative ? "-" : "";
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) text += ',';
+    text += whole[i];
+  }
+  return text + (dot == std::string::npos ? "" : rounded.substr(dot));
+}
+
+TEST(Picture, InFullIsThePictureOrTheWholeAmountNeverWiderThanTheMarkedForm) {
+  std::mt19937_64 random(20270131);
+  int widened = 0;
+  for (const auto& [pic, decimals, below] :
+       {std::tuple{pic_4_2c, 2, 9999.99}, std::tuple{pic_5_2c, 2, 99999.99}, std::tuple{pic_3_2, 2, 999.99},
+        std::tuple{pic_1_2, 2, 9.99}, std::tuple{pic_3, 0, 999.0}, std::tuple{pic_2, 0, 99.0}}) {
+    SCOPED_TRACE(std::string(pic));
+    std::uniform_real_distribution<double> amount(0, 999999.99);
+    for (int i = 0; i < 4000; ++i) {
+      const double magnitude = i < 2000 ? amount(random) * below / 999999.99 * 3 : amount(random);
+      for (const double v : {magnitude, -magnitude}) {
+        const std::string marked = picture(v, pic);
+        const std::string full = picture_in_full(v, pic);
+        if (marked[0] != '%') {
+          ASSERT_EQ(full, marked) << std::hexfloat << v;
+          continue;
+        }
+        const std::string rounded = exact_rounded(std::fabs(v), decimals);
+        ASSERT_EQ(full, in_full(rounded, v < 0)) << std::hexfloat << v;
+        ASSERT_LE(full.size(), marked.size()) << std::hexfloat << v;
+        ++widened;
+      }
+    }
+  }
+  EXPECT_GT(widened, 10000);
 }
 
 TEST(Picture, AmountsBeyondTheQuickWayAreExactToo) {

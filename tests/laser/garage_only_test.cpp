@@ -104,8 +104,11 @@ TEST_F(GarageOnlyTest, TheFormPrintsTheRentTheTaxAndTheirSum) {
       {"150", "150.00 plus $ 27.38", "177.38"},
       {"100", "100.00 plus $ 18.25", "118.25"},
       {"0", "  0.00 plus $  0.00", "  0.00"},
-      // 1,000.00 or more does not fit "###.##": the amount is widened with its mark.
-      {"1000", "%1000.00 plus $182.50", "%1182.50"},
+      // 1,000.00 or more does not fit "###.##": the amount is printed in full, with its comma.
+      {"1000", "1,000.00 plus $182.50", "1,182.50"},
+      {"6000", "6,000.00 plus $1,095.00", "7,095.00"},
+      {"80000", "80,000.00 plus $14,600.00", "94,600.00"},
+      {"-1500", "-1,500.00 plus $-273.75", "-1,773.75"},
       // A rent beyond any double still prints, as the mark of a value that does not fit.
       {"1E400", "%inf plus $%inf", "%inf"},
   };

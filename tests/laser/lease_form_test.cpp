@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "laser_fixture.h"
+#include "preview/interpret.h"
 
 namespace renewals::laser {
 namespace {
@@ -156,8 +157,9 @@ TEST_F(LeaseFormTest, AdditionalSecurityPicturesAndTheZeroForANegativeDifference
       {2, 1300.00, 1100.00, 1200.00, "  100.00", "  0.00"},
       {2, 1300.00, 1200.00, 1200.00, "  100.00", "  0.00"},
       {2, 1300.00, 1300.004, 1200.00, "  100.00", "100.00"},
-      // The two-year amount has the narrower picture: 1,000.00 does not fit it.
-      {2, 2200.00, 2200.00, 1200.00, "1,000.00", "%1000.00"},
+      // The two-year amount has the narrower picture: 1,000.00 does not fit it and is printed
+      // in full in the comma form, from where the picture starts.
+      {2, 2200.00, 2200.00, 1200.00, "1,000.00", "1,000.00"},
   };
   for (const SecurityCase& c : cases) {
     harness->device.clear();
@@ -182,6 +184,55 @@ TEST_F(LeaseFormTest, AdditionalSecurityPicturesAndTheZeroForANegativeDifference
       EXPECT_EQ(line_starting("year lease or"), "year lease or additional security in the amount of $" + ul +
                                                     c.two_years + off + " if you elect a two year")
           << c.new_rent_2yr;
+    }
+  }
+}
+
+// Amounts too wide for their pictures are printed in full, with their commas and no "%",
+// from where the picture starts: the rents, the security and the one-year additional security
+// of 10,000 or more under "#,###.##", the two-year additional security of 1,000 or more under
+// "###.##". At 99,999.99 every line still fits between the margins of the sheet, and each copy
+// is one sheet.
+TEST_F(LeaseFormTest, WideAmountsArePrintedInFull) {
+  struct Case {
+    double new_rent_1yr, new_rent_2yr, cur_sec;
+    const char *rent_1yr, *rent_2yr, *security, *one_year, *two_years;
+  };
+  const Case cases[] = {
+      {25000, 26000, 12000, "25,000.00", "26,000.00", "12,000.00", "13,000.00", "14,000.00"},
+      {2400, 2500, 1200, "2,400.00", "2,500.00", "1,200.00", "1,200.00", "1,300.00"},
+      {99999.99, 99999.99, 0, "99,999.99", "99,999.99", "    0.00", "99,999.99", "99,999.99"},
+  };
+  const std::string ul = esc("&d0D");
+  const std::string off = esc("&d@");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rent_1yr);
+    harness->device.clear();
+    market.renew_years = 2;
+    market.mkt_pct_1yr = 99;
+    market.new_rent_1yr = c.new_rent_1yr;
+    market.new_rent_2yr = c.new_rent_2yr;
+    TenantEntry tenant = plain_tenant();
+    tenant.cur_sec = c.cur_sec;
+    apartment(tenant);
+    EXPECT_EQ(line_starting("The landlord offers you a lease for "),
+              "The landlord offers you a lease for " + ul + "(1) year at the rate of $" + c.rent_1yr + " per month.");
+    EXPECT_EQ(
+        line_starting(off + "The landlord offers you a lease for "),
+        off + "The landlord offers you a lease for " + ul + "(2) years at the rate of $" + c.rent_2yr + " per month.");
+    EXPECT_EQ(line_starting("Your current security"),
+              "Your current security deposit is $" + ul + c.security + off + ". You will have to pay upon the signing");
+    EXPECT_EQ(line_starting("of this agreement"), "of this agreement additional security in the amount of $" + ul +
+                                                      c.one_year + off + " if you elect a one");
+    EXPECT_EQ(line_starting("year lease or"), "year lease or additional security in the amount of $" + ul +
+                                                  c.two_years + off + " if you elect a two year");
+    EXPECT_EQ(printed().find('%'), std::string::npos);
+
+    const preview::Interpretation sheets =
+        preview::interpret(testing::letter_setup + printed(), preview::PrinterKind::laser);
+    EXPECT_EQ(sheets.sheet_count(), 3u);
+    for (const preview::Diagnostic& d : sheets.diagnostics) {
+      EXPECT_EQ(d.message.find("right margin"), std::string::npos) << d.message;
     }
   }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "laser_fixture.h"
@@ -142,6 +144,75 @@ TEST_F(LaserLetterTest, TheParkingAmountOfTheSmRuleAndTheCurrentGarage) {
   lines = letter(mailing_tenant());
   EXPECT_EQ(lines.at(30), "");
   EXPECT_EQ(lines.at(31), blanks(28) + "GARAGE" + blanks(13) + "150.00");
+}
+
+/// A printer line of texts at their columns (counted from 1).
+std::string at_columns(std::initializer_list<std::pair<int, const char*>> items) {
+  std::string text;
+  for (const auto& [column, item] : items) {
+    text.resize(static_cast<std::size_t>(column - 1), ' ');
+    text += item;
+  }
+  return text;
+}
+
+// Amounts too wide for their pictures are printed in full from the first column of their
+// picture, without a mark: up to 99,999.99 (and percentages up to 999.99) each ends before the
+// next item's column, so every item of the pre-printed sheet stays where it is printed and the
+// page keeps its lines.
+TEST_F(LaserLetterTest, WideAmountsKeepEveryItemInItsColumn) {
+  struct Case {
+    const char* what;
+    double apt_rent, cur_sec;
+    float park_rent1, park_base_rent;
+    const char* status_code;
+    const char* rent_note;
+    float pct_1yr, pct_2yr;
+    bool include_garage;
+    std::string term1, term2, security, parking, garage;  // lines 18, 19, 29, 31 and 32
+  };
+  const Case cases[] = {
+      {"rent, increase, total, security and differences of 10,000 or more; garage rent of 1,000 or more", 80000, 12000,
+       8000, 0, "A", "", 12.5f, 6, true,
+       at_columns({{10, "80,000.00"}, {22, "12.50"}, {30, "10,000.00"}, {60, "9,000.00"}, {71, "99,000.00"}}),
+       at_columns({{22, "6.00"}, {30, "4,800.00"}, {60, "8,480.00"}, {71, "93,280.00"}}),
+       at_columns({{11, "12,000.00"}, {42, "87,000.00"}, {59, "81,280.00"}}), "",
+       at_columns({{29, "GARAGE"}, {48, "8,000.00"}})},
+      {"garage tenant: renewed garage rent, totals and current garage rent of 10,000 or more", 0, 0, 50000, 0, "G", "",
+       12.5f, 6, true, at_columns({{22, "12.50"}, {60, "56,250.00"}, {71, "56,250.00"}}),
+       at_columns({{22, "6.00"}, {60, "53,000.00"}, {71, "53,000.00"}}),
+       at_columns({{11, "    0.00"}, {42, "56,250.00"}, {59, "53,000.00"}}), "",
+       at_columns({{29, "GARAGE"}, {48, "50,000.00"}})},
+      {"SM rule: current and renewed parking amounts of 10,000 or more", 1000, 950, 40, 12345.5f, "A", "SM    12.50", 4,
+       6, false, at_columns({{10, "1,000.00"}, {22, "4.00"}, {30, " 40.00"}, {60, "12,358.00"}, {71, "13,398.00"}}),
+       at_columns({{22, "6.00"}, {30, " 60.00"}, {60, "12,370.50"}, {71, "13,430.50"}}),
+       at_columns({{11, "  950.00"}, {42, "12,448.00"}, {59, "12,480.50"}}), at_columns({{7, "12,345.50"}}), ""},
+      {"percentages up to 999.99", 10, 0, 0, 0, "A", "", 999.99f, 100, true,
+       at_columns({{10, "   10.00"}, {22, "999.99"}, {30, "100.00"}, {71, "  110.00"}}),
+       at_columns({{22, "100.00"}, {30, " 10.00"}, {71, "   20.00"}}),
+       at_columns({{11, "    0.00"}, {42, "  110.00"}, {59, "   20.00"}}), "", ""},
+  };
+  const std::size_t page_lines = letter(plain_tenant()).size();
+  for (const Case& c : cases) {
+    harness->run.pct_1yr = c.pct_1yr;
+    harness->run.pct_2yr = c.pct_2yr;
+    options.include_garage = c.include_garage;
+    TenantEntry tenant = plain_tenant();
+    tenant.apt_rent = c.apt_rent;
+    tenant.cur_sec = c.cur_sec;
+    tenant.park_rent1 = c.park_rent1;
+    tenant.park_base_rent = c.park_base_rent;
+    tenant.status_code = c.status_code;
+    tenant.rent_note = c.rent_note;
+    const auto lines = letter(tenant);
+    ASSERT_EQ(lines.size(), page_lines) << c.what;
+    EXPECT_EQ(lines.at(17), c.term1) << c.what;
+    EXPECT_EQ(lines.at(18), c.term2) << c.what;
+    EXPECT_EQ(lines.at(28), c.security) << c.what;
+    EXPECT_EQ(lines.at(30), c.parking) << c.what;
+    EXPECT_EQ(lines.at(31), c.garage) << c.what;
+    EXPECT_EQ(printed().find('%'), std::string::npos) << c.what;
+  }
 }
 
 TEST_F(LaserLetterTest, TheBuildingAddressBesideTheAccountOnlyForAMailingAddress) {

@@ -6,15 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "format/text.h"
+#include "laser/lease_form.h"
 #include "laser/modes.h"
 #include "laser/new_york_laser.h"
 #include "laser_fixture.h"
 #include "newyork/mode1.h"
+#include "preview/interpret.h"
+#include "preview/pcl_interpreter.h"
 #include "support/run_harness.h"
 
 namespace renewals::laser {
 namespace {
 
+using renewals::testing::printed_lines;
 using testing::esc;
 
 using testing::form_setup;
@@ -70,6 +75,67 @@ TEST_F(LaserRunTest, MarketRentWithPercentages) {
   EXPECT_EQ(pages(), 9);
   testing::golden.expect("mode4-run-percentages", printed());
   EXPECT_EQ(harness.terminal.answers_left(), 0);
+}
+
+/// The first text run of a sheet whose text, without its leading blanks, begins with prefix
+/// (the whole text: equals text, trailing blanks aside); none when no run does.
+const preview::TextRun* run_reading(const preview::Page& sheet, std::string_view text, bool whole = true) {
+  for (const preview::TextRun& run : sheet.runs) {
+    const std::string_view shown = format::trim(run.text);
+    if (whole ? shown == format::trim(text) : shown.starts_with(text)) return &run;
+  }
+  return nullptr;
+}
+
+// Every copy of every tenant's form comes out of the printer as one sheet, the 66-line text
+// length of the set-up notwithstanding: the sheet holds 63 lines below its top margin, and
+// the label stands on the lowest line the printer prints, at the foot of its tenant's sheet.
+TEST_F(LaserRunTest, MarketRentEachCopyIsOneSheetWithItsLabelAtTheFoot) {
+  EXPECT_EQ(run({"4", "A", "N", "ABCDEFG", "", "01/31/27", "2", "3", "4", "Y", "E"}), run::MenuExit::exit);
+  const preview::Interpretation sheets = preview::interpret(printed(), preview::PrinterKind::laser);
+
+  // The pages as sent: each ends with its form feed.
+  std::vector<std::string> pages_sent;
+  for (std::size_t from = 0, ff; (ff = printed().find('\f', from)) != std::string::npos; from = ff + 1) {
+    pages_sent.push_back(printed().substr(from, ff - from));
+  }
+  ASSERT_EQ(pages_sent.size(), 33u);
+  ASSERT_EQ(sheets.sheet_count(), pages_sent.size());
+  ASSERT_EQ(sheets.pages.size(), pages_sent.size());
+
+  // The lowest baseline that prints: 1/6 inch above the foot of the sheet.
+  const double printed_foot = preview::letter_height_units * preview::points_per_pcl_unit - 12.0;
+  const double line = 50 * preview::points_per_pcl_unit;
+  int with_second_name = 0;
+  for (std::size_t i = 0; i < pages_sent.size(); ++i) {
+    SCOPED_TRACE("sheet " + std::to_string(i + 1));
+    const std::vector<std::string> lines = printed_lines(pages_sent[i]);
+    // The tenant's name follows the letter date and an empty line; the last "Tenant: " line
+    // holds the second name.
+    const auto date = std::find(lines.begin(), lines.end(), "11/15/26");
+    ASSERT_TRUE(date != lines.end() && date + 2 < lines.end());
+    const std::string name = *(date + 2);
+    const std::string second_tenant =
+        *std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return l.rfind("Tenant: ", 0) == 0; });
+    if (format::trim(second_tenant) != "Tenant:") ++with_second_name;
+
+    const preview::Page& sheet = sheets.pages[i];
+    const preview::TextRun* name_run = run_reading(sheet, name);
+    const preview::TextRun* label = run_reading(sheet, copy_labels[i % 3]);
+    const preview::TextRun* owner = run_reading(sheet, "Owner: ", false);
+    ASSERT_NE(name_run, nullptr) << name;
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_NE(run_reading(sheet, second_tenant), nullptr) << second_tenant;
+    for (const preview::TextRun& run : sheet.runs) EXPECT_LE(run.baseline, label->baseline) << run.text;
+    EXPECT_LE(label->baseline, printed_foot);
+    // The label's font line and at most three empty lines between the owner and the label.
+    EXPECT_GE(label->baseline - owner->baseline, 2 * line - 1e-6);
+    EXPECT_LE(label->baseline - owner->baseline, 5 * line + 1e-6);
+  }
+  // The office's tenants with a second name line and those without.
+  EXPECT_GT(with_second_name, 0);
+  EXPECT_LT(with_second_name, static_cast<int>(pages_sent.size()));
 }
 
 TEST_F(LaserRunTest, MarketRentTypedTenantByTenant) {

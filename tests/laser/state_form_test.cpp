@@ -150,9 +150,21 @@ TEST_F(StateFormTest, RowsWithTheirPercentageMinimumAndAdditionalSecurity) {
        rent + blanks(5) + "2.00" + blanks(2) + " 20.00" + blanks(4) + "1,020.00" + hpos},
       {"multiplier 1.5", 2, "N", 0, 1000, 1000, "3", 1.5f,
        rent + blanks(5) + "2.00" + blanks(2) + " 20.00" + blanks(4) + "1,020.00" + hpos + "  530.00"},
-      // A percentage of 10 or more does not fit its picture and pushes the line on.
+      // A percentage of 10 or more does not fit its picture: printed in full from the
+      // picture's first column, with the increase still at its own.
       {"twelve percent", 12, "N", 0, 1000, 1000, "1", 1,
-       rent + blanks(5) + "%12.00" + "120.00" + blanks(4) + "1,120.00" + hpos + "  120.00"},
+       rent + blanks(5) + "12.00" + blanks(1) + "120.00" + blanks(4) + "1,120.00" + hpos + "  120.00"},
+      // Amounts of 10,000 or more and a percentage of 10 or more, each printed in full from
+      // its picture's first column: each still ends before the next item's column.
+      {"amounts of 10,000 or more", 12.5f, "N", 0, 80000, 12000, "1", 1,
+       blanks(12) + "80,000.00" + blanks(4) + "12.50" + blanks(1) + "10,000.00" + blanks(1) + "90,000.00" + hpos +
+           "78,000.00"},
+      {"an increase of 1,000 or more", 25, "N", 0, 9000, 0, "1", 1,
+       blanks(12) + "9,000.00" + blanks(5) + "25.00" + blanks(1) + "2,250.00" + blanks(2) + "11,250.00" + hpos +
+           "11,250.00"},
+      {"a percentage up to 99.99", 99.99f, "N", 0, 10, 0, "1", 1,
+       blanks(12) + "   10.00" + blanks(5) + "99.99" + blanks(1) + " 10.00" + blanks(4) + "   20.00" + hpos +
+           "   20.00"},
       // Single-precision quotient: 1,234.50 at 3 % is 37.03, not 37.04.
       {"single-precision factor", 3, "N", 0, 1234.50, 1300, "1", 1,
        blanks(12) + "1,234.50" + blanks(5) + "3.00" + blanks(2) + " 37.03" + blanks(4) + "1,271.53" + hpos},
@@ -170,6 +182,18 @@ TEST_F(StateFormTest, RowsWithTheirPercentageMinimumAndAdditionalSecurity) {
     sheets(tenant);
     EXPECT_EQ(row(1), c.text) << c.what;
   }
+}
+
+TEST_F(StateFormTest, ASecurityOf10000OrMoreEndsItsLineInFull) {
+  TenantEntry tenant = plain_tenant();
+  tenant.cur_sec = 12345.67;
+  sheets(tenant);
+  const std::string start = esc("*p0990Y");
+  const std::size_t at = printed().find(start);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(printed().substr(at, printed().find("\r\n", at) - at),
+            start + blanks(25) + "01" + blanks(5) + "31" + blanks(3) + "2027" + "        CURRENT-SEC:" + "12,345.67");
+  EXPECT_EQ(printed().find('%'), std::string::npos);
 }
 
 TEST_F(StateFormTest, TheAutomaticRuleSetsTheMultiplierForEachTenant) {

@@ -195,6 +195,95 @@ INSTANTIATE_TEST_SUITE_P(AdditionalSecurity, SecurityTable,
                                                         at_columns({{13, "    0.00"}, {43, "1,060.00"}})}));
 // clang-format on
 
+/// A tenant whose amounts are too wide for their pictures, and the lines of the form that
+/// carry them: lines 19, 20, 29, 30, 33 and 34.
+struct WideCase {
+  const char* what;
+  testing::TenantEntry tenant;
+  float pct_1yr;
+  float pct_2yr;
+  bool include_garage;
+  std::string lines[6];
+};
+
+class WideAmountTable : public LetterFixture, public ::testing::WithParamInterface<WideCase> {};
+
+// Every amount is printed in full from the first column of its picture, with its commas and
+// without a mark: the widest amount up to 99,999.99, and percentages up to 999.99, end before
+// the next item's column, so every item of the pre-printed form stays where it is printed and
+// the form keeps its 84 lines.
+TEST_P(WideAmountTable, EveryItemStaysInItsColumn) {
+  const WideCase& c = GetParam();
+  harness.run.pct_1yr = c.pct_1yr;
+  harness.run.pct_2yr = c.pct_2yr;
+  options.include_garage = c.include_garage;
+  const std::vector<std::string> lines = lines_of(print(c.tenant));
+  ASSERT_EQ(lines.size(), 84u) << c.what;
+  const int numbers[6] = {19, 20, 29, 30, 33, 34};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(lines[static_cast<std::size_t>(numbers[i] - 1)], c.lines[i]) << c.what << ", line " << numbers[i];
+  }
+  EXPECT_EQ(harness.device.bytes().find('%'), std::string::npos) << c.what;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    NewYork, WideAmountTable,
+    ::testing::Values(
+        WideCase{"rent, increase, total, security and difference of 10,000 or more; garage rent of 1,000 or more",
+                 with([](testing::TenantEntry& t) {
+                   t.apt_rent = 80000;
+                   t.cur_sec = 12000;
+                   t.park_rent1 = 8000;
+                 }),
+                 12.5F, 6, true,
+                 {at_columns({{10, "80,000.00"}, {20, "12.50"}, {27, "10,000.00"}, {55, "9,000.00"}, {66, "99,000.00"}}),
+                  at_columns({{20, "6.00"}, {27, "4,800.00"}, {55, "8,480.00"}, {66, "93,280.00"}}),
+                  at_columns({{13, "12,000.00"}, {43, "87,000.00"}}),
+                  at_columns({{13, "12,000.00"}, {43, "81,280.00"}}),
+                  "",
+                  at_columns({{61, "GARAGE"}, {70, "8,000.00"}})}},
+        WideCase{"garage tenant: renewed garage rent, total and current garage rent of 10,000 or more",
+                 with([](testing::TenantEntry& t) {
+                   t.status_code = "G";
+                   t.apt_rent = 0;
+                   t.cur_sec = 0;
+                   t.park_rent1 = 50000;
+                 }),
+                 12.5F, 6, true,
+                 {at_columns({{20, "12.50"}, {55, "56,250.00"}, {66, "56,250.00"}}),
+                  at_columns({{20, "6.00"}, {55, "53,000.00"}, {66, "53,000.00"}}),
+                  at_columns({{13, "    0.00"}, {43, "56,250.00"}}),
+                  at_columns({{13, "    0.00"}, {43, "53,000.00"}}),
+                  "",
+                  at_columns({{61, "GARAGE"}, {70, "50,000.00"}})}},
+        WideCase{"SM rule: current parking amount and renewed parking amount of 10,000 or more",
+                 with([](testing::TenantEntry& t) {
+                   t.park_rent1 = 40;
+                   t.park_base_rent = 12345.5F;
+                   t.rent_note = "SM    12.50";
+                 }),
+                 4, 6, false,
+                 {at_columns({{10, "1,000.00"}, {20, "4.00"}, {27, " 40.00"}, {55, "12,358.00"}, {66, "13,398.00"}}),
+                  at_columns({{20, "6.00"}, {27, " 60.00"}, {55, "12,370.50"}, {66, "13,430.50"}}),
+                  at_columns({{13, "  950.00"}, {43, "12,448.00"}}),
+                  at_columns({{13, "  950.00"}, {43, "12,480.50"}}),
+                  at_columns({{70, "12,345.50"}}),
+                  ""}},
+        WideCase{"percentages up to 999.99",
+                 with([](testing::TenantEntry& t) {
+                   t.apt_rent = 10;
+                   t.cur_sec = 0;
+                 }),
+                 999.99F, 100, true,
+                 {at_columns({{10, "   10.00"}, {20, "999.99"}, {27, "100.00"}, {66, "  110.00"}}),
+                  at_columns({{20, "100.00"}, {27, " 10.00"}, {66, "   20.00"}}),
+                  at_columns({{13, "    0.00"}, {43, "  110.00"}}),
+                  at_columns({{13, "    0.00"}, {43, "   20.00"}}),
+                  "",
+                  ""}}));
+// clang-format on
+
 TEST_F(LetterFixture, FormsFollowEachOtherWithNothingBetween) {
   testing::TenantEntry first = test::tenant();
   testing::TenantEntry garage = test::tenant();

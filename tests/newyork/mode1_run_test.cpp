@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "data/layouts.h"
 #include "newyork/mode1.h"
 #include "office.h"
 #include "support/golden.h"
@@ -114,6 +115,45 @@ TEST_F(Mode1Fixture, RegularPrinterFromTheModePromptToTheForms) {
                             "NO. OF WRITTEN AGREEMENTS ATTACHED (0-9):2\n\nIS ABOVE CORRECT (Y-N):Y\n"),
             std::string::npos);
   EXPECT_EQ(transcript.find("SECURITY ON"), std::string::npos);
+}
+
+/// The answers of a regular-printer run of the office in memory.
+const std::initializer_list<std::string_view> regular_run = {"1", "A", "N", "AG", "",  "01/31/27", "4", "6",
+                                                             "0", "Y", "3", "2",  "Y", "R",        "Y", "E"};
+
+// The second per-building file ends in the middle of the record of account 11, whose form
+// prints its second name, as while another program appends the file. The record is never
+// taken with zeros for its missing bytes: the error line shows code 57 at the read of the
+// second record, and "R" once the record is whole prints what the whole file prints.
+TEST_F(Mode1Fixture, ASecondRecordCutByTheEndOfItsFileIsReadAgainNotPrintedFromZeros) {
+  memory_office();
+  answer(regular_run);
+  const std::string whole = harness->device.bytes();
+  ASSERT_NE(whole.find(" 1 - 11 "), std::string::npos);
+
+  const testing::MemoryFileSystem::Bytes file = files.contents("office/B-APT.1");
+  const std::size_t cut_at = 10 * data::tenant_record_length + 30;  // account 11, bytes 0 to 29
+  ASSERT_GT(file.size(), cut_at + data::tenant_record_length);
+  for (const char* answer_there : {"R", "E"}) {
+    SCOPED_TRACE(answer_there);
+    files.put_file("office/B-APT.1",
+                   testing::MemoryFileSystem::Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut_at)));
+    start("office/", true);
+    harness->terminal.answer_error_line([&](const std::string&) {
+      files.put_file("office/B-APT.1", file);  // the other program has finished writing it
+      return std::string(answer_there);
+    });
+    answer(regular_run);
+    EXPECT_EQ(harness->terminal.error_lines(),
+              std::vector<std::string>{"FILE IN USE ( 57  15 ) TYPE (R)ETRY OR (E)ND"});
+    if (std::string_view(answer_there) == "R") {
+      EXPECT_TRUE(harness->device.bytes() == whole);
+    } else {
+      // Ended: the form of account 11 is not printed at all, the one before it is.
+      EXPECT_EQ(harness->device.bytes().find(" 1 - 11 "), std::string::npos);
+      EXPECT_NE(harness->device.bytes().find(" 1 - 10 "), std::string::npos);
+    }
+  }
 }
 
 TEST_F(Mode1Fixture, NoAtTheConfirmationAsksThePercentagesAndOptionsAgain) {

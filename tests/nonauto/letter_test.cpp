@@ -118,6 +118,14 @@ TEST(CurrentAmountColumn, Variants) {
                      a.recur_name = "STORAGE ROOM";
                    }),
        {apt_item, gar_item, sec_item, ""}},
+      {"amounts beyond the column's picture are printed in full",
+       all_amounts(2,
+                   [](CurrentAmounts& a) {
+                     a.cur_apt_rent = 123456.78;
+                     a.cur_park_rent = 99999.99;
+                     a.cur_sec_amt = 100000;
+                   }),
+       {"CURRENT APT RENT:123,456.78", "CURRENT GAR-RENT:99,999.99", "CURRENT SECURITY:100,000.00", ""}},
       {"nothing at all",
        all_amounts(3,
                    [](CurrentAmounts& a) {
@@ -382,6 +390,75 @@ TEST_F(LetterFixture, NewAmountsLineVariants) {
     options.park_sec_mult = c.park_sec_mult;
     EXPECT_EQ(printed_line(print(3), "* NEW "), c.line) << c.what;
   }
+}
+
+// The amounts of the new-amounts line too wide for their pictures are printed in full, with
+// their commas and no "%": the new apartment rent and recurring amount from 10,000, the new
+// parking rent and the additional security from 1,000.
+TEST_F(LetterFixture, WideNewAmountsArePrintedInFull) {
+  struct Case {
+    const char* what;
+    double apt_rent, cur_sec;
+    float park_rent1, park_rent2;
+    float apt_rent_pct, park_rent_pct, apt_sec_mult;
+    float cur_recur;  // 0: no recurring set-up
+    std::string line;
+  };
+  const Case cases[] = {
+      {"rent 2,250 to 2,340 with security 1.5: additional security 1,010.00", 2250, 2500, 0, 0, 4, 0, 1.5f, 0,
+       "* NEW APT-RENT:2,340.00    ADDITIONAL SECURITY:1,010.00"},
+      {"a new apartment rent of 10,000 or more", 20000, 0, 0, 0, 5, 0, 0, 0, "* NEW APT-RENT:21,000.00   "},
+      {"a new parking rent of 1,000 or more", 1000, 0, 750, 800, 0, 10, 0, 0,
+       "* NEW APT-RENT:1,000.00   PARK-RENT:1,705.00   "},
+      {"a new recurring amount of 10,000 or more", 1000, 0, 0, 0, 0, 0, 0, 10000,
+       "* NEW APT-RENT:1,000.00   STORAGE ROOM:11,000.00   "},
+      {"an additional security of 10,000 or more", 9000, 1000, 0, 0, 0, 0, 3, 0,
+       "* NEW APT-RENT:9,000.00    ADDITIONAL SECURITY:26,000.00"},
+  };
+  for (const Case& c : cases) {
+    building.tenants.clear();
+    test::TenantEntry& entry = add(10, "5E", "EVE ADAMS");
+    entry.apt_rent = c.apt_rent;
+    entry.cur_sec = c.cur_sec;
+    entry.park_rent1 = c.park_rent1;
+    entry.park_rent2 = c.park_rent2;
+    entry.park_lease_exp = 127;
+    entry.recur_code1 = "B";
+    entry.recur_amt1 = c.cur_recur;
+    mode3.parameters = Mode3Parameters{};
+    mode3.parameters.apt_rent_pct = c.apt_rent_pct;
+    mode3.parameters.park_rent_pct = c.park_rent_pct;
+    mode3.parameters.recur_setup = c.cur_recur != 0;
+    mode3.parameters.recur_code = "B";
+    mode3.parameters.recur_name = "STORAGE ROOM";
+    mode3.parameters.recur_pct = 10;
+    options.apt_sec_mult = c.apt_sec_mult;
+    options.park_sec_mult = 0;
+    const std::string page = print(3);
+    EXPECT_EQ(printed_line(page, "* NEW "), c.line) << c.what;
+    EXPECT_EQ(page.find('%'), std::string::npos) << c.what;
+  }
+}
+
+// The option line of the automatic letter: a new garage rent of 10,000 or more under
+// "#,###.##" is printed in full and ends before the additional security's column.
+TEST_F(LetterFixture, AWideNewGarageRentIsPrintedInFull) {
+  test::TenantEntry& entry = add(10, "1A", "JOHN SMITH");
+  entry.apt_rent = 1000;
+  entry.cur_sec = 900;
+  entry.park_rent1 = 10000;
+  entry.park_lease_exp = 127;
+  options.include_garage = true;
+  options.apt_sec_mult = 1.5f;
+  options.park_sec_mult = 1;
+  const std::string page = print(2, 5, 0);
+  // Column 23 the percentage, 30 the new rent, 41 the new garage rent, 53 the additional
+  // security, 66 the full stops.
+  EXPECT_EQ(printed_line(page, "  A: ONE YEAR AT"), std::string(2, ' ') + "A: ONE YEAR AT" + std::string(6, ' ') +
+                                                        " 5 " + std::string(4, ' ') + " 1,050.00" +
+                                                        std::string(2, ' ') + "10,500.00" + std::string(3, ' ') +
+                                                        "11,175.00" + std::string(4, ' ') + "..........");
+  EXPECT_EQ(page.find('%'), std::string::npos);
 }
 
 TEST_F(LetterFixture, AddressCodesWithoutAStoredLineGetTheBuildingsLines) {

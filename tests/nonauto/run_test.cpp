@@ -204,6 +204,39 @@ TEST_F(RunFixture, Mode3TypedAmountsAndAPassedTenant) {
   EXPECT_NE(printed().find("* NEW APT-RENT:1,000.00   STORAGE ROOM:   22.00   \r\n"), std::string::npos);
 }
 
+// The recurring charge is named and matched by its code letter, the first character of the
+// answer: "W", "W " and "WX" all find the washer charge of a tenant that carries code W in
+// either slot, show it, raise it by 10 % on the letter and write it back into that slot.
+TEST_F(RunFixture, TheRecurringChargeIsTheFirstLetterOfTheCodeAnswer) {
+  for (const char* answer : {"W", "W ", "WX"}) {
+    for (const int slot : {1, 2}) {
+      SCOPED_TRACE(std::string("code \"") + answer + "\", slot " + std::to_string(slot));
+      building.tenants.clear();
+      test::TenantEntry& entry = add(10);
+      entry.recur_code1 = slot == 1 ? "W" : "A";
+      entry.recur_amt1 = slot == 1 ? 20 : 7;
+      entry.recur_code2 = slot == 2 ? "W" : "B";
+      entry.recur_amt2 = slot == 2 ? 20 : 9;
+      office = std::make_unique<test::TempOffice>(test::office(5, {building}, {{'W', "WASHER/DRYER"}}));
+      faults = std::make_unique<testing::FaultFileSystem>(*disk);
+      harness = std::make_unique<testing::RunHarness>(office->prefix(), *faults);
+      harness->start();
+      table = {
+          run::Mode{}, automatic_mode(mode2, options), non_automatic_mode(mode3, options), run::Mode{}, run::Mode{},
+          run::Mode{}};
+      // Update, no apartment increase, parking 0 with the recurring set-up of 10 %.
+      menu(mode3_run({"Y", "0", "0", "Y", answer, "Y", "10", "Y"}));
+      EXPECT_NE(transcript().find("CODE: WASHER/DRYER\n"), std::string::npos);
+      ASSERT_EQ(letters(), 1);
+      EXPECT_NE(printed().find("CUR-WASHER/DRYER:    20.00\r\n"), std::string::npos);
+      EXPECT_NE(printed().find("* NEW APT-RENT:1,000.00   WASHER/DRYER:   22.00   \r\n"), std::string::npos);
+      const data::TenantFileRecord written = record_at(tenant_file(), 10);
+      EXPECT_EQ(data::get(written, tenant::recur_amt1), slot == 1 ? 22.0f : 7.0f);
+      EXPECT_EQ(data::get(written, tenant::recur_amt2), slot == 2 ? 22.0f : 9.0f);
+    }
+  }
+}
+
 TEST_F(RunFixture, SecurityMultiplierNinetyNineAsksTheSecurityPerTenant) {
   add(10);
   menu(mode3_run({"Y", "5", "0", "N", "99", "Y", "250", "Y"}));

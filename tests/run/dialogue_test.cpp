@@ -87,6 +87,62 @@ TEST_F(DialogueFixture, StartUpReadsTheBuildingTable) {
   EXPECT_EQ(harness->run.charge_code_entry[26], std::string(14, '\0'));
 }
 
+// A building table that the end of its file cuts (as while another program writes it) is
+// never read with zeros for what is missing: record 1 cut or missing, or a charge-code record
+// cut, shows code 57 at the read of the table, and "R" once the table is whole reads it all.
+// "E" takes nothing from the table. A table that ends after a whole record 1 or 2 has an
+// empty charge-code list.
+TEST(BuildingTable, CutShortGoesToTheErrorLineAndIsReadAgain) {
+  const MemoryFileSystem::Bytes whole = building_table();
+  const std::size_t record = data::building_table::record_length;
+  struct Case {
+    const char* what;
+    std::size_t size;  // bytes of the table as it is cut
+    bool error;
+  };
+  const Case cases[] = {
+      {"empty", 0, true},
+      {"record 1 cut before the office date", 2, true},
+      {"record 1 cut after the office date", 20, true},
+      {"record 3 cut", 2 * record + 50, true},
+      {"record 5 cut", 4 * record + 127, true},
+      {"records 1 and 2 whole, no charge codes", 2 * record, false},
+      {"record 1 whole, no charge codes", record, false},
+  };
+  for (const Case& c : cases) {
+    for (const char* answer : {"R", "E"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + answer);
+      MemoryFileSystem files;
+      files.put_file("office/A-APT.TAB",
+                     MemoryFileSystem::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size)));
+      RunHarness harness("office/", files);
+      harness.terminal.answer_error_line([&](const std::string&) {
+        files.put_file("office/A-APT.TAB", whole);  // the other program has finished writing it
+        return std::string(answer);
+      });
+      const bool ended = std::string_view(answer) == "E" && c.error;
+      if (ended) {
+        EXPECT_THROW(harness.start(), ask::RunAbandoned);
+      } else {
+        harness.start();
+      }
+      EXPECT_EQ(harness.terminal.error_lines(),
+                c.error ? std::vector<std::string>{"FILE IN USE ( 57  2 ) TYPE (R)ETRY OR (E)ND"}
+                        : std::vector<std::string>{});
+      if (ended) {
+        EXPECT_EQ(harness.run.bldg_count, 0);
+        EXPECT_EQ(harness.run.letter_date, "");
+        EXPECT_EQ(harness.run.charge_code_entry[1], "");
+      } else {
+        EXPECT_EQ(harness.run.bldg_count, 12);
+        EXPECT_EQ(harness.run.letter_date, "11/15/26");
+        EXPECT_EQ(harness.run.charge_code_entry[1], c.error ? "  STORAGE ROOM" : std::string(14, '\0'));
+      }
+      EXPECT_EQ(files.open_count("office/A-APT.TAB"), 0);
+    }
+  }
+}
+
 TEST_F(DialogueFixture, ModeAnswersRefusedAndAccepted) {
   EXPECT_EQ(answer({"e", "12", "0", "7", "", "EXIT"}), MenuExit::exit);
   EXPECT_EQ(shown("MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):"), 6);
@@ -176,6 +232,35 @@ INSTANTIATE_TEST_SUITE_P(
                      {"5", "A", "N", "01/31/27"}, 1, 12, 0, "", "", 127,
                      {{"STATUS CODE LETTER(S)", 0}, {"ACTION CODE LETTER(S)", 0}}}));
 // clang-format on
+
+// The year is read from the answer's last two characters: blanks typed after the date are
+// not part of the answer, so "01/31/27 " is January 2027 and the date the letters print is
+// "01/31/27". A leading blank still moves the slashes: refused.
+TEST_F(DialogueFixture, TrailingBlanksOfTheExpiryAnswerAreNotPartOfIt) {
+  struct Case {
+    std::vector<std::string_view> answers;  // from the expiry prompt on
+    int shown;                              // showings of the expiry prompt
+  };
+  const Case cases[] = {
+      {{"01/31/27 "}, 1}, {{"01/31/27    "}, 1}, {{"1/31/27 ", "01/31/27 "}, 2}, {{" 01/31/27", "01/31/27 "}, 2}};
+  for (const Case& c : cases) {
+    runs.clear();
+    harness->terminal.push_answers({"1", "A", "N", "A", ""});
+    for (const std::string_view a : c.answers) harness->terminal.push_answer(std::string(a));
+    harness->terminal.push_answer("E");
+    const int before = shown("LEASES EXPIRE (MM/DD/YY):");
+    ASSERT_EQ(harness->menu(table), MenuExit::exit);
+    ASSERT_EQ(runs.size(), 1u);
+    const RunParameters& run = runs[0];
+    SCOPED_TRACE(std::string(c.answers.front()));
+    EXPECT_EQ(shown("LEASES EXPIRE (MM/DD/YY):") - before, c.shown);
+    EXPECT_EQ(run.expire_date, "01/31/27");
+    EXPECT_EQ(run.exp_code, 127);
+    EXPECT_EQ(run.renew_exp_code, 128);
+    EXPECT_EQ(run.renew_start_code, 227);
+    EXPECT_EQ(run.commence_date, " 2/01/27");
+  }
+}
 
 TEST_F(DialogueFixture, RestartNoAfterAnEarlierRestartBeginsAtTen) {
   answer({"1", "A", "Y", "500", "A", "", "01/31/90", "1", "A", "N", "A", "", "01/31/90", "E"});
