@@ -30,7 +30,7 @@ void Tally::add(Diagnostic&& d) {
     return;
   }
   if (kinds_.size() >= max_kinds_) {
-    if (other_.count == 0 || other_.message.empty()) {
+    if (other_.message.empty()) {
       other_ = std::move(d);
     } else {
       other_.count += d.count;
