@@ -41,33 +41,46 @@ void say(const std::string& message) {
   std::cerr << "renewals: " << platform::escape_controls(message) << '\n';
 }
 
-/// Passes every byte to the printer and keeps a copy for the preview.
+/// Passes every byte to the printer and keeps a copy for the preview in a scratch file beside
+/// the preview's PDF (the printer's bytes of a session can be hundreds of megabytes).
 class PreviewCopy final : public platform::PrinterDevice {
  public:
   explicit PreviewCopy(platform::PrinterDevice& printer) : printer_(printer) {}
   void write(std::string_view bytes) override {
     printer_.write(bytes);
-    copy_ += bytes;
+    bytes_.append(bytes);  // a failure to keep them fails the preview, not the printing
   }
   void end_job() override { printer_.end_job(); }
-  const std::string& bytes() const { return copy_; }
+  preview::PrintedBytes& bytes() { return bytes_; }
 
  private:
   platform::PrinterDevice& printer_;
-  std::string copy_;
+  preview::PrintedBytes bytes_;
 };
 
-/// Writes the preview of what the session printed; one line on standard error when it
-/// cannot be written. The program's regular forms are 84 lines long; its letters end in form
-/// feeds.
-void write_session_preview(const std::string& path, const std::string& printed) {
-  if (path.empty() || printed.empty()) return;
+/// Writes the preview of what the session printed on the program's stationery (its regular
+/// forms are 84 lines long; its letters end in form feeds). False, with one line on
+/// standard error, when it cannot be written: the file that was there is then left as it was.
+bool write_session_preview(const std::string& path, const preview::PrintedBytes& printed) {
+  if (path.empty() || printed.size() == 0) return true;
   preview::PreviewOptions options;
   options.pdf_path = path;
-  options.lines_per_page = 84;
+  options.lines_per_page = preview::default_lines_per_page;
+  options.info.creator = "renewals";
+  preview::PreviewReport report;
   std::string error;
-  if (!preview::write_preview(printed, options, error)) say("the preview " + path + " could not be written: " + error);
+  if (!printed.write_preview({}, options, report, error)) {
+    say("the preview " + path + " could not be written: " + error);
+    return false;
+  }
+  return true;
 }
+
+/// The session ran, but its preview could not be written: the menu program is not started,
+/// so that the line saying why stays on the screen.
+constexpr int exit_preview_failed = 3;
+/// A failure that no part of the program handles ended it.
+constexpr int exit_unrecoverable = 4;
 
 /// The terminal of the session: the curses screen on a terminal, else the scripted one.
 /// Throws std::runtime_error (saying what to do) when the terminal cannot be used.
@@ -144,7 +157,20 @@ int program(int argc, char** argv, const Platform& platform) {
   settings.data_prefix = data::office_prefix(given_prefix);
 
   Outcome outcome{};
+  bool preview_written = true;
   {
+    auto device = platform.printer(settings.printer);
+    PreviewCopy printed(*device);
+    if (!settings.preview.empty()) {
+      std::string error;
+      if (!preview::replaceable(settings.preview, error) ||
+          !printed.bytes().open(preview::folder_of(settings.preview), error)) {
+        say("the preview " + settings.preview + " cannot be written: " + error);
+        return 2;
+      }
+    }
+    // Every refusal above comes before the terminal is taken, so that its line is not lost
+    // on the program's screen.
     std::unique_ptr<platform::Terminal> terminal;
     try {
       terminal = session_terminal();
@@ -152,14 +178,13 @@ int program(int argc, char** argv, const Platform& platform) {
       say(error.what());
       return 2;
     }
-    auto device = platform.printer(settings.printer);
-    PreviewCopy printed(*device);
     auto files = platform.files();
     platform::PrinterDevice& out = settings.preview.empty() ? *device : printed;
     outcome = run_session(settings, *terminal, out, *files);
     terminal.reset();  // the terminal is restored here, before anything else is written
-    write_session_preview(settings.preview, printed.bytes());
+    preview_written = write_session_preview(settings.preview, printed.bytes());
   }
+  if (!preview_written) return exit_preview_failed;
 
   switch (outcome) {
     case Outcome::exit_to_menu:
@@ -185,7 +210,7 @@ int run_program(int argc, char** argv, const Platform& platform) {
   } catch (...) {
     say("stopped by a failure it cannot recover from; every file is closed");
   }
-  return 3;
+  return exit_unrecoverable;
 }
 
 }  // namespace renewals::app

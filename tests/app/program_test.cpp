@@ -21,17 +21,19 @@ int run(std::vector<std::string> args, const Platform& platform) {
 }
 
 // A failure that no part of the program handles ends it with one line on standard error and
-// status 3, not by an abort.
-TEST(RunProgram, AFailureNothingHandlesIsOneLineAndStatusThree) {
+// status 4, not by an abort.
+TEST(RunProgram, AFailureNothingHandlesIsOneLineAndStatusFour) {
   struct Case {
     const char* what;
     Platform platform;
   };
   const std::vector<Case> cases = {
-      {"the files", {[]() -> std::unique_ptr<platform::FileSystem> { throw std::runtime_error("the disk is on fire"); },
-                     system_platform().printer}},
+      {"the files",
+       {[]() -> std::unique_ptr<platform::FileSystem> { throw std::runtime_error("the disk is on fire"); },
+        system_platform().printer}},
       {"the printer",
-       {system_platform().files, [](const std::string&) -> std::unique_ptr<platform::PrinterDevice> {
+       {system_platform().files,
+        [](const std::string&) -> std::unique_ptr<platform::PrinterDevice> {
           throw std::logic_error("the disk is on fire");
         }}},
   };
@@ -39,7 +41,7 @@ TEST(RunProgram, AFailureNothingHandlesIsOneLineAndStatusThree) {
     ::testing::internal::CaptureStderr();
     const int status = run({"renewals", "--config", "/dev/null", "--menu-program", "", "office/"}, c.platform);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(status, 3) << c.what;
+    EXPECT_EQ(status, 4) << c.what;
     EXPECT_EQ(err, "renewals: stopped by a failure it cannot recover from: the disk is on fire; every file is closed\n")
         << c.what;
   }

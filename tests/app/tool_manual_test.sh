@@ -40,7 +40,8 @@ for command in $commands; do
   grep -qE "^       $name $command( |$)" <<<"$(section SYNOPSIS)" || fail "SYNOPSIS lacks the command $command"
   section COMMANDS | grep -qE "^       $command( |$)" || fail "COMMANDS does not describe $command"
 done
-tool_options=$(grep -oE -- '--[a-z][a-z-]+' "$work/help.txt" | sort -u)
+# The options are the first column of the lists under "Options:".
+tool_options=$(grep -oE -- '^  (-[a-zA-Z],)?--[a-z][a-z-]+' "$work/help.txt" | grep -oE -- '--[a-z][a-z-]+' | sort -u)
 page_options=$(section OPTIONS | grep -oE -- '--[a-z][a-z-]+' | sort -u)
 for option in $tool_options; do
   grep -qF -- "$option" <<<"$(section SYNOPSIS)" || fail "SYNOPSIS lacks $option"
