@@ -133,7 +133,6 @@ CursesSession::CursesSession() {
   if (!locale_is_utf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
   const std::string term = term_name();
   if (term.empty()) throw std::runtime_error(std::string("cannot use the terminal: TERM is not set") + terminal_advice);
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(escape_delay_ms);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     throw std::runtime_error("cannot use the terminal: TERM=" + escape_controls(term) +
@@ -145,6 +144,7 @@ CursesSession::CursesSession() {
     throw std::runtime_error("cannot use the terminal: TERM=" + escape_controls(term) +
                              " cannot place the cursor on the screen" + terminal_advice);
   }
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(escape_delay_ms);
   session_active = 1;
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
