@@ -21,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/printable.h"
 #include "platform/signals.h"
+#include "platform/terminal_type.h"
 
 namespace renewals::platform {
 
@@ -69,12 +70,6 @@ constexpr const char* terminal_advice =
 std::string term_name() {
   const char* term = std::getenv("TERM");
   return term == nullptr ? std::string() : std::string(term);
-}
-
-// Whether the terminal type can place the cursor, which every screen of the program needs.
-bool places_cursor() {
-  const char* cup = tigetstr("cup");
-  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
 }
 
 // Terminals of the xterm family take the window-size request (CSI 8 ; rows ; cols t) where
@@ -133,16 +128,19 @@ CursesSession::CursesSession() {
   if (!locale_is_utf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
   const std::string term = term_name();
   if (term.empty()) throw std::runtime_error(std::string("cannot use the terminal: TERM is not set") + terminal_advice);
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
+  // Asked of terminfo first: a newterm that fails cannot be undone whole.
+  switch (terminal_type()) {
+    case TerminalType::usable: break;
+    case TerminalType::unknown:
+      throw std::runtime_error("cannot use the terminal: TERM=" + escape_controls(term) +
+                               " is not a terminal type known here" + terminal_advice);
+    case TerminalType::cannot_address:
+      throw std::runtime_error("cannot use the terminal: TERM=" + escape_controls(term) +
+                               " cannot place the cursor on the screen" + terminal_advice);
+  }
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
     throw std::runtime_error("cannot use the terminal: TERM=" + escape_controls(term) +
                              " is not a terminal type known here" + terminal_advice);
-  }
-  if (!places_cursor()) {
-    endwin();
-    delscreen(screen);
-    throw std::runtime_error("cannot use the terminal: TERM=" + escape_controls(term) +
-                             " cannot place the cursor on the screen" + terminal_advice);
   }
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(escape_delay_ms);
   session_active = 1;
