@@ -25,9 +25,9 @@ char code_of(const data::TenantFileRecord& record, data::TextField field) {
 
 bool contains(const std::string& letters, char code) { return letters.find(code) != std::string::npos; }
 
-/// Opens building BLDG, or the next one with a valid header. Returns false when the range is
-/// finished.
-bool open_building(RunContext& context, platform::OpenMode mode) {
+/// Opens building BLDG, or the next one with a valid header, counting the buildings passed
+/// over. Returns false when the range is finished.
+bool open_building(RunContext& context, platform::OpenMode mode, int& skipped) {
   RunParameters& run = context.run;
   for (; run.bldg <= run.thru_bldg; ++run.bldg) {
     context.open.close_building(context.recovery);
@@ -43,6 +43,7 @@ bool open_building(RunContext& context, platform::OpenMode mode) {
       }
     });
     if (missing) {
+      ++skipped;
       context.history.add(history::SkippedBuilding{run.bldg, history::SkipReason::missing});
       continue;
     }
@@ -52,6 +53,7 @@ bool open_building(RunContext& context, platform::OpenMode mode) {
     context.recovery.run(ask::Location::read_building_header,
                          [&] { present = context.open.tenant_file->read(header::building_record, record); });
     if (get(record, header::bldg_no) != run.bldg) {
+      ++skipped;
       context.history.add(
           history::SkippedBuilding{run.bldg, present == 0 ? history::SkipReason::empty : history::SkipReason::foreign});
       continue;
@@ -180,6 +182,7 @@ ScanTally scan(RunContext& context, const Mode& mode) {
 void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
   RunParameters& run = context.run;
   SelectedTenant& chosen = context.tenant;
+  tally = ScanTally{};
   const std::size_t form_feeds_before = context.printer.form_feeds();
   const auto count_pages = [&] {
     const std::size_t form_feeds = context.printer.form_feeds() - form_feeds_before;
@@ -202,7 +205,10 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     std::optional<data::TenantFileRecord> as_read;
     if (context.history.kept()) as_read = chosen.record;
     mode.tenant_step(context);
-    if (context.printer.bytes_printed() != before) ++tally.tenants_printed;
+    if (context.printer.bytes_printed() != before) {
+      ++tally.tenants_printed;
+      if (context.printer.bytes_sent() == context.printer.bytes_printed()) tally.last_printed = {run.bldg, chosen.acct};
+    }
     count_pages();
     if (context.history.kept()) {
       const bool printed = context.printer.bytes_sent() != sent_before;
@@ -221,7 +227,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
   };
 
-  bool open = open_building(context, open_mode);
+  bool open = open_building(context, open_mode, tally.buildings_skipped);
   if (open) progress.update(run.bldg, run.thru_bldg, 0, true);
   while (open) {
     bool accounts_left = acct <= data::last_account;
@@ -239,7 +245,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     }
     if (!accounts_left) {
       ++run.bldg;
-      open = open_building(context, open_mode);
+      open = open_building(context, open_mode, tally.buildings_skipped);
       acct = data::first_account;
       if (open) progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, true);
       continue;

@@ -51,19 +51,13 @@ done
 [ "$program_options" = "$page_options" ] \
   || fail "options of the program [$(echo $program_options)] and of the page [$(echo $page_options)] differ"
 
-# The data tool's commands of the renewal history: each has its part of RENEWAL HISTORY, which
-# names every option its own --help gives.
+# The renewal history's section names the data tool's commands that read it (their options
+# are the data tool's page's, checked against its --help by tool_manual_test.sh).
 if [ -n "$data_tool" ]; then
-  history_text=$(section "RENEWAL HISTORY")
+  history_text=$(section "RENEWAL HISTORY" | tr -s ' \n' '  ')
   for command in runs history due undo; do
-    grep -qE -- "^   renewals-data $command( |$)" <<<"$history_text" || fail "RENEWAL HISTORY has no part for $command"
-    "$data_tool" "$command" --help >"$work/$command.help" || fail "renewals-data $command --help failed"
-    for option in $(grep -oE -- '--[a-z][a-z-]+' "$work/$command.help" | grep -vx -- '--help' | sort -u); do
-      grep -qF -- "$option" <<<"$history_text" || fail "RENEWAL HISTORY does not name $option of $command"
-    done
-  done
-  for status in 0 1 3 4; do
-    grep -qF "$status" <<<"$(section "RENEWAL HISTORY" | grep -A3 'exit status')" || fail "undo's status $status not explained"
+    "$data_tool" "$command" --help >/dev/null || fail "renewals-data has no command $command"
+    grep -qF "renewals-data $command" <<<"$history_text" || fail "RENEWAL HISTORY does not name renewals-data $command"
   done
 fi
 
@@ -86,7 +80,7 @@ places=$(section SETTINGS | grep -oE -- '--config|\$RENEWALS_CONFIG|\$XDG_CONFIG
   || fail "the settings file's places read: $places"
 
 # Each exit status the program returns is explained, and each error code of the error line.
-for status in 0 1 2; do
+for status in 0 1 2 3 4 126 127; do
   section "EXIT STATUS" | grep -qE "^       $status +[A-Z]" || fail "exit status $status not explained"
 done
 for code in 53 70 61 57 6; do

@@ -18,7 +18,10 @@
 #include "history_reports.h"
 #include "office_json.h"
 #include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/printable.h"
 #include "platform/record_file.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -53,7 +56,7 @@ JSON FORMAT (dump writes it, load reads it; dump then load gives back every byte
 )";
 
 int fail(const std::string& what, int code = 1) {
-  std::cerr << "renewals-data: " << what << '\n';
+  std::cerr << "renewals-data: " << renewals::platform::escape_controls(what) << '\n';
   return code;
 }
 
@@ -83,18 +86,38 @@ std::chrono::year_month_day today() {
                                      std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
 
+/// The prefix that load and demo write with. A folder named without its trailing "/" is that
+/// folder, unless prefix + "A-APT.TAB" exists; demo also makes the folder when nothing of that
+/// name exists (with or without the "/"). Throws std::runtime_error when it cannot be made.
+std::string write_prefix(const std::string& prefix, bool make) {
+  namespace platform = renewals::platform;
+  if (prefix.empty()) return prefix;
+  const bool named_as_folder = prefix.back() == '/';
+  if (!named_as_folder && platform::path_exists(renewals::data::building_table_name(prefix))) return prefix;
+  if (!named_as_folder && platform::is_folder(prefix)) return prefix + "/";
+  if (!make || (!named_as_folder && platform::path_exists(prefix))) return prefix;
+  if (!named_as_folder || !platform::is_folder(prefix)) {
+    if (const std::string reason = platform::make_folders(prefix); !reason.empty()) {
+      throw std::runtime_error("cannot make the folder " + prefix + ": " + reason);
+    }
+  }
+  return named_as_folder ? prefix : prefix + "/";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{
       "renewals-data: the shared data files of the renewals program as JSON, and a demo office.\n"
       "PREFIX is the data path prefix, used as the program uses it: file names are appended\n"
-      "with no separator added (write \"demo/\" for a directory). Files are read with shared\n"
+      "with no separator added, but a folder named without its trailing slash is that folder\n"
+      "(demo makes it when it is missing). Files are read with shared\n"
       "locks and written with exclusive locks (fcntl open file description locks, as the\n"
       "program takes them); a file locked by another program is refused and nothing is\n"
       "written."};
   app.footer(format_help);
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("renewals-data ") + renewals::version, "Shows the version and exits");
 
   std::string prefix;
   std::optional<int> building;
@@ -125,7 +148,7 @@ int main(int argc, char** argv) {
                           "mode in ") +
                   demo::expiry_answer + " (expiry code " + std::to_string(demo::expiry_code) +
                   "). Refuses when PREFIX + A-APT.TAB exists, unless --force.");
-  demo_cmd->add_option("PREFIX", prefix, "data path prefix")->required();
+  demo_cmd->add_option("PREFIX", prefix, "data path prefix; a folder that is missing is made")->required();
   demo_cmd->add_flag("--force", force, "replace the files of an existing office");
   bool full = false;
   int full_buildings = full::max_buildings;
@@ -199,13 +222,16 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end with status 0; a bad command line with status 2, as the
+    // program's does.
+    if (e.get_exit_code() == 0) return app.exit(e);
+    return fail(std::string(e.what()) + " (renewals-data --help lists the commands)", 2);
   }
 
   try {
     if (*dump) {
       auto files = renewals::platform::posix_file_system();
-      const Json json = office_to_json(read_office(*files, prefix, building));
+      const Json json = office_to_json(read_office(*files, renewals::data::office_prefix(prefix), building));
       const std::string text = json.dump(1, ' ', false, Json::error_handler_t::strict) + "\n";
       if (output == "-") {
         std::cout << text << std::flush;
@@ -231,10 +257,11 @@ int main(int argc, char** argv) {
       } catch (const Json::parse_error& e) {
         return fail(input + ": " + e.what());
       }
-      write_files(prefix, office_from_json(json));
+      write_files(write_prefix(prefix, false), office_from_json(json));
     } else if (*runs_cmd || *history_cmd || *due_cmd || *undo_cmd) {
       namespace history = renewals::history;
-      const std::string path = history_file.empty() ? history::default_path(prefix) : history_file;
+      const std::string office = renewals::data::office_prefix(prefix);
+      const std::string path = history_file.empty() ? history::default_path(office) : history_file;
       const ReportFormat format = *report_format(format_name);
       if (*runs_cmd) {
         const auto database = history_for_report(path);
@@ -256,20 +283,21 @@ int main(int argc, char** argv) {
         }
         const auto database = history_for_report(path);
         auto files = renewals::platform::posix_file_system();
-        std::cout << due_report(history::due_leases(*files, prefix, database.get(), on, due_days), format)
+        std::cout << due_report(history::due_leases(*files, office, database.get(), on, due_days), format)
                   << std::flush;
       } else {
         const auto database =
             history::Database::open(path, dry_run ? history::Access::read_only : history::Access::read_write);
         auto files = renewals::platform::posix_file_system();
         const history::UndoReport report =
-            history::undo_run(*database, *files, prefix, undo_run_number, history::this_session(prefix, ""), dry_run);
+            history::undo_run(*database, *files, office, undo_run_number, history::this_session(office, ""), dry_run);
         std::cout << undo_report(report, dry_run) << std::flush;
         if (report.none_as_before()) return undo_none_restored;
         if (!report.all_as_before()) return undo_some_left;
       }
       if (!std::cout) return fail("cannot write standard output");
     } else if (*demo_cmd) {
+      prefix = write_prefix(prefix, true);
       const std::string table = renewals::data::building_table_name(prefix);
       if (!force && std::ifstream(table)) {
         return fail(table + " exists: an office is there (use --force to replace its files)");
