@@ -104,6 +104,9 @@ struct OpenFiles {
   /// The tenants whose records were handed over but never written (the run ended first);
   /// their records are given up.
   std::vector<TenantSeen> take_unwritten();
+  /// The tenant whose record was written last, of those handed over: where a run ended with
+  /// records left unwritten goes on (the scan takes again the tenants not renewed).
+  std::optional<std::pair<std::int16_t, std::int16_t>> last_written;  // building, account
 
   /// Closes the files of the building that the scan leaves; a written tenant file is handed
   /// to `closing`. Errors go through the recovery.

@@ -259,7 +259,14 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
     return history::RunCounts{tally.tenants_printed, tally.pages, open.tenant_records_written};
   };
   const auto end_with = [&](history::RunOutcome outcome) {
-    for (TenantSeen& row : open.take_unwritten()) history.add(std::move(row));
+    std::vector<TenantSeen> unwritten = open.take_unwritten();
+    if (!unwritten.empty()) {
+      // Their letters printed but their records were not renewed: the run goes on from the
+      // last tenant renewed, and the scan takes them again.
+      tally.last_printed.reset();
+      if (open.last_written) tally.last_printed = TenantPlace{open.last_written->first, open.last_written->second};
+    }
+    for (TenantSeen& row : unwritten) history.add(std::move(row));
     history.end(context.recovery, outcome, counts());
   };
   try {

@@ -61,6 +61,7 @@ void OpenFiles::write_records(ask::Recovery& recovery, platform::RecordFile& fil
     PendingWrite& write = writes.front();
     recovery.run(ask::Location::write_tenant_record, [&] { file.write(write.acct, write.after); });
     ++tenant_records_written;
+    if (write.row) last_written = std::pair{write.row->building, write.row->account};
     if (write.row && history != nullptr) {
       write.row->outcome = history::Outcome::rewritten;
       history->add(std::move(*write.row));
