@@ -373,3 +373,58 @@ TEST(EndOfInput, InTheMiddleOfARunRecordsItsTenantsSoFarAndHowItEnded) {
 
 }  // namespace
 }  // namespace renewals::app
+
+namespace renewals::app {
+namespace {
+
+// "E" at a failure of the history's commit of a building's images: the records waiting for
+// them are not written, and row 25 of the menu sends the operator back to the last tenant
+// renewed; following it renews every tenant the clean run renews, the files as it leaves them.
+TEST(EndedAtTheImages, RowTwentyFiveGoesOnFromTheLastTenantRenewed) {
+  const test::Scenario& update = test::scenarios()[3];
+  ASSERT_STREQ(update.name, "mode3_update");
+  MemoryHistory clean_history;
+  const Recorded clean = session(update.answers, opener_of(clean_history));
+  struct Case {
+    int failing_commit;  // the commits of the images of building 1, 2, ... in turn
+    const char* row25;
+    std::vector<std::string> go_on;  // the answers that follow row 25
+  };
+  const std::vector<Case> cases = {
+      {1, "RUN ENDED BEFORE ANY TENANT WAS PRINTED: START IT AGAIN AS BEFORE", update.answers},
+      {2,
+       "LAST PRINTED: BLDG 1 ACCT 21. GO ON WITH FROM 1, RESTART Y, ACCOUNT 22",
+       {"3", "1", "6", "Y", "22", "ABG", "", "01/31/27", "Y", "5", "10", "1.5", "1", "Y", "E"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing_commit);
+    testing::MemoryFileSystem memory;
+    testing::load_demo_office(memory);
+    MemoryHistory history;
+    testing::FaultHistory faulty([&history] { return std::make_unique<testing::HistoryHandle>(history); });
+    faulty.fail(testing::HistoryOperation::commit, ErrorCode::disk_full, c.failing_commit);
+    testing::MemoryTerminal terminal;
+    terminal.set_interactive(true);
+    for (std::size_t i = 0; i + 1 < update.answers.size(); ++i) terminal.push_answer(update.answers[i]);
+    terminal.answer_error_line([](const std::string&) { return "E"; });
+    testing::CapturedPrinter printer;
+    run_session(testing::demo_settings(), terminal, printer, memory, [&faulty] { return faulty.open(); });
+    ASSERT_EQ(terminal.error_lines().size(), 1u);
+    EXPECT_TRUE(terminal.error_lines()[0].starts_with("FILE IN USE ( 61  43 )")) << terminal.error_lines()[0];
+    const testing::LineRead& menu = terminal.reads().back();
+    std::string row25 = menu.bottom_row;
+    row25.erase(row25.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row25, c.row25);
+    ASSERT_FALSE(history.runs().empty());
+    ASSERT_TRUE(history.runs()[0].end);
+    EXPECT_EQ(history.runs()[0].end->outcome, history::RunOutcome::ended);
+
+    std::map<std::string, Bytes> after_e;
+    for (const auto& [name, bytes] : testing::demo_office_files()) after_e[name] = memory.contents(prefix + name);
+    const Recorded followed = session(c.go_on, opener_of(history), after_e);
+    EXPECT_TRUE(followed.files == clean.files) << "following row 25 renews what the clean run renews";
+  }
+}
+
+}  // namespace
+}  // namespace renewals::app
