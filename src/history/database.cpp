@@ -91,9 +91,9 @@ CREATE TABLE rewrites (
   building INTEGER NOT NULL,
   account INTEGER NOT NULL,
   before BLOB NOT NULL CHECK (length(before) = 256),
-  after BLOB NOT NULL CHECK (length(after) = 256),
-  PRIMARY KEY (run, building, account)
+  after BLOB NOT NULL CHECK (length(after) = 256)
 );
+CREATE INDEX rewrites_by_run ON rewrites (run);
 CREATE TABLE undone (
   undo INTEGER NOT NULL REFERENCES runs (run),
   building INTEGER NOT NULL,
@@ -502,14 +502,17 @@ void Database::prepare_schema(Access access) {
     empty_ = !check_ours(integer_pragma("PRAGMA application_id"), integer_pragma("PRAGMA user_version"), table_names());
     return;
   }
+  // The page size of a new file (an existing file keeps its own).
+  sqlite3_exec(db_, ("PRAGMA page_size = " + std::to_string(page_size)).c_str(), nullptr, nullptr, nullptr);
   const char* mode = journal_ == Journal::wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = TRUNCATE";
   if (const int rc = sqlite3_exec(db_, mode, nullptr, nullptr, nullptr); rc != SQLITE_OK) fail(rc, "set the journal");
   if (journal_ == Journal::wal) {
     // A checkpoint waits for the disk twice: none is made by a commit, which a run may wait
     // for; the upkeep at a run's start makes one when the log holds a few runs.
-    const std::string pragmas = "PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0; "
-                                "PRAGMA journal_size_limit = " +
-                                std::to_string(checkpoint_log_size);
+    const std::string pragmas =
+        "PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0; "
+        "PRAGMA journal_size_limit = " +
+        std::to_string(checkpoint_log_size);
     sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
   }
   if (check_ours(integer_pragma("PRAGMA application_id"), integer_pragma("PRAGMA user_version"), table_names())) {
@@ -806,11 +809,18 @@ std::vector<RecordImages> Database::rewrites(std::int64_t run) const {
   std::vector<RecordImages> images;
   if (empty_) return images;
   Statement select(db_, path_,
-                   "SELECT building, account, before, after FROM rewrites WHERE run = ?1 ORDER BY building, account");
+                   "SELECT building, account, before, after FROM rewrites WHERE run = ?1 "
+                   "ORDER BY building, account, rowid");
   select.bind(1, run);
   while (select.step()) {
-    images.push_back({static_cast<std::int16_t>(select.integer(0)), static_cast<std::int16_t>(select.integer(1)),
-                      select.image(2), select.image(3)});
+    RecordImages image{static_cast<std::int16_t>(select.integer(0)), static_cast<std::int16_t>(select.integer(1)),
+                       select.image(2), select.image(3)};
+    // A record written twice in one run: what it held before the first, what the last put there.
+    if (!images.empty() && images.back().building == image.building && images.back().account == image.account) {
+      images.back().after = image.after;
+    } else {
+      images.push_back(std::move(image));
+    }
   }
   return images;
 }

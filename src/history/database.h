@@ -34,6 +34,8 @@ inline constexpr int schema_version = 1;
 inline constexpr std::int32_t application_id = 0x52454E57;
 /// How long a transaction waits for another program's.
 inline constexpr int busy_timeout_ms = 5000;
+/// The page size of a new history: a record's two images and a tenant's row fill few pages.
+inline constexpr int page_size = 16384;
 /// The size of the write-ahead log past which a run's upkeep moves it into the database.
 inline constexpr std::int64_t checkpoint_log_size = 16 * 1024 * 1024;
 

@@ -45,6 +45,7 @@ void OpenFiles::rewrite(ask::Recovery& recovery, std::int16_t acct, const data::
     return;
   }
   history->add(images_of(building, acct, before, after));
+  if (pending_.empty()) pending_.reserve(128);
   pending_.push_back({acct, after, std::nullopt});
 }
 
@@ -57,16 +58,23 @@ void OpenFiles::attach_row(TenantSeen row) {
 }
 
 void OpenFiles::write_records(ask::Recovery& recovery, platform::RecordFile& file, std::vector<PendingWrite>& writes) {
-  while (!writes.empty()) {
-    PendingWrite& write = writes.front();
+  // The records written leave the list together, whatever stops the writing.
+  std::size_t written = 0;
+  struct Drop {
+    std::vector<PendingWrite>& writes;
+    std::size_t& written;
+    ~Drop() { writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(written)); }
+  } drop{writes, written};
+  for (PendingWrite& write : writes) {
     recovery.run(ask::Location::write_tenant_record, [&] { file.write(write.acct, write.after); });
     ++tenant_records_written;
+    ++written;
     if (write.row) last_written = std::pair{write.row->building, write.row->account};
     if (write.row && history != nullptr) {
       write.row->outcome = history::Outcome::rewritten;
       history->add(std::move(*write.row));
+      write.row.reset();
     }
-    writes.erase(writes.begin());
   }
 }
 

@@ -85,7 +85,9 @@ void RunHistory::add(history::SkippedBuilding skipped) {
 }
 
 void RunHistory::add(const history::RecordImages& images) {
-  if (kept()) gathering_.images.push_back(images);
+  if (!kept()) return;
+  if (gathering_.images.empty()) gathering_.images.reserve(128);
+  gathering_.images.push_back(images);
 }
 
 ask::Location RunHistory::location_of(const history::Batch& batch) {
@@ -96,13 +98,14 @@ ask::Location RunHistory::location_of(const Gathered& gathered) {
   return gathered.images.empty() ? ask::Location::write_tenants_handled : ask::Location::write_record_images;
 }
 
-history::Batch RunHistory::batch_of(Gathered&& gathered) {
-  history::Batch batch;
-  batch.tenants.reserve(gathered.tenants.size());
+void RunHistory::add_to(history::Batch& batch, Gathered&& gathered) {
   for (const TenantSeen& tenant : gathered.tenants) batch.tenants.push_back(handled(tenant));
-  batch.skipped = std::move(gathered.skipped);
-  batch.images = std::move(gathered.images);
-  return batch;
+  batch.skipped.insert(batch.skipped.end(), gathered.skipped.begin(), gathered.skipped.end());
+  if (batch.images.empty()) {
+    batch.images = std::move(gathered.images);
+  } else {
+    batch.images.insert(batch.images.end(), gathered.images.begin(), gathered.images.end());
+  }
 }
 
 std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
@@ -118,7 +121,8 @@ std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
   Gathered gathered = std::exchange(gathering_, Gathered());
   if (!in_background_) {
     const Busy busy(busy_);
-    const history::Batch batch = batch_of(std::move(gathered));
+    history::Batch batch;
+    add_to(batch, std::move(gathered));
     try {
       recovery.run(location_of(batch), [&] { history_->commit(run_, batch); });
     } catch (const ask::RunAbandoned&) {
@@ -216,7 +220,10 @@ void RunHistory::work() {
     const std::uint64_t last = taken.back().first;
     lock.unlock();
     history::Batch batch;
-    for (auto& [ticket, gathered] : taken) batch.append(batch_of(std::move(gathered)));
+    std::size_t tenants = 0;
+    for (const auto& [ticket, gathered] : taken) tenants += gathered.tenants.size();
+    batch.tenants.reserve(tenants);
+    for (auto& [ticket, gathered] : taken) add_to(batch, std::move(gathered));
     std::exception_ptr error;
     try {
       history_->commit(run_, batch);

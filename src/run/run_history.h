@@ -107,7 +107,8 @@ class RunHistory {
     std::vector<history::RecordImages> images;
     bool empty() const { return tenants.empty() && skipped.empty() && images.empty(); }
   };
-  static history::Batch batch_of(Gathered&& gathered);
+  /// Appends the rows of gathered to batch, its tenants made into the history's rows.
+  static void add_to(history::Batch& batch, Gathered&& gathered);
 
   struct Failure {
     std::uint64_t last = 0;  ///< the last ticket of the batch that failed

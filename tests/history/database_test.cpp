@@ -157,18 +157,39 @@ TEST_F(DatabaseTest, WhatARunRecordsComesBackAsRecorded) {
 TEST_F(DatabaseTest, ABatchThatFailsLeavesNothingAndMayBeRepeated) {
   const auto database = Database::open(path, Access::read_write, Journal::rollback);
   const std::int64_t run = database->begin_run(a_start());
+  // Another program's trigger refuses the batch's second tenant, after its first went in.
+  sql(path,
+      "CREATE TRIGGER refuse BEFORE INSERT ON tenants WHEN NEW.account = 11 "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   Batch batch;
+  batch.images = {images_of(10, 1, 2)};
   batch.tenants = {a_tenant(1, 10), a_tenant(2, 11)};
-  batch.images = {images_of(10, 1, 2), images_of(10, 1, 3)};  // the same record twice: refused
   EXPECT_THROW(database->commit(run, batch), OperationError);
   TenantFilter filter;
   filter.run = run;
   EXPECT_TRUE(database->tenants(filter).empty()) << "the rows of a failed batch are not kept";
   EXPECT_TRUE(database->rewrites(run).empty());
-  batch.images.pop_back();
+  sql(path, "DROP TRIGGER refuse;");
   database->commit(run, batch);
   EXPECT_EQ(database->tenants(filter).size(), 2u);
   EXPECT_EQ(database->rewrites(run).size(), 1u);
+}
+
+TEST_F(DatabaseTest, ARecordWrittenTwiceInARunHasTheFirstBeforeAndTheLastAfter) {
+  const auto database = Database::open(path, Access::read_write, Journal::rollback);
+  const std::int64_t run = database->begin_run(a_start());
+  Batch first;
+  first.images = {images_of(12, 1, 2), images_of(10, 5, 6)};
+  database->commit(run, first);
+  Batch second;
+  second.images = {images_of(10, 6, 7)};
+  database->commit(run, second);
+  const std::vector<RecordImages> images = database->rewrites(run);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].account, 10);
+  EXPECT_EQ(images[0].before, images_of(10, 5, 7).before);
+  EXPECT_EQ(images[0].after, images_of(10, 5, 7).after);
+  EXPECT_EQ(images[1].account, 12);
 }
 
 TEST_F(DatabaseTest, ANewOrEmptyFileGetsTheSchemaAndTheProgramsIdentity) {
