@@ -24,9 +24,13 @@ class Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  /// Text and control sequences, unchanged, through the line model.
+  /// Text through the line model: the bytes a printer takes as controls (1 to 31 and 127) as
+  /// blanks, every other byte unchanged. Record fields and letter texts go through here, so
+  /// that no byte of the data starts a printer's command, ends a line or a page.
   void text(std::string_view text);
-  /// ESC followed by body (a PCL sequence); body's printable characters count as columns.
+  /// ESC followed by body (a PCL sequence), unchanged; body's printable characters count as
+  /// columns. The program's own control sequences go only through here, tab(), end_line()
+  /// and form_feed().
   void escape(std::string_view body);
   void tab(int column);
   void end_line();
@@ -76,6 +80,9 @@ class Printer {
   std::size_t form_feeds() const { return form_feeds_; }
 
  private:
+  /// Text and control sequences, unchanged, through the line model.
+  void print_text(std::string_view text);
+
   /// Collects the line model's output: the page being printed. Appending is inline and
   /// grows the buffer only when it is full, so a page costs a few copies, not a call per piece.
   class Buffer : public format::LineSink {
