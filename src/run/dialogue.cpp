@@ -191,6 +191,12 @@ void read_building_table(ask::Recovery& recovery, platform::FileSystem& files, s
         throw OperationError(ErrorCode::device_io, "record " + std::to_string(recno) + " of the building table is " +
                                                        (present == 0 ? "missing" : "cut by the end of the file"));
       }
+      // Buildings are numbered from 1: a count below 0 is a damaged table, as a cut one is.
+      if (recno != 1) return;
+      if (const auto count = data::get(record, data::building_table::bldg_count); count < 0) {
+        throw OperationError(ErrorCode::device_io,
+                             "the building count " + std::to_string(count) + " of the building table is below 0");
+      }
     });
   };
   // The values are taken once every record is read: "E" at a failure takes nothing.
