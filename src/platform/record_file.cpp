@@ -211,9 +211,11 @@ class PosixRecordFile final : public RecordFile {
     return done;
   }
 
-  // Whether the record at offset lies wholly inside the cached block.
+  // Whether the record at offset lies wholly inside the bytes of the cached block. A record
+  // that the end of the file cut when the block was read is read from the file again: another
+  // program may have written the rest of it since (the operator's "R" reads it again).
   bool cached(std::uint64_t offset) const {
-    return has_cache_ && offset >= cache_start_ && offset + record_length_ <= cache_start_ + block_size;
+    return has_cache_ && offset >= cache_start_ && offset + record_length_ <= cache_start_ + cache_valid_;
   }
 
   // Reads the block of the record recno at offset.

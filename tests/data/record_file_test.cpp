@@ -346,6 +346,23 @@ TEST_F(RecordFileTest, ReadAfterWritesThatGrowTheFile) {
   EXPECT_EQ(slurp(p).size(), 256u * 12);
 }
 
+// A record that the end of the file cuts, or that lies beyond it, is read from the file again
+// at the next read: another program that writes the rest meanwhile is seen (the operator's "R"
+// after a cut record reads the whole one).
+TEST_F(RecordFileTest, ARecordCutByTheEndOfTheFileIsReadAgainFromTheFile) {
+  const Bytes whole = numbered(256 * 5);
+  const auto p = make("A-APT.1", Bytes(whole.begin(), whole.begin() + 1000));
+  auto f = files_->open(p, 256, OpenMode::shared_read);
+  Bytes buf(256);
+  EXPECT_EQ(f->read(4, buf), 1000u - 768u);
+  EXPECT_EQ(f->read(5, buf), 0u);
+  make("A-APT.1", whole);  // the other program has written the rest
+  EXPECT_EQ(f->read(4, buf), 256u);
+  EXPECT_EQ(buf, Bytes(whole.begin() + 768, whole.begin() + 1024));
+  EXPECT_EQ(f->read(5, buf), 256u);
+  EXPECT_EQ(buf, Bytes(whole.begin() + 1024, whole.end()));
+}
+
 TEST_F(RecordFileTest, ReadAndWriteAlternatingLikeTheUpdate) {
   const Bytes content = numbered(256 * 400);
   const auto p = make("A-APT.1", content);
