@@ -37,7 +37,10 @@ JSON FORMAT (dump writes it, load reads it; dump then load gives back every byte
           {"record": r, "hex": HEX}          the whole record (table record 2 and 6 on,
           tenant file records 3-9), or
           {"record": r, "zero": true}        a record of zero bytes.
-          A record not listed, and a field not given, is zero bytes.
+          A record not listed, and a field not given, is zero bytes. A file may leave
+          out records up to the last one the programs read (A-APT.TAB 5, A-APT.n and
+          B-APT.n 998, the letter texts 7); beyond it record_count is the last record
+          listed (dump lists every record).
   VALUE:  int16: a JSON integer. MBF single/double: a JSON number; when the stored bytes
           do not come back from the number (E = 0 with other bytes set, a single with E 1
           or 2, a double's 3 dropped fraction bits not 0, a double rounded up past E 255)

@@ -421,9 +421,21 @@ struct CheckedFile {
   std::vector<std::uint8_t> trailing;
 };
 
-// Checks one file of a dump whole, each record given read into one record's room, so that
-// nothing is allocated for the records that its count claims. When image is given, the
-// file's bytes are also made there.
+// The last record that the office's programs read of a file of that kind: a file's records
+// after it that a dump does not list would be zero bytes that nobody reads.
+std::size_t last_record_read(FileKind kind) {
+  switch (kind) {
+    case FileKind::building_table: return layouts::charge_codes::last_record;
+    case FileKind::tenant_file:
+    case FileKind::second_file: return layouts::last_account;
+    case FileKind::letter_text: return layouts::letter_text::record_count;
+  }
+  return 0;
+}
+
+// Checks one file of a dump whole before anything is allocated for it: each record given is
+// read into one record's room, and the count is checked against the records given. When image
+// is given, the file's bytes are then made there.
 CheckedFile read_file_json(const Json& j, std::vector<std::uint8_t>* image) {
   if (!j.is_object() || !j.contains("name") || !j["name"].is_string())
     bad("file", "an object with a \"name\" is needed");
@@ -454,27 +466,37 @@ CheckedFile read_file_json(const Json& j, std::vector<std::uint8_t>* image) {
     }
     if (file.trailing.size() >= length) bad(where, "trailing bytes must be fewer than a record");
   }
+  const Json none = Json::array();
+  const Json& records = j.contains("records") ? j["records"] : none;
+  if (!records.is_array()) bad(where, "records must be an array");
   std::vector<std::uint8_t> scratch(length);
-  if (image != nullptr) image->assign(file.count * length, 0);
   std::unordered_set<std::size_t> seen;
-  if (j.contains("records")) {
-    if (!j["records"].is_array()) bad(where, "records must be an array");
-    for (const auto& rec : j["records"]) {
-      if (!rec.is_object() || !rec.contains("record") || !rec["record"].is_number_unsigned()) {
-        bad(where, "each record needs its \"record\" number");
-      }
-      const auto recno = rec["record"].get<std::size_t>();
-      const std::string at = where + " record " + std::to_string(recno);
-      if (recno < 1 || recno > file.count) bad(at, "record number outside 1.." + std::to_string(file.count));
-      if (!seen.insert(recno).second) bad(at, "given twice");
-      const std::span<std::uint8_t> record = image != nullptr
-                                                 ? std::span<std::uint8_t>(*image).subspan((recno - 1) * length, length)
-                                                 : std::span<std::uint8_t>(scratch);
-      std::fill(record.begin(), record.end(), std::uint8_t{0});
-      record_from_json(*kind, static_cast<int>(recno), rec, record, at);
+  std::size_t highest = 0;
+  for (const auto& rec : records) {
+    if (!rec.is_object() || !rec.contains("record") || !rec["record"].is_number_unsigned()) {
+      bad(where, "each record needs its \"record\" number");
     }
+    const auto recno = rec["record"].get<std::size_t>();
+    const std::string at = where + " record " + std::to_string(recno);
+    if (recno < 1 || recno > file.count) bad(at, "record number outside 1.." + std::to_string(file.count));
+    if (!seen.insert(recno).second) bad(at, "given twice");
+    std::fill(scratch.begin(), scratch.end(), std::uint8_t{0});
+    record_from_json(*kind, static_cast<int>(recno), rec, scratch, at);
+    highest = std::max(highest, recno);
   }
-  if (image != nullptr) image->insert(image->end(), file.trailing.begin(), file.trailing.end());
+  if (const std::size_t last = std::max(highest, last_record_read(*kind)); file.count > last) {
+    bad(where, "record_count " + std::to_string(file.count) + " but no record after " + std::to_string(last) +
+                   " is given (a file of more than " + std::to_string(last_record_read(*kind)) +
+                   " records lists its last one)");
+  }
+  if (image == nullptr) return file;
+  image->assign(file.count * length, 0);
+  for (const auto& rec : records) {
+    const auto recno = rec["record"].get<std::size_t>();
+    record_from_json(*kind, static_cast<int>(recno), rec,
+                     std::span<std::uint8_t>(*image).subspan((recno - 1) * length, length), where);
+  }
+  image->insert(image->end(), file.trailing.begin(), file.trailing.end());
   return file;
 }
 
