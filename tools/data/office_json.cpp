@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <unordered_set>
@@ -209,21 +208,16 @@ void record_from_json(FileKind kind, int recno, const Json& j, std::span<std::ui
 
 // ---- files ------------------------------------------------------------------------------
 
+// The whole content of a file read record by record: up to the first record that its end cuts
+// or that lies beyond it (the file is held under a shared lock meanwhile).
 std::vector<std::uint8_t> read_whole(platform::FileSystem& files, const std::string& path, std::size_t length) {
   auto file = files.open(path, length, platform::OpenMode::shared_read);
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);  // stable: we hold a shared lock
-  if (ec) throw OperationError(ErrorCode::device_io, "size of " + path + ": " + ec.message());
-  std::vector<std::uint8_t> bytes(size);
+  std::vector<std::uint8_t> bytes;
   std::vector<std::uint8_t> record(length);
-  const std::size_t count = size / length;
-  for (std::size_t r = 0; r < count; ++r) {
-    file->read(static_cast<int>(r + 1), record);
-    std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(r * length));
-  }
-  if (const std::size_t rest = size % length; rest != 0) {
-    file->read(static_cast<int>(count + 1), record);
-    std::copy_n(record.begin(), rest, bytes.begin() + static_cast<std::ptrdiff_t>(count * length));
+  for (int r = 1;; ++r) {
+    const std::size_t present = file->read(r, record);
+    bytes.insert(bytes.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(present));
+    if (present < length) break;
   }
   file->close();
   return bytes;
