@@ -26,7 +26,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-[ -n "${KEEP:-}" ] && trap - EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
