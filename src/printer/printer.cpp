@@ -6,10 +6,6 @@
 #include <stdexcept>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace renewals::printer {
 
 Printer::Printer(platform::PrinterDevice& device, ask::Recovery& recovery)
@@ -25,51 +21,40 @@ void Printer::Buffer::grow(std::size_t n) {
 
 namespace {
 
-// Whether a byte is one that a printer takes as a control: 1 to 31, and 127.
-constexpr bool is_control(unsigned char c) { return (c >= 1 && c <= 31) || c == 127; }
-
-// Whether text holds such a byte. With SSE2 sixteen bytes at a time: a byte below 32 is not its
-// own maximum with 32; zero is taken out and 127 put in.
-bool has_control(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi8(32);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i del = _mm_set1_epi8(127);
-  for (; i + 16 <= n; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes);
-    const __m128i low = _mm_andnot_si128(_mm_or_si128(printable, _mm_cmpeq_epi8(bytes, zero)), _mm_set1_epi8(-1));
-    if (_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, del))) != 0) return true;
-  }
-#endif
-  for (; i < n; ++i) {
-    if (is_control(p[i])) return true;
-  }
-  return false;
+// Whether text holds a byte from 1 to 31.
+bool has_low_control(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 1 && b <= 31;
+  });
 }
 
 }  // namespace
 
-// A byte of the text that a printer would take as a control prints as a blank: a record field
-// or a letter text never drives the printer. Text that fits the line goes straight into the
-// page; the line model counts its columns.
+// A byte of the text that a printer would take as a control (1 to 31, 127) prints as a blank:
+// a record field or a letter text never drives the printer. The printable count says at once
+// whether a text holds a byte below 32 (rare; zero bytes among them are kept), and 127 is
+// looked for alone: an ordinary text is read once more only by that search.
 void Printer::text(std::string_view text) {
-  if (!has_control(text)) {
-    print_text(text);
+  if (text.empty()) return;
+  const long long printable = format::printable_count(text);
+  const bool low = printable < static_cast<long long>(text.size()) && has_low_control(text);
+  if (!low && std::memchr(text.data(), 0x7F, text.size()) == nullptr) {
+    print_counted(text, printable);
     return;
   }
   std::string blanked(text);
+  long long blanks = 0;  // bytes below 32 made blanks: printable now
   for (char& c : blanked) {
-    if (is_control(static_cast<unsigned char>(c))) c = ' ';
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 1 && b <= 31) ++blanks;
+    if ((b >= 1 && b <= 31) || b == 0x7F) c = ' ';
   }
-  print_text(blanked);
+  print_counted(blanked, printable + blanks);
 }
 
-void Printer::print_text(std::string_view text) {
-  const long long printable = format::printable_count(text);
+// Text that fits the line goes straight into the page; the line model counts its columns.
+void Printer::print_counted(std::string_view text, long long printable) {
   if (!line_.fits(printable)) {
     line_.text(text);
     return;
@@ -86,7 +71,8 @@ void Printer::escape(std::string_view body) {
   }
   sequence[0] = esc;
   std::memcpy(sequence + 1, body.data(), body.size());
-  print_text(std::string_view(sequence, body.size() + 1));
+  const std::string_view sequence_text(sequence, body.size() + 1);
+  print_counted(sequence_text, format::printable_count(sequence_text));
 }
 
 // A tab forward within the line is its blanks, put straight into the page.

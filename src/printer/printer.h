@@ -80,8 +80,9 @@ class Printer {
   std::size_t form_feeds() const { return form_feeds_; }
 
  private:
-  /// Text and control sequences, unchanged, through the line model.
-  void print_text(std::string_view text);
+  /// Text and control sequences, unchanged, through the line model; printable is
+  /// format::printable_count(text).
+  void print_counted(std::string_view text, long long printable);
 
   /// Collects the line model's output: the page being printed. Appending is inline and
   /// grows the buffer only when it is full, so a page costs a few copies, not a call per piece.
