@@ -1,37 +1,56 @@
-# The two set-up commands: `make run` and `make test`. Both install what is missing first.
+# The two set-up commands: `make run` and `make test`. Both install what is missing first:
+# `make run` only the packages of the program and the data tool, `make test` those of the
+# tests, the benchmarks and the fuzz targets too (scripts/install-deps).
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
+# The office telephone number of the demo office, printed on mode 5's garage form.
+DEMO_PHONE ?= (212) 555-0100
 
-.PHONY: all deps build test test-asan run demo clean install
+.PHONY: all deps deps-run build build-run test test-asan run demo demo-reset clean install
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps all
+
+deps-run:
+	@scripts/install-deps run
 
 $(BUILD_DIR)/CMakeCache.txt:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
-build: deps $(BUILD_DIR)/CMakeCache.txt
+build: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRENEWALS_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Only what `make run` runs: the program and the data tool.
+build-run: deps-run $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target renewals renewals-data
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DRENEWALS_SANITIZE=ON -DRENEWALS_WERROR=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DRENEWALS_SANITIZE=ON -DRENEWALS_WERROR=ON -DRENEWALS_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The demo office lives in demo/; it is written once and kept between runs.
-demo: build
-	@if [ ! -f demo/A-APT.TAB ]; then mkdir -p demo && $(BUILD_DIR)/renewals-data demo demo/; fi
+# The demo office lives in demo/; it is written once and kept between runs. A run changes it
+# (a mode-3 update rewrites tenants, the letter editor its letter texts): `make demo-reset`
+# writes it afresh.
+demo: build-run
+	@if [ ! -f demo/A-APT.TAB ]; then $(BUILD_DIR)/renewals-data demo demo/; fi
 
+demo-reset: build-run
+	$(BUILD_DIR)/renewals-data demo --force demo/
+
+# The demo office's telephone number lets mode 5 print; with no menu program "E" ends the
+# program.
 run: demo
-	$(BUILD_DIR)/renewals --printer demo/LPT1.PRN --preview demo/LPT1.pdf demo/
+	$(BUILD_DIR)/renewals --printer demo/LPT1.PRN --preview demo/LPT1.pdf --phone '$(DEMO_PHONE)' --menu-program '' demo/
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

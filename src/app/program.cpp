@@ -3,15 +3,20 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
 #include "app/session.h"
 #include "app/settings.h"
+#include "data/file_names.h"
 #include "platform/curses_terminal.h"
 #include "platform/handover.h"
+#include "platform/printable.h"
 #include "platform/scripted_terminal.h"
+#include "platform/version.h"
 #include "preview/preview.h"
 
 namespace renewals::app {
@@ -23,46 +28,82 @@ constexpr const char* description =
     "Interactive on a terminal of 80x25 or more; with standard input not a terminal it runs\n"
     "scripted: one answer per input line, the screen's text on standard output.\n\n"
     "DATA-PREFIX is prepended unchanged to every data file name (A-APT.TAB, A-APT.n, B-APT.n,\n"
-    "B-APT.LS2, B-APT.LSE); without it the files are read from the working directory.\n"
+    "B-APT.LS2, B-APT.LSE); a folder named without its trailing slash is taken as that folder\n"
+    "when it holds A-APT.TAB. Without it the files are read from the working directory.\n"
     "Settings file: --config FILE, else $RENEWALS_CONFIG, else $XDG_CONFIG_HOME/renewals/\n"
     "renewals.conf (~/.config/renewals/renewals.conf), with lines \"key = value\" for the keys\n"
-    "printer, phone, menu-program and preview. Options on the command line win over it.";
+    "printer, phone, menu-program and preview (\"#\" starts a comment). Options on the command\n"
+    "line win over it.";
 
-/// Passes every byte to the printer and keeps a copy for the preview.
+/// One line on standard error, its control characters escaped.
+void say(const std::string& message) {
+  std::cout.flush();
+  std::cerr << "renewals: " << platform::escape_controls(message) << '\n';
+}
+
+/// Passes every byte to the printer and keeps a copy for the preview in a scratch file beside
+/// the preview's PDF (the printer's bytes of a session can be hundreds of megabytes).
 class PreviewCopy final : public platform::PrinterDevice {
  public:
   explicit PreviewCopy(platform::PrinterDevice& printer) : printer_(printer) {}
   void write(std::string_view bytes) override {
     printer_.write(bytes);
-    copy_ += bytes;
+    bytes_.append(bytes);  // a failure to keep them fails the preview, not the printing
   }
   void end_job() override { printer_.end_job(); }
-  const std::string& bytes() const { return copy_; }
+  preview::PrintedBytes& bytes() { return bytes_; }
 
  private:
   platform::PrinterDevice& printer_;
-  std::string copy_;
+  preview::PrintedBytes bytes_;
 };
 
-/// Writes the preview of what the session printed; one line on standard error when it
-/// cannot be written. The program's regular forms are 84 lines long; its letters end in form
-/// feeds.
-void write_session_preview(const std::string& path, const std::string& printed) {
-  if (path.empty() || printed.empty()) return;
+/// Writes the preview of what the session printed on the program's stationery (its regular
+/// forms are 84 lines long; its letters end in form feeds). False, with one line on
+/// standard error, when it cannot be written: the file that was there is then left as it was.
+bool write_session_preview(const std::string& path, const preview::PrintedBytes& printed) {
+  if (path.empty() || printed.size() == 0) return true;
   preview::PreviewOptions options;
   options.pdf_path = path;
-  options.lines_per_page = 84;
+  options.lines_per_page = preview::default_lines_per_page;
+  options.info.creator = "renewals";
+  preview::PreviewReport report;
   std::string error;
-  if (!preview::write_preview(printed, options, error)) {
-    std::cerr << "renewals: the preview " << path << " could not be written: " << error << "\n";
+  if (!printed.write_preview({}, options, report, error)) {
+    say("the preview " + path + " could not be written: " + error);
+    return false;
   }
+  return true;
 }
 
-}  // namespace
+/// The session ran, but its preview could not be written: the menu program is not started,
+/// so that the line saying why stays on the screen.
+constexpr int exit_preview_failed = 3;
+/// A failure that no part of the program handles ended it.
+constexpr int exit_unrecoverable = 4;
 
-Platform system_platform() { return {platform::posix_file_system, platform::open_printer}; }
+/// The terminal of the session: the curses screen on a terminal, else the scripted one.
+/// Throws std::runtime_error (saying what to do) when the terminal cannot be used.
+std::unique_ptr<platform::Terminal> session_terminal() {
+  if (!isatty(STDIN_FILENO)) {
+    return std::make_unique<platform::ScriptedTerminal>(std::cin, std::cout, &std::cerr, "renewals: ");
+  }
+  auto terminal = std::make_unique<platform::CursesTerminal>();
+  platform::install_terminal_restore_on_signals();
+  return terminal;
+}
 
-int run_program(int argc, char** argv, const Platform& platform) {
+/// Starts the menu program in the program's place; returns only when it cannot be started,
+/// with the exit status: 127 when it is not found, 126 when it cannot be run.
+int hand_over(const Settings& settings, const std::string& prefix) {
+  std::fflush(stdout);
+  const int error = platform::exec_menu_program(settings.menu_program, prefix);
+  say("cannot start the menu program " + settings.menu_program + ": " + std::strerror(error) +
+      " (--menu-program '' ends the program without one)");
+  return error == ENOENT ? 127 : 126;
+}
+
+int program(int argc, char** argv, const Platform& platform) {
   Settings settings;
   std::string config;
   std::optional<std::string> printer, phone, menu_program, preview;
@@ -71,72 +112,105 @@ int run_program(int argc, char** argv, const Platform& platform) {
   cli.add_option("--printer", printer,
                  "Printer LPT1: a file or device opened for appending, or '|COMMAND' piped to "
                  "/bin/sh -c COMMAND one job per run (default LPT1.PRN in the working directory)");
-  cli.add_option("--phone", phone, "Office telephone number printed on the garage form, e.g. '(212) 555-0100'");
-  cli.add_option("--menu-program", menu_program, "Program started at exit with DATA-PREFIX (default TOPMENU)");
+  cli.add_option("--phone", phone,
+                 "Office telephone number printed on the garage form: (212) 555-0100, 212-555-0100, "
+                 "212.555.0100 or +1 212 555 0100");
+  cli.add_option("--menu-program", menu_program,
+                 "Program started at exit with DATA-PREFIX (default TOPMENU; '' ends without one)");
   cli.add_option("--config", config, "Settings file");
   cli.add_option("--preview", preview, "Also write a preview PDF of everything printed");
-  cli.add_option("DATA-PREFIX", settings.data_prefix, "Data path prefix of the data files");
+  std::string given_prefix;
+  cli.add_option("DATA-PREFIX", given_prefix, "Data path prefix of the data files");
+  cli.set_version_flag("--version", std::string("renewals ") + version, "Shows the version and exits");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    // --help prints its text and ends with status 0; a bad command line with status 2, as a
-    // bad settings file does.
-    const int status = cli.exit(error);
-    return status == 0 ? 0 : 2;
+    // --help and --version print their text and end with status 0; a bad command line ends
+    // with status 2, as a bad settings file does.
+    if (error.get_exit_code() == 0) return cli.exit(error);
+    say(std::string(error.what()) + " (renewals --help lists the options)");
+    return 2;
   }
 
   const bool config_given = !config.empty();
   if (!config_given) config = default_settings_path();
   if (const auto problem = read_settings_file(config, config_given, settings)) {
-    std::cerr << "renewals: " << *problem << "\n";
+    say(*problem);
     return 2;
   }
   if (printer) settings.printer = *printer;
   if (menu_program) settings.menu_program = *menu_program;
   if (preview) settings.preview = *preview;
   if (phone) {
-    if (!valid_phone(*phone)) {
-      std::cerr << "renewals: --phone must look like (212) 555-0100, found \"" << *phone << "\"\n";
+    const auto office = office_phone(*phone);
+    if (!office) {
+      say(std::string("--phone takes ") + phone_forms + ", found \"" + *phone + "\"");
       return 2;
     }
-    settings.phone = *phone;
+    settings.phone = *office;
   }
   if (settings.printer.empty() || settings.printer == "|") {
-    std::cerr << "renewals: --printer needs a path or |COMMAND\n";
+    say("--printer needs a path or |COMMAND");
     return 2;
   }
+  // The files are found with the prefix; the menu program gets it back as it was given.
+  settings.data_prefix = data::office_prefix(given_prefix);
 
   Outcome outcome{};
+  bool preview_written = true;
   {
-    std::unique_ptr<platform::Terminal> terminal;
-    if (isatty(STDIN_FILENO)) {
-      terminal = std::make_unique<platform::CursesTerminal>();
-      platform::install_terminal_restore_on_signals();
-    } else {
-      terminal = std::make_unique<platform::ScriptedTerminal>(std::cin, std::cout);
-    }
     auto device = platform.printer(settings.printer);
     PreviewCopy printed(*device);
+    if (!settings.preview.empty()) {
+      std::string error;
+      if (!preview::replaceable(settings.preview, error) ||
+          !printed.bytes().open(preview::folder_of(settings.preview), error)) {
+        say("the preview " + settings.preview + " cannot be written: " + error);
+        return 2;
+      }
+    }
+    // Every refusal above comes before the terminal is taken, so that its line is not lost
+    // on the program's screen.
+    std::unique_ptr<platform::Terminal> terminal;
+    try {
+      terminal = session_terminal();
+    } catch (const std::exception& error) {
+      say(error.what());
+      return 2;
+    }
     auto files = platform.files();
     platform::PrinterDevice& out = settings.preview.empty() ? *device : printed;
     outcome = run_session(settings, *terminal, out, *files);
     terminal.reset();  // the terminal is restored here, before anything else is written
-    write_session_preview(settings.preview, printed.bytes());
+    preview_written = write_session_preview(settings.preview, printed.bytes());
   }
+  if (!preview_written) return exit_preview_failed;
 
   switch (outcome) {
-    case Outcome::exit_to_menu: {
-      std::fflush(stdout);
-      const std::string reason = platform::exec_menu_program(settings.menu_program, settings.data_prefix);
-      std::cout << "renewals: cannot start the menu program " << settings.menu_program << ": " << reason << "\n";
-      return 0;
-    }
+    case Outcome::exit_to_menu:
+      if (settings.menu_program.empty()) return 0;
+      return hand_over(settings, given_prefix);
     case Outcome::end_of_input_at_menu: return 0;
-    case Outcome::end_of_input_in_run:
-      std::cerr << "renewals: input ended in the middle of a run; all files closed\n";
-      return 1;
+    case Outcome::end_of_input_in_run: say("input ended in the middle of a run; all files closed"); return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+Platform system_platform() { return {platform::posix_file_system, platform::open_printer}; }
+
+int run_program(int argc, char** argv, const Platform& platform) {
+  // Nothing escapes: the terminal is given back on the way out, then one line says what
+  // stopped the program.
+  try {
+    return program(argc, argv, platform);
+  } catch (const std::exception& error) {
+    say(std::string("stopped by a failure it cannot recover from: ") + error.what() + "; every file is closed");
+  } catch (...) {
+    say("stopped by a failure it cannot recover from; every file is closed");
+  }
+  return exit_unrecoverable;
 }
 
 }  // namespace renewals::app

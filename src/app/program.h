@@ -26,8 +26,9 @@ Platform system_platform();
 /// The program: reads the command line and the settings file, runs the session on the
 /// terminal (interactive when standard input is one, else scripted), writes the preview, and
 /// starts the menu program after "E". Returns the exit status: 0, 1 when the input ended in
-/// the middle of a run, 2 for a bad command line or settings file. Does not return when the
-/// menu program starts.
+/// the middle of a run, 2 for a bad command line or settings file (or a preview that cannot
+/// be written in its folder), 3 when the preview could not be written at the end (the menu
+/// program is then not started). Does not return when the menu program starts.
 int run_program(int argc, char** argv, const Platform& platform);
 
 }  // namespace renewals::app

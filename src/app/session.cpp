@@ -31,7 +31,9 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   ask::Screen screen(terminal);
   ask::Answers answers(screen);
   ask::Recovery recovery(screen);
-  printer::Printer out(device, recovery);
+  // A print command is run again on the whole job when the operator answers "R".
+  const bool command = !settings.printer.empty() && settings.printer.front() == '|';
+  printer::Printer out(device, recovery, command ? printer::Resend::whole_job : printer::Resend::page);
   run::RunParameters run;
   run::BuildingValues building;
   run::SelectedTenant tenant;

@@ -1,10 +1,16 @@
 #include "app/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 
 #include "format/text.h"
+#include "platform/printable.h"
 
 namespace renewals::app {
 
@@ -12,6 +18,57 @@ namespace {
 
 /// A settings line or part of one without its surrounding blanks, tabs and carriage return.
 std::string trim(std::string_view text) { return std::string(format::trim(text, " \t\r")); }
+
+/// A value of the file as a message quotes it.
+std::string quoted(std::string_view value) { return "\"" + platform::escape_controls(value) + "\""; }
+
+/// Reads the phone number's parts from the front of a text.
+class PhoneText {
+ public:
+  explicit PhoneText(std::string_view text) : text_(text) {}
+
+  bool take(char c) {
+    if (text_.empty() || text_.front() != c) return false;
+    text_.remove_prefix(1);
+    return true;
+  }
+  bool take_separator() { return take(' ') || take('-') || take('.'); }
+  std::optional<std::string> digits(std::size_t n) {
+    if (text_.size() < n) return std::nullopt;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (std::isdigit(static_cast<unsigned char>(text_[i])) == 0) return std::nullopt;
+    }
+    std::string out(text_.substr(0, n));
+    text_.remove_prefix(n);
+    return out;
+  }
+  bool at(char c) const { return !text_.empty() && text_.front() == c; }
+  bool done() const { return text_.empty(); }
+
+ private:
+  std::string_view text_;
+};
+
+/// The value of a settings line after its "=": a quoted value, or the text up to a comment.
+/// Sets problem when the line cannot be read.
+std::string value_of(std::string_view rest, std::string& problem) {
+  const std::string text = trim(rest);
+  if (text.empty() || text.front() != '"') return trim(text.substr(0, text.find('#')));
+  std::string value;
+  std::size_t i = 1;
+  for (; i < text.size() && text[i] != '"'; ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) ++i;
+    value += text[i];
+  }
+  if (i >= text.size()) {
+    problem = "the quote of the value is not closed";
+    return {};
+  }
+  const std::string after = trim(text.substr(i + 1));
+  if (!after.empty() && after.front() != '#')
+    problem = "only a comment may follow the quoted value, found " + quoted(after);
+  return value;
+}
 
 }  // namespace
 
@@ -26,47 +83,104 @@ std::string default_settings_path() {
   return "renewals.conf";
 }
 
-bool valid_phone(const std::string& phone) {
-  const std::string shape = "(999) 999-9999";
-  if (phone.size() != shape.size()) return false;
-  for (std::size_t i = 0; i < shape.size(); ++i) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(phone[i])) != 0;
-    if (shape[i] == '9' ? !digit : phone[i] != shape[i]) return false;
+std::optional<std::string> office_phone(std::string_view typed) {
+  PhoneText text(format::trim(typed, " \t"));
+  if (text.take('+')) {
+    if (!text.take('1') || !text.take_separator()) return std::nullopt;
+  } else if (text.at('1')) {
+    text.take('1');
+    if (!text.take_separator()) return std::nullopt;
   }
-  return true;
+  std::optional<std::string> area;
+  if (text.take('(')) {
+    area = text.digits(3);
+    if (!area || !text.take(')')) return std::nullopt;
+    text.take(' ');
+  } else {
+    area = text.digits(3);
+    if (!area || !text.take_separator()) return std::nullopt;
+  }
+  const auto exchange = text.digits(3);
+  if (!exchange || !text.take_separator()) return std::nullopt;
+  const auto line = text.digits(4);
+  if (!line || !text.done()) return std::nullopt;
+  return "(" + *area + ") " + *exchange + "-" + *line;
 }
 
-std::optional<std::string> read_settings_file(const std::string& path, bool required, Settings& settings) {
-  std::ifstream in(path);
-  if (!in) {
-    if (!required) return std::nullopt;
-    return "cannot read the settings file " + path;
-  }
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    const std::string text = trim(line);
-    if (text.empty() || text[0] == '#') continue;
-    const std::string where = path + ":" + std::to_string(number) + ": ";
-    const auto equals = text.find('=');
-    if (equals == std::string::npos) return where + "expected \"key = value\", found \"" + text + "\"";
-    const std::string key = trim(text.substr(0, equals));
-    const std::string value = trim(text.substr(equals + 1));
+std::optional<std::string> parse_settings(std::string_view text, const std::string& name, Settings& settings) {
+  for (int number = 1; !text.empty(); ++number) {
+    const auto end = text.find('\n');
+    const std::string_view raw = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::string where = platform::escape_controls(name) + ":" + std::to_string(number) + ": ";
+    if (raw.find('\0') != std::string_view::npos) return where + "a NUL byte in the line";
+    const std::string line = trim(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) return where + "expected \"key = value\", found " + quoted(line);
+    const std::string key = trim(line.substr(0, equals));
+    std::string problem;
+    const std::string value = value_of(line.substr(equals + 1), problem);
+    if (!problem.empty()) return where + platform::escape_controls(key) + ": " + problem;
     if (key == "printer") {
       if (value.empty() || value == "|") return where + "printer needs a path or |COMMAND";
       settings.printer = value;
     } else if (key == "phone") {
-      if (!valid_phone(value)) return where + "phone must look like (212) 555-0100, found \"" + value + "\"";
-      settings.phone = value;
+      const auto phone = office_phone(value);
+      if (!phone) return where + "phone takes " + phone_forms + ", found " + quoted(value);
+      settings.phone = *phone;
     } else if (key == "menu-program") {
-      if (value.empty()) return where + "menu-program needs a program name";
       settings.menu_program = value;
     } else if (key == "preview") {
       settings.preview = value;
     } else {
-      return where + "unknown key \"" + key + "\" (known: printer, phone, menu-program, preview)";
+      return where + "unknown key " + quoted(key) + " (known: printer, phone, menu-program, preview)";
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> read_settings_file(const std::string& path, bool required, Settings& settings) {
+  const std::string file = "the settings file " + platform::escape_controls(path);
+  if (path == "/dev/null") return std::nullopt;
+  // Without waiting: a FIFO (or a device) opens at once and is refused below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT && !required) return std::nullopt;
+    return "cannot read " + file + ": " + std::strerror(error);
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return "cannot read " + file + ": " + std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "cannot read " + file + ": it is a folder";
+  if (!S_ISREG(st.st_mode)) return "cannot read " + file + ": it is not a regular file (a FIFO or a device)";
+  // The file names the print command and the menu program, which run as the operator.
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    return file + " belongs to another user (uid " + std::to_string(st.st_uid) +
+           "), and it names the commands this program runs: use a settings file of your own";
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return file + " may be written by others than its owner, and it names the commands this program runs: chmod go-w " +
+           platform::escape_controls(path);
+  }
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return "cannot read " + file + ": " + std::strerror(errno);
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > most_settings_bytes) {
+      return "cannot read " + file + ": it is larger than " + std::to_string(most_settings_bytes / 1024) +
+             " KiB, too large for a settings file";
+    }
+  }
+  return parse_settings(text, path, settings);
 }
 
 }  // namespace renewals::app

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace renewals::app {
@@ -10,7 +11,7 @@ namespace renewals::app {
 struct Settings {
   std::string printer = "LPT1.PRN";      // printer: a path, or "|COMMAND"
   std::string phone;                     // phone: the office telephone number, "(212) 555-0100"
-  std::string menu_program = "TOPMENU";  // menu-program: started at exit with the data prefix
+  std::string menu_program = "TOPMENU";  // menu-program: started at exit with the data prefix; empty: none
   std::string preview;                   // preview: a PDF written next to the printer output
   std::string data_prefix;               // the data path prefix handed over by the menu program
 };
@@ -19,14 +20,37 @@ struct Settings {
 /// $XDG_CONFIG_HOME/renewals/renewals.conf, else ~/.config/renewals/renewals.conf.
 std::string default_settings_path();
 
-/// Reads "key = value" lines (blank lines and lines starting with "#" are skipped) into
-/// settings. Keys: printer, phone, menu-program, preview. Returns a one-line message for an
-/// unknown key, a line without "=", or a bad value; nothing when all is well. A missing file
-/// is not an error when required is false (the default place).
+/// The largest settings file read.
+inline constexpr std::size_t most_settings_bytes = 64 * 1024;
+
+/// Reads the settings file at path into settings (see parse_settings for its lines). The
+/// file names commands that the program runs as the operator, so it is refused when another
+/// user could have written it: when it belongs to someone other than the operator (the
+/// effective user) or root, or its group or others may write it (the message names the fix,
+/// "chmod go-w FILE"). It is opened without waiting (a FIFO never holds the program up); a
+/// folder, a FIFO or a device, a file larger than most_settings_bytes and a read that fails
+/// are refused too. "/dev/null" reads as an empty file. A missing file is not an error when
+/// required is false (the default place). Returns a one-line message, its quoted values with
+/// their control characters escaped; nothing when all is well.
 std::optional<std::string> read_settings_file(const std::string& path, bool required, Settings& settings);
 
-/// Checks a telephone number: an area code in parentheses, a blank, three digits, a hyphen
-/// and four digits, 14 characters: "(212) 555-0100".
-bool valid_phone(const std::string& phone);
+/// Parses the text of a settings file named name (for the messages): "key = value" lines;
+/// blank lines and lines whose first character (after blanks) is "#" are skipped. A "#"
+/// after the value starts a comment ("printer = out/x.prn  # office printer" is out/x.prn).
+/// A value that needs a "#", or blanks at its ends, is written in double quotes, in which
+/// \" is a quote and \\ a backslash ("printer = \"|lp -d office#2\""). Keys: printer, phone,
+/// menu-program, preview. Returns a one-line message "NAME:LINE: ..." for an unknown key, a
+/// line without "=", a quote not closed or followed by more than a comment, a NUL byte, or a
+/// bad value; nothing when all is well (settings then holds the values read).
+std::optional<std::string> parse_settings(std::string_view text, const std::string& name, Settings& settings);
+
+/// The office telephone number in the form the garage form prints, "(212) 555-0100", from
+/// the forms people write: "(212) 555-0100", "212-555-0100", "212.555.0100", "212 555 0100",
+/// each also after "+1" or "1" and a blank ("+1 212 555 0100"). Nothing for anything else.
+std::optional<std::string> office_phone(std::string_view typed);
+
+/// What office_phone takes, for the messages that refuse a number.
+inline constexpr const char* phone_forms =
+    "a 10-digit number written (212) 555-0100, 212-555-0100, 212.555.0100 or +1 212 555 0100";
 
 }  // namespace renewals::app

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "ask/locations.h"
@@ -17,6 +19,13 @@ class RunAbandoned : public std::exception {
   const char* what() const noexcept override { return "run abandoned"; }
 };
 
+/// A failure that the operator gave up with "E".
+struct Failure {
+  Location location;
+  ErrorCode code;
+  std::string words;  ///< the failed operation's own words: its file or printer, and why
+};
+
 class Recovery {
  public:
   explicit Recovery(Screen& screen) : screen_(screen) {}
@@ -30,21 +39,33 @@ class Recovery {
       try {
         return std::forward<Op>(op)();
       } catch (const OperationError& error) {
-        report(location, error.code());
+        report(location, error);
       }
     }
   }
 
   /// Shows the error line for a failure that has already happened and waits for "R" or "E"
-  /// as run() does; returns on "R", throws RunAbandoned on "E".
-  void report(Location location, ErrorCode code);
+  /// as run() does; returns on "R", throws RunAbandoned on "E". On a real screen the error's
+  /// own words (its what(): the file or printer, and why) are shown on row 24 while the line
+  /// is up, the rest of row 25 is blank, and both rows show again what they showed before
+  /// once the operator has answered "R" or "E". Without a real screen the words go to the
+  /// terminal's diagnostics, once for each failure, and the screen is as the error line
+  /// alone leaves it.
+  void report(Location location, const OperationError& error);
 
   /// How many times the error line was shown (each failure, each repeat of the line).
   int reports() const { return reports_; }
 
+  /// The failure of the last "E", none before the first.
+  const std::optional<Failure>& abandoned() const { return abandoned_; }
+
  private:
+  /// The words of a failure on row 24, from column 15 where they fit.
+  void show_words(const std::string& words);
+
   Screen& screen_;
   int reports_ = 0;
+  std::optional<Failure> abandoned_;
 };
 
 }  // namespace renewals::ask

@@ -30,8 +30,13 @@ platform::Position Screen::cursor() const { return terminal_.cursor(); }
 
 void Screen::beep() { terminal_.beep(); }
 
-std::optional<std::string> Screen::read_line(bool in_place) {
-  auto answer = terminal_.read_line(in_place);
+std::optional<std::string> Screen::read_line(bool in_place) { return read_line(in_place, platform::screen_columns); }
+
+std::optional<std::string> Screen::read_line(bool in_place, int last_column, bool escape) {
+  platform::LineLimits limits;
+  limits.last_column = last_column;
+  limits.escape_leaves = escape && escape_condition_ && escape_condition_();
+  auto answer = terminal_.read_line(in_place, limits);
   line_.set_column(in_place ? terminal_.cursor().col : 1);
   return answer;
 }

@@ -1,6 +1,7 @@
 // The screen model: every character shown passes through the 80-column line model.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,8 +40,16 @@ class Screen : private format::LineSink {
 
   /// Reads a typed line at the cursor. After it the cursor is at column 1 of the next row,
   /// or with in_place just after the typed text on the same row. Returns nothing at end of
-  /// input.
+  /// input. While the condition of escape_leaves_while holds, a lone Esc typed on a real
+  /// screen throws platform::EscapeTyped.
   std::optional<std::string> read_line(bool in_place);
+  /// The same with the typing stopped at last_column; Esc as above where escape is true,
+  /// ignored otherwise.
+  std::optional<std::string> read_line(bool in_place, int last_column, bool escape = true);
+
+  /// Sets the condition under which Esc leaves an answer (empty: never). The run dialogue
+  /// sets it while its questions are asked and nothing has been printed yet.
+  void escape_leaves_while(std::function<bool()> condition) { escape_condition_ = std::move(condition); }
 
   platform::Terminal& terminal() { return terminal_; }
 
@@ -59,6 +68,7 @@ class Screen : private format::LineSink {
   platform::Terminal& terminal_;
   format::LineModel line_;
   std::string notice_;
+  std::function<bool()> escape_condition_;
 };
 
 }  // namespace renewals::ask

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/paths.h"
+
 namespace renewals::data {
 
 namespace {
@@ -28,6 +30,14 @@ std::optional<int> building_of(std::string_view own_name, std::string_view stem)
 }
 
 }  // namespace
+
+std::string office_prefix(const std::string& prefix) {
+  if (prefix.empty() || prefix.back() == '/') return prefix;
+  if (platform::path_exists(building_table_name(prefix))) return prefix;
+  const std::string folder = prefix + "/";
+  if (platform::is_folder(prefix) && platform::path_exists(building_table_name(folder))) return folder;
+  return prefix;
+}
 
 std::string building_table_own_name() { return "A-APT.TAB"; }
 

@@ -8,6 +8,11 @@
 
 namespace renewals::data {
 
+/// The data path prefix with which the office's files are found: the prefix unchanged, except
+/// one that names a folder without its trailing "/" ("demo"), where prefix + "A-APT.TAB" does
+/// not exist but the folder holds A-APT.TAB: that folder, "demo/".
+std::string office_prefix(const std::string& prefix);
+
 /// "A-APT.TAB"
 std::string building_table_own_name();
 /// prefix + "A-APT.TAB"

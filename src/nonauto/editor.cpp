@@ -57,10 +57,16 @@ std::string ask_command(ask::Screen& screen, const Page& page) {
   return std::move(*answer);
 }
 
+/// Reads the line's new text over it. On a real screen the old text is blanked first, so that
+/// the screen shows only what will be stored, and typing stops at the line's last column.
 std::string read_new_text(ask::Screen& screen, const Page& page, int line) {
   screen.colours(ask::page_colours);
   screen.move_to({row_of(page, line), text_column});
-  auto typed = screen.read_line(true);
+  if (screen.terminal().interactive()) {
+    screen.show(std::string(layout::line_width, ' '));
+    screen.move_to({row_of(page, line), text_column});
+  }
+  auto typed = screen.read_line(true, text_column + static_cast<int>(layout::line_width) - 1);
   if (!typed) throw ask::EndOfInput();
   return std::move(*typed);
 }

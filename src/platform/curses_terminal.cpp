@@ -6,6 +6,8 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -14,9 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/printable.h"
 #include "platform/signals.h"
+#include "platform/terminal_type.h"
 
 namespace renewals::platform {
 
@@ -29,6 +34,15 @@ volatile std::sig_atomic_t session_active = 0;
 
 // Reads of a key that fail one after the other before the terminal counts as gone.
 constexpr int errors_at_end_of_input = 50;
+
+// How long the keys of one escape sequence or the bytes of one UTF-8 character may be
+// apart, and how long a terminal asked for a larger window is given to answer, in ms.
+constexpr int same_keystroke_ms = 30;
+constexpr int window_answer_ms = 400;
+// How long a lone Esc is waited for (curses waits this long for the rest of a sequence).
+constexpr int escape_delay_ms = 100;
+
+constexpr int escape_key = 27;
 
 // Curses colour numbers of the eight base colours of the text palette, in palette order.
 constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -48,15 +62,87 @@ bool locale_is_utf8() {
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
+// What to do about a terminal the program cannot drive, after the reason.
+constexpr const char* terminal_advice =
+    ": set TERM to the type of this terminal (such as xterm-256color), or run the program scripted, "
+    "with its answers on standard input";
+
+std::string term_name() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr ? std::string() : std::string(term);
+}
+
+// Terminals of the xterm family take the window-size request (CSI 8 ; rows ; cols t) where
+// their user allows it; others are not sent it.
+bool takes_window_size_request() { return term_name().rfind("xterm", 0) == 0; }
+
+// The text wrapped into lines of at most width characters, at blanks where it can be.
+void wrap(const std::string& text, int width, std::vector<std::string>& lines) {
+  const auto w = static_cast<std::size_t>(std::max(width, 1));
+  std::string rest = text;
+  while (rest.size() > w) {
+    std::size_t cut = rest.rfind(' ', w);
+    if (cut == std::string::npos || cut == 0) cut = w;
+    lines.push_back(rest.substr(0, cut));
+    rest.erase(0, cut);
+    if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  }
+  lines.push_back(rest);
+}
+
+// The screen of a terminal smaller than 80 x 25: what is needed, what it is, and how to get
+// the rest.
+std::vector<std::string> too_small_lines(int rows, int cols) {
+  std::vector<std::string> lines{too_small_message, ""};
+  wrap("THIS TERMINAL IS " + std::to_string(cols) + " X " + std::to_string(rows) + ".", cols, lines);
+  wrap(
+      "MAKE THE WINDOW LARGER (DRAG ITS EDGE, OR MAKE ITS FONT SMALLER), OR START THE PROGRAM IN A "
+      "TERMINAL OF 80 X 25, SUCH AS ONE OPENED WITH: xterm -geometry 80x25",
+      cols, lines);
+  wrap("THE PROGRAM GOES ON BY ITSELF ONCE THE TERMINAL IS LARGE ENOUGH.", cols, lines);
+  return lines;
+}
+
+// The size of the real terminal, asked of the system: a resize that curses has not told of.
+bool system_size(int& rows, int& cols) {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
+  rows = size.ws_row;
+  cols = size.ws_col;
+  return true;
+}
+
+// The length of the UTF-8 character that begins with lead, 0 for a byte that begins none.
+int utf8_length(int lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 }  // namespace
 
 CursesSession::CursesSession() {
   if (session_active) throw std::runtime_error("the terminal is already in use");
   std::setlocale(LC_ALL, "");
   if (!locale_is_utf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
-    throw std::runtime_error("cannot use the terminal (is TERM set?)");
+  const std::string term = term_name();
+  if (term.empty()) throw std::runtime_error(std::string("cannot use the terminal: TERM is not set") + terminal_advice);
+  // Asked of terminfo first: a newterm that fails cannot be undone whole.
+  switch (terminal_type()) {
+    case TerminalType::usable: break;
+    case TerminalType::unknown:
+      throw std::runtime_error("cannot use the terminal: TERM=" + escape_controls(term) +
+                               " is not a terminal type known here" + terminal_advice);
+    case TerminalType::cannot_address:
+      throw std::runtime_error("cannot use the terminal: TERM=" + escape_controls(term) +
+                               " cannot place the cursor on the screen" + terminal_advice);
   }
+  if (newterm(nullptr, stdout, stdin) == nullptr) {
+    throw std::runtime_error("cannot use the terminal: TERM=" + escape_controls(term) +
+                             " is not a terminal type known here" + terminal_advice);
+  }
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(escape_delay_ms);
   session_active = 1;
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
@@ -83,7 +169,7 @@ void install_terminal_restore_on_signals() { handle_ending_signals(restore_on_si
 
 CursesTerminal::CursesTerminal() {
   erase();
-  check_size();
+  check_size(true);
 }
 
 void CursesTerminal::clear() {
@@ -111,6 +197,11 @@ void CursesTerminal::beep() {
   show();
 }
 
+void CursesTerminal::restore_row(int row, const RowCells& cells) {
+  screen_.set_row(row, cells);
+  show();
+}
+
 void CursesTerminal::attributes_of(Colours colours, unsigned& attributes, short& pair) {
   const int fg = colours.fg & 15;
   const int bg = colours.bg & 15;
@@ -133,15 +224,46 @@ void CursesTerminal::attributes_of(Colours colours, unsigned& attributes, short&
   pair = slot;
 }
 
-void CursesTerminal::check_size() {
+void CursesTerminal::ask_for_window_size(int rows, int cols) {
+  std::fprintf(stdout, "\x1b[8;%d;%dt", std::max(rows, screen_rows), std::max(cols, screen_columns));
+  std::fflush(stdout);
+  // Keys typed meanwhile are kept for the reads after.
+  std::vector<int> typed;
+  wtimeout(stdscr, window_answer_ms);
+  for (;;) {
+    const int key = wgetch(stdscr);
+    if (key == ERR || key == KEY_RESIZE) break;
+    typed.push_back(key);
+  }
+  wtimeout(stdscr, -1);
+  for (auto k = typed.rbegin(); k != typed.rend(); ++k) ungetch(*k);
+}
+
+void CursesTerminal::check_size(bool at_start) {
   int rows = 0;
   int cols = 0;
+  int real_rows = 0;
+  int real_cols = 0;
   getmaxyx(stdscr, rows, cols);
+  // A resize that curses missed (it came while curses waited for the rest of an escape
+  // sequence) is taken from the system.
+  if (system_size(real_rows, real_cols) && (real_rows != rows || real_cols != cols)) {
+    resizeterm(real_rows, real_cols);
+    getmaxyx(stdscr, rows, cols);
+  }
   too_small_ = rows < screen_rows || cols < screen_columns;
+  if (too_small_ && at_start && takes_window_size_request()) {
+    ask_for_window_size(rows, cols);
+    getmaxyx(stdscr, rows, cols);
+    too_small_ = rows < screen_rows || cols < screen_columns;
+  }
   erase();
   if (too_small_) {
     attrset(A_NORMAL);
-    mvaddnstr(0, 0, too_small_message, cols);
+    const std::vector<std::string> lines = too_small_lines(rows, cols);
+    for (std::size_t r = 0; r < lines.size() && static_cast<int>(r) < rows; ++r) {
+      mvaddnstr(static_cast<int>(r), 0, lines[r].c_str(), cols);
+    }
     refresh();
     return;
   }
@@ -173,49 +295,116 @@ void CursesTerminal::show() {
   refresh();
 }
 
-std::optional<std::string> CursesTerminal::read_line(bool in_place) {
+int CursesTerminal::next_key_soon() {
+  wtimeout(stdscr, same_keystroke_ms);
+  const int key = wgetch(stdscr);
+  wtimeout(stdscr, -1);
+  return key;
+}
+
+CursesTerminal::Key CursesTerminal::read_key() {
+  for (;;) {
+    const int key = wgetch(stdscr);
+    if (key == ERR) return {Key::error, 0};
+    if (key == KEY_RESIZE) return {Key::resize, 0};
+    if (key == KEY_ENTER) return {Key::enter, 0};
+    if (key == KEY_BACKSPACE) return {Key::backspace, 0};
+    if (key >= KEY_MIN) return {Key::ignored, 0};
+    if (key == '\r' || key == '\n') return {Key::enter, 0};
+    if (key == 127 || key == '\b') return {Key::backspace, 0};
+    if (key == 0x04) return {Key::end_of_input, 0};
+    if (key == escape_key) {
+      // A lone Esc, or the start of a sequence that curses does not know, dropped whole: a
+      // control sequence (ESC [ or ESC O, up to its final byte) or Alt and a key.
+      const int next = next_key_soon();
+      if (next == ERR) return {Key::escape, 0};
+      if (next == KEY_RESIZE) return {Key::resize, 0};
+      if (next != '[' && next != 'O') return {Key::ignored, 0};
+      for (int more = next_key_soon(); more != ERR; more = next_key_soon()) {
+        if (more == KEY_RESIZE) return {Key::resize, 0};
+        if (more >= 0x40 && more <= 0x7E && !(next == '[' && more == '[')) break;
+      }
+      return {Key::ignored, 0};
+    }
+    if (key < 0x20) return {Key::ignored, 0};
+    if (key < 0x80) return {Key::character, static_cast<char32_t>(key)};
+    // The bytes of one UTF-8 character; a byte that is not part of one is refused.
+    const int length = utf8_length(key);
+    if (length == 0) return {Key::invalid, 0};
+    std::string bytes(1, static_cast<char>(key));
+    while (static_cast<int>(bytes.size()) < length) {
+      const int more = next_key_soon();
+      if (more == ERR) return {Key::invalid, 0};
+      if (more >= 0x100 || (more & 0xC0) != 0x80) {
+        ungetch(more);  // the next key, read on its own
+        return {Key::invalid, 0};
+      }
+      bytes += static_cast<char>(more);
+    }
+    char32_t c = 0;
+    if (decode_utf8(bytes, c) != bytes.size()) return {Key::invalid, 0};
+    return {Key::character, c};
+  }
+}
+
+std::optional<std::string> CursesTerminal::read_line(bool in_place, const LineLimits& limits) {
   std::string typed;
   show();
   int errors = 0;
   for (;;) {
-    wint_t key = 0;
-    const int kind = get_wch(&key);
-    if (kind == ERR) {
+    const Key key = read_key();
+    if (key.kind == Key::error) {
       if (++errors >= errors_at_end_of_input) return std::nullopt;
       continue;
     }
     errors = 0;
-    if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
-      check_size();
+    if (key.kind == Key::resize) {
+      check_size(false);
       continue;
     }
-    if (too_small_) continue;
-    const bool enter = kind == KEY_CODE_YES ? key == KEY_ENTER : key == L'\r' || key == L'\n';
-    const bool backspace = kind == KEY_CODE_YES ? key == KEY_BACKSPACE : key == 127 || key == L'\b';
-    if (enter) break;
-    // Ctrl-D on an empty answer ends the input, as it does for a program reading a terminal
-    // line by line.
-    if (kind != KEY_CODE_YES && key == 0x04 && typed.empty()) return std::nullopt;
-    if (backspace) {
-      if (typed.empty()) continue;
-      typed.pop_back();
-      Position at = screen_.cursor();
-      at.col -= 1;
-      screen_.move_to(at);
-      screen_.put(" ");
-      screen_.move_to(at);
-      show();
+    if (too_small_) {
+      // Any key: the size is looked at again, for a resize that curses did not report.
+      check_size(false);
       continue;
     }
-    if (kind == KEY_CODE_YES || key < 0x20 || key == 0x7F) continue;
-    if (screen_.cursor().col > screen_columns) {
-      ::beep();
-      continue;
+    if (key.kind == Key::enter) break;
+    switch (key.kind) {
+      case Key::end_of_input:
+        // Ctrl-D on an empty answer ends the input, as it does for a program reading a
+        // terminal line by line.
+        if (typed.empty()) return std::nullopt;
+        continue;
+      case Key::escape:
+        if (limits.escape_leaves) throw EscapeTyped();
+        continue;
+      case Key::invalid: ::beep(); continue;
+      case Key::backspace: {
+        if (typed.empty()) continue;
+        typed.pop_back();
+        Position at = screen_.cursor();
+        at.col -= 1;
+        screen_.move_to(at);
+        screen_.put(" ");
+        screen_.move_to(at);
+        show();
+        continue;
+      }
+      case Key::character: {
+        if (screen_.cursor().col > std::min(limits.last_column, screen_columns)) {
+          ::beep();
+          continue;
+        }
+        const char byte = cp437_byte(key.typed);
+        typed += byte;
+        screen_.put(std::string_view(&byte, 1));
+        show();
+        continue;
+      }
+      case Key::ignored:
+      case Key::error:
+      case Key::resize:
+      case Key::enter: continue;
     }
-    const char byte = cp437_byte(static_cast<char32_t>(key));
-    typed += byte;
-    screen_.put(std::string_view(&byte, 1));
-    show();
   }
   if (!in_place) screen_.new_line();
   show();

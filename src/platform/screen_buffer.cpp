@@ -55,6 +55,16 @@ std::string ScreenBuffer::row_text(int row) const {
   return text;
 }
 
+const RowCells& ScreenBuffer::row(int row) const {
+  assert(row >= 1 && row <= screen_rows && "row off screen");
+  return cells_[static_cast<std::size_t>(row - 1)];
+}
+
+void ScreenBuffer::set_row(int row, const RowCells& cells) {
+  row_cells(std::clamp(row, 1, screen_rows)) = cells;
+  changed_.set(static_cast<std::size_t>(std::clamp(row, 1, screen_rows) - 1));
+}
+
 std::bitset<screen_rows> ScreenBuffer::take_changed_rows() {
   const auto rows = changed_;
   changed_.reset();

@@ -11,13 +11,6 @@
 
 namespace renewals::platform {
 
-/// One character cell: a code page 437 byte in its colours.
-struct Cell {
-  unsigned char byte = ' ';
-  Colours colours;
-  friend bool operator==(const Cell&, const Cell&) = default;
-};
-
 /// The screen with the rules of Terminal: put writes at the cursor and advances it, a put
 /// beyond column 80 is dropped (the cursor then stands at column 81 until it is moved), and
 /// new_line scrolls rows 1 to 24 only. Starts blank in colours 7/0 with the cursor at 1,1.
@@ -49,12 +42,15 @@ class ScreenBuffer {
   Colours colours_at(int row, int col) const { return cell(row, col).colours; }
   /// The 80 bytes of a row, trailing blanks included.
   std::string row_text(int row) const;
+  /// The cells of a row, and the row set to them again (the cursor and colours unchanged).
+  const RowCells& row(int row) const;
+  void set_row(int row, const RowCells& cells);
 
   /// Which rows changed since the last call (bit row - 1), and forgets them.
   std::bitset<screen_rows> take_changed_rows();
 
  private:
-  using Row = std::array<Cell, screen_columns>;
+  using Row = RowCells;
   Row& row_cells(int row) { return cells_[static_cast<std::size_t>(row - 1)]; }
 
   std::array<Row, screen_rows> cells_;

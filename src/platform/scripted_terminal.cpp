@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "platform/cp437.h"
+#include "platform/printable.h"
 
 namespace renewals::platform {
 
@@ -17,7 +18,7 @@ void ScriptedTerminal::new_line() {
   out_ << '\n';
 }
 
-std::optional<std::string> ScriptedTerminal::read_line(bool in_place) {
+std::optional<std::string> ScriptedTerminal::read_line(bool in_place, const LineLimits&) {
   out_.flush();
   std::string line;
   if (!std::getline(in_, line)) return std::nullopt;
@@ -27,6 +28,12 @@ std::optional<std::string> ScriptedTerminal::read_line(bool in_place) {
   if (!in_place) screen_.new_line();
   out_ << cp437_to_utf8(answer) << '\n';
   return answer;
+}
+
+void ScriptedTerminal::diagnostic(std::string_view line) {
+  if (diagnostics_ == nullptr) return;
+  out_.flush();
+  *diagnostics_ << diagnostic_prefix_ << escape_controls(line) << '\n' << std::flush;
 }
 
 void ScriptedTerminal::flush() { out_.flush(); }

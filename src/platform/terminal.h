@@ -1,6 +1,8 @@
 // The operator's terminal: 80 columns by 25 rows with the 16 text colours.
 #pragma once
 
+#include <array>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,30 @@ struct Colours {
   int fg = 7;
   int bg = 0;
   friend bool operator==(const Colours&, const Colours&) = default;
+};
+
+/// One character cell of the screen: a code page 437 byte in its colours.
+struct Cell {
+  unsigned char byte = ' ';
+  Colours colours;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+/// The 80 cells of a screen row.
+using RowCells = std::array<Cell, screen_columns>;
+
+/// What a line read may take beyond the typed characters and Enter.
+struct LineLimits {
+  /// The last column that typing may reach; a character beyond it is refused with the beep.
+  int last_column = screen_columns;
+  /// Whether a lone Esc ends the read by throwing EscapeTyped (only a real screen has keys).
+  bool escape_leaves = false;
+};
+
+/// The operator typed a lone Esc at a read that LineLimits::escape_leaves allowed.
+class EscapeTyped : public std::exception {
+ public:
+  const char* what() const noexcept override { return "escape typed"; }
 };
 
 class Terminal {
@@ -51,7 +77,19 @@ class Terminal {
   /// it without its line end, in code page 437. After Enter the cursor goes to the next line,
   /// or with in_place stays on the row, just after the typed text. Returns nothing at end of
   /// input.
-  virtual std::optional<std::string> read_line(bool in_place) = 0;
+  virtual std::optional<std::string> read_line(bool in_place, const LineLimits& limits) = 0;
+  std::optional<std::string> read_line(bool in_place) { return read_line(in_place, LineLimits{}); }
+
+  /// The cells of a row (1 to 25), and the same cells put back as they were, cursor and
+  /// colours unchanged: a message shown over a row for a while. Nothing is written to a
+  /// transcript.
+  virtual RowCells save_row(int row) const = 0;
+  virtual void restore_row(int row, const RowCells& cells) = 0;
+
+  /// A line for the operator that is no part of the screen (the words of a failure, say): a
+  /// terminal without a real screen writes it to its diagnostics (standard error); a real
+  /// screen shows such words itself and drops the line.
+  virtual void diagnostic(std::string_view line) { (void)line; }
 
   /// Writes everything shown so far to the real device (a no-op where nothing is buffered).
   virtual void flush() {}

@@ -18,15 +18,24 @@ constexpr std::array<std::pair<char32_t, unsigned char>, 27> winansi_extras = {{
     {U'\u0153', 0x9C}, {U'\u017E', 0x9E}, {U'\u0178', 0x9F},
 }};
 
-}  // namespace
-
-char winansi_byte(unsigned char cp437) {
+char winansi_of(unsigned char cp437) {
   const char32_t glyph = platform::cp437_glyph(cp437);
   if ((glyph >= 0x20 && glyph < 0x7F) || (glyph >= 0xA0 && glyph <= 0xFF)) return static_cast<char>(glyph);
   for (const auto& [character, byte] : winansi_extras) {
     if (character == glyph) return static_cast<char>(byte);
   }
   return missing_glyph;
+}
+
+}  // namespace
+
+const std::array<char, 256>& winansi_table() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (std::size_t b = 0; b < t.size(); ++b) t[b] = winansi_of(static_cast<unsigned char>(b));
+    return t;
+  }();
+  return table;
 }
 
 std::string to_winansi(std::string_view cp437) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "preview/pcl_parser.h"
@@ -44,14 +45,29 @@ std::string number_text(double v) {
   return s;
 }
 
-class LaserPrinter {
- public:
-  explicit LaserPrinter(Interpretation& out) : out_(out) { reset_settings(); }
+}  // namespace
 
-  void run(std::string_view bytes) {
+class PclInterpreter::Impl {
+ public:
+  explicit Impl(SheetSink& out) : out_(out) { reset_settings(); }
+
+  void run(Stream& stream) {
+    const std::string_view bytes = stream.bytes;
+    base_ = stream.base;
     std::size_t i = 0;
     while (i < bytes.size() && !stopped_) {
+      stream.read_up_to(i);
+      if (!out_.accepting()) {
+        stopped_ = true;
+        break;
+      }
       const auto c = static_cast<unsigned char>(bytes[i]);
+      if (c >= 32) {
+        const std::size_t end = i + printable_prefix(bytes.substr(i), Stream::release_step);
+        print(i, bytes.substr(i, end - i));
+        i = end;
+        continue;
+      }
       if (c == static_cast<unsigned char>(esc)) {
         const EscapeSequence seq = read_escape(bytes, i);
         if (!seq.complete) {
@@ -71,16 +87,27 @@ class LaserPrinter {
         line_feed(i);
       } else if (c == '\f') {
         form_feed(i);
-      } else if (c < 32) {
-        problem(i, "control character " + std::to_string(c) + " is not interpreted by the preview");
       } else {
-        print(i, static_cast<char>(c));
+        // A run of the same byte is one diagnostic with its count.
+        const std::size_t stop = std::min(bytes.size(), i + Stream::release_step);
+        std::size_t end = i + 1;
+        while (end < stop && bytes[end] == bytes[i]) ++end;
+        const std::string message = "control character " + std::to_string(c) + " is not interpreted by the preview";
+        out_.diagnostic({base_ + i, Severity::problem, message, message, end - i});
+        i = end;
+        continue;
       }
       ++i;
     }
+    end_ = base_ + bytes.size();
+  }
+
+  /// The end of the stream ejects a marked page.
+  void finish() {
     if (!stopped_) {
       break_underline();
-      if (marked_) eject(bytes.size());
+      if (marked_) eject(end_ - base_);
+      continue_underline();
     }
   }
 
@@ -88,16 +115,17 @@ class LaserPrinter {
   // --- diagnostics
 
   void problem(std::size_t offset, std::string message) {
-    out_.diagnostics.push_back({offset, Severity::problem, std::move(message)});
+    out_.diagnostic({base_ + offset, Severity::problem, std::move(message), {}, 1});
   }
-  void note(std::size_t offset, std::string message) {
-    out_.diagnostics.push_back({offset, Severity::note, std::move(message)});
+  void note(std::size_t offset, std::string message, Severity severity = Severity::note) {
+    out_.diagnostic({base_ + offset, severity, std::move(message), {}, 1});
   }
 
   // --- page and cursor
 
   double hmi() const { return std::round(pcl_units_per_inch / s_.font.pitch); }
-  double home_y() const { return s_.top + 0.75 * s_.vmi; }
+  /// The first line: 3/4 of the line spacing below the top margin, held on the paper.
+  double home_y() const { return std::min(s_.top + 0.75 * s_.vmi, letter_height_units); }
 
   double default_text_length(double top) const {
     if (s_.vmi <= 0) return s_.text_length;
@@ -124,16 +152,28 @@ class LaserPrinter {
     page_.width = letter_width_units * points_per_pcl_unit;
     page_.height = letter_height_units * points_per_pcl_unit;
     page_.copies = s_.copies;
-    out_.pages.push_back(std::move(page_));
+    out_.page(std::move(page_));
     page_ = Page{};
+    overfull_reported_ = false;
     marked_ = false;
+  }
+
+  void check_overfull(std::size_t offset) {
+    if (page_.overfull && !overfull_reported_) {
+      problem(offset, too_full_message());
+      overfull_reported_ = true;
+    }
   }
 
   void break_underline() {
     if (underline_ && x_ > underline_x_ + epsilon) {
       const double y = underline_y_ + underline_offset_units + underline_thickness_units / 2;
-      page_.underlines.push_back(
-          Underline{sheet_x(underline_x_), sheet_x(x_), sheet_y(y), underline_thickness_units * points_per_pcl_unit});
+      if (page_.runs.size() + page_.underlines.size() >= max_page_items) {
+        page_.overfull = true;
+      } else {
+        page_.underlines.push_back(
+            Underline{sheet_x(underline_x_), sheet_x(x_), sheet_y(y), underline_thickness_units * points_per_pcl_unit});
+      }
       marked_ = true;
     }
   }
@@ -193,24 +233,33 @@ class LaserPrinter {
     return f;
   }
 
-  void print(std::size_t offset, char c) {
+  /// Printable bytes from position `offset`: each advances the cursor by the pitch; the
+  /// first that would pass the right margin and every one after it on the line are dropped.
+  void print(std::size_t offset, std::string_view text) {
     const double advance = hmi();
-    const bool crosses_margin = x_ <= s_.right + epsilon && x_ + advance > s_.right + epsilon;
-    if (crosses_margin || x_ + advance > logical_page_width_units + epsilon) {
-      if (!clip_noted_) {
-        note(offset, "characters that would pass the right margin are not printed (end-of-line wrap is off)");
-        clip_noted_ = true;
+    const double start = x_;
+    std::size_t fit = 0;
+    for (; fit < text.size(); ++fit) {
+      const bool crosses_margin = x_ <= s_.right + epsilon && x_ + advance > s_.right + epsilon;
+      if (crosses_margin || x_ + advance > logical_page_width_units + epsilon) {
+        if (!clip_noted_) {
+          note(offset + fit, "characters that would pass the right margin are not printed (end-of-line wrap is off)");
+          clip_noted_ = true;
+        }
+        break;
       }
-      return;
+      const auto c = static_cast<unsigned char>(text[fit]);
+      if (c >= 128 && s_.symbol_set != 10 && !symbol_set_noted_) {
+        note(offset + fit, s_.symbol_set == 11
+                               ? "bytes above 127 in the Danish/Norwegian symbol set are shown as code page 437"
+                               : "bytes above 127 before a symbol set is chosen are shown as code page 437");
+        symbol_set_noted_ = true;
+      }
+      if (c != ' ') marked_ = true;
+      x_ += advance;
     }
-    if (static_cast<unsigned char>(c) >= 128 && s_.symbol_set != 10 && !symbol_set_noted_) {
-      note(offset, s_.symbol_set == 11 ? "bytes above 127 in the Danish/Norwegian symbol set are shown as code page 437"
-                                       : "bytes above 127 before a symbol set is chosen are shown as code page 437");
-      symbol_set_noted_ = true;
-    }
-    if (c != ' ') marked_ = true;
-    add_character(page_, sheet_x(x_), sheet_y(y_), advance * points_per_pcl_unit, drawing_font(), c);
-    x_ += advance;
+    add_text(page_, sheet_x(start), sheet_y(y_), advance * points_per_pcl_unit, drawing_font(), text.substr(0, fit));
+    check_overfull(offset);
   }
 
   // --- commands
@@ -301,9 +350,12 @@ class LaserPrinter {
       case 'F': {  // text length in lines from the top margin
         const double length = n * s_.vmi;
         if (s_.vmi <= 0 || n < 1 || length > letter_height_units - s_.top + epsilon) {
-          ignored("the text length must fit the page below the top margin (" +
-                  number_text(s_.vmi > 0 ? std::floor((letter_height_units - s_.top) / s_.vmi + epsilon) : 0) +
-                  " lines)");
+          // What a printer does with the set-ups' 66 lines below a 1/2 inch top margin.
+          note(offset,
+               c.text() + " ignored: the text length must fit the page below the top margin (" +
+                   number_text(s_.vmi > 0 ? std::floor((letter_height_units - s_.top) / s_.vmi + epsilon) : 0) +
+                   " lines)",
+               Severity::detail);
         } else {
           s_.text_length = length;
         }
@@ -393,7 +445,9 @@ class LaserPrinter {
     }
   }
 
-  Interpretation& out_;
+  SheetSink& out_;
+  std::size_t base_ = 0;
+  std::size_t end_ = 0;
   Settings s_;
   Page page_;
   double x_ = 0;  // cursor, PCL units in the logical page
@@ -404,16 +458,25 @@ class LaserPrinter {
   bool marked_ = false;
   bool stopped_ = false;
   bool clip_noted_ = false;
+  bool overfull_reported_ = false;
   bool symbol_set_noted_ = false;
   std::size_t sheets_ = 0;
 };
 
-}  // namespace
+PclInterpreter::PclInterpreter(SheetSink& out) : impl_(std::make_unique<Impl>(out)) {}
+PclInterpreter::~PclInterpreter() = default;
+void PclInterpreter::feed(Stream bytes) { impl_->run(bytes); }
+void PclInterpreter::finish() { impl_->finish(); }
+
+void interpret_pcl(Stream bytes, SheetSink& out) {
+  PclInterpreter printer(out);
+  printer.feed(bytes);
+  printer.finish();
+}
 
 Interpretation interpret_pcl(std::string_view bytes) {
   Interpretation out;
-  LaserPrinter printer(out);
-  printer.run(bytes);
+  interpret_pcl(Stream(bytes), out);
   return out;
 }
 

@@ -6,9 +6,11 @@
 // margin.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "preview/sheet.h"
+#include "preview/stream.h"
 
 namespace renewals::preview {
 
@@ -35,7 +37,28 @@ constexpr double sheet_y(double logical_y_units) { return logical_y_units * poin
 /// Reads what the program sent to the laser printer. Each sequence that the interpreter does
 /// not know, and each malformed sequence, is a problem with the offset of its ESC; control
 /// bytes other than CR, LF, FF and ESC are problems too. Values that the printer itself
-/// ignores or that the preview shows differently are notes.
+/// ignores or that the preview shows differently are notes; what a printer does with the
+/// program's own set-ups (its text length of 66 lines ignored) is a detail. Each page goes
+/// to `out` when it is ejected.
+void interpret_pcl(Stream bytes, SheetSink& out);
+
+/// The same printer over bytes given a part at a time, keeping its settings, cursor and page
+/// from one part to the next; finish() ejects the page left marked.
+class PclInterpreter {
+ public:
+  explicit PclInterpreter(SheetSink& out);
+  ~PclInterpreter();
+  PclInterpreter(const PclInterpreter&) = delete;
+  PclInterpreter& operator=(const PclInterpreter&) = delete;
+  void feed(Stream bytes);
+  void finish();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+/// The same, every page kept.
 Interpretation interpret_pcl(std::string_view bytes);
 
 }  // namespace renewals::preview

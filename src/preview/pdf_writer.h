@@ -1,17 +1,52 @@
-// Writes sheets as a PDF, one PDF page per sheet, with the PDF base-14 fonts (libharu).
+// A PDF written as it goes: each sheet's page as soon as it is given, the document's
+// cross-reference table and page tree at the end. Text in the PDF base-14 fonts (no font
+// file embedded), content streams compressed with zlib, and the copies of a page drawn once:
+// every copy is a page object that refers to the same content stream. Memory stays the same
+// however many pages: the table of object positions and the list of pages go to two
+// scratch files until the end.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "preview/sheet.h"
 
 namespace renewals::preview {
 
-/// Each page of the interpretation as many times as its copies, each PDF page the size of
-/// the sheet. background_png, when not empty, is drawn first on every page, stretched to the
-/// sheet. Text is black, Courier or Helvetica in the run's weight and slant, scaled
-/// horizontally so that each character takes its cell. False with a message on failure.
-bool write_pdf(const Interpretation& sheets, const std::string& path, const std::string& background_png,
-               std::string& error);
+/// The document information dictionary.
+struct PdfInfo {
+  std::string title;
+  std::string subject;
+  std::string creator = "renewals-preview";
+};
+
+class PdfWriter {
+ public:
+  /// Writes to the open file descriptor fd (not closed here), from its current end.
+  /// background_png, when not empty, is drawn first on every page, stretched to the sheet;
+  /// it is read (and checked whole) before anything is written.
+  PdfWriter(int fd, const PdfInfo& info, const std::string& background_png);
+  ~PdfWriter();
+  PdfWriter(const PdfWriter&) = delete;
+  PdfWriter& operator=(const PdfWriter&) = delete;
+
+  /// The page as many times as its copies, each PDF page the size of the sheet. Text is
+  /// black, Courier or Helvetica in the run's weight and slant, scaled horizontally so that
+  /// each character takes its cell. False once anything failed (error() says what).
+  bool page(const Page& page);
+  /// The page tree, the document's dictionaries and the cross-reference table. False when
+  /// anything failed or no page was given.
+  bool finish();
+
+  bool ok() const;
+  const std::string& error() const;
+  std::size_t sheets() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
 
 }  // namespace renewals::preview

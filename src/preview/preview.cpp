@@ -1,29 +1,114 @@
 #include "preview/preview.h"
 
-#include "preview/pdf_writer.h"
+#include <algorithm>
+#include <cmath>
+
+#include "preview/files.h"
+#include "preview/tally.h"
 
 namespace renewals::preview {
 
-bool write_preview(std::string_view printer_bytes, const PreviewOptions& options, PreviewReport& report,
+namespace {
+
+/// Takes the interpreters' pages into the PDF as they come, and tallies their diagnostics.
+class PdfSink final : public SheetSink {
+ public:
+  PdfSink(PdfWriter& writer, Tally& tally, PreviewReport& report) : writer_(writer), tally_(tally), report_(report) {}
+
+  void page(Page&& page) override {
+    if (!drawn || !writer_.ok() || limit_reached_) return;
+    if (report_.sheets + static_cast<std::size_t>(page.copies) > max_sheets) {
+      tally_.add({0, Severity::problem, "more than " + std::to_string(max_sheets) + " sheets; the rest is not shown",
+                  "sheet limit", 1});
+      limit_reached_ = true;
+      return;
+    }
+    if (!writer_.page(page)) return;
+    const auto copies = static_cast<std::size_t>(page.copies);
+    report_.sheets += copies;
+    (std::abs(page.width - regular_sheet_width) < 0.01 ? report_.regular_sheets : report_.laser_sheets) += copies;
+  }
+  void diagnostic(Diagnostic&& d) override {
+    if (drawn) tally_.add(std::move(d));
+  }
+  bool accepting() const override { return writer_.ok() && !limit_reached_; }
+
+  bool drawn = true;  // whether the part now read is drawn
+
+ private:
+  PdfWriter& writer_;
+  Tally& tally_;
+  PreviewReport& report_;
+  bool limit_reached_ = false;
+};
+
+}  // namespace
+
+bool write_preview(Stream output, const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report,
                    std::string& error) {
   report = PreviewReport{};
-  report.printer = options.printer == PrinterKind::automatic ? detect_printer(printer_bytes) : options.printer;
-  Interpretation sheets = interpret(printer_bytes, report.printer, options.lines_per_page);
-  report.sheets = sheets.sheet_count();
-  report.diagnostics = std::move(sheets.diagnostics);
-
   if (options.pdf_path.empty()) {
     error = "no PDF file named";
     return false;
   }
-  if (!write_pdf(sheets, options.pdf_path, options.background_png, error)) return false;
+  if (!options.png_dir.empty() && (options.dpi < min_dpi || options.dpi > max_dpi)) {
+    error = "the resolution must lie between " + std::to_string(min_dpi) + " and " + std::to_string(max_dpi) + " dpi";
+    return false;
+  }
+  ReplacingFile file;
+  if (!file.open(options.pdf_path, error)) return false;
+  PdfWriter writer(file.fd(), options.info, options.background_png);
+  if (!writer.ok()) {
+    error = writer.error();
+    return false;
+  }
+  Tally tally;
+  PdfSink sink(writer, tally, report);
+  Printers printers(options.printer, options.lines_per_page, sink);
+  const std::size_t size = output.bytes.size();
+  for (const Part& part : parts) {
+    const std::size_t begin = std::min(part.begin, size);
+    const std::size_t end = std::clamp(part.end, begin, size);
+    sink.drawn = part.drawn;
+    printers.feed(output.part(begin, end));
+  }
+  if (!parts.empty()) sink.drawn = parts.back().drawn;
+  printers.finish();
+  report.diagnostics = tally.kinds();
+  report.problems = tally.problems();
+  if (report.sheets > 0 && report.laser_sheets == 0) report.printer = PrinterKind::regular;
+  if (report.sheets > 0 && report.regular_sheets == 0) report.printer = PrinterKind::laser;
+
+  if (!writer.finish()) {
+    error = writer.error();
+    return false;
+  }
+  if (!file.commit(error)) return false;
   if (!options.png_dir.empty() && !write_png_pages(options.pdf_path, options.png_dir, options.dpi, error)) return false;
   return true;
+}
+
+bool write_preview(std::string_view printer_bytes, const PreviewOptions& options, PreviewReport& report,
+                   std::string& error) {
+  return write_preview(Stream(printer_bytes), {Part{0, printer_bytes.size(), true}}, options, report, error);
 }
 
 bool write_preview(std::string_view printer_bytes, const PreviewOptions& options, std::string& error) {
   PreviewReport report;
   return write_preview(printer_bytes, options, report, error);
+}
+
+bool PrintedBytes::write_preview(const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report,
+                                 std::string& error) const {
+  if (!spool_.error().empty()) {
+    error = "the printer's bytes could not be kept for the preview: " + spool_.error();
+    return false;
+  }
+  MappedFile mapped;
+  if (!mapped.map(spool_.fd(), spool_.size(), error)) return false;
+  const std::vector<Part> whole = {Part{0, static_cast<std::size_t>(spool_.size()), true}};
+  return preview::write_preview(Stream(mapped.bytes(), 0, &mapped), parts.empty() ? whole : parts, options, report,
+                                error);
 }
 
 }  // namespace renewals::preview

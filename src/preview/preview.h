@@ -1,42 +1,96 @@
 // The print preview: what the program sent to the printer, as a PDF (and PNG pages) showing
 // each sheet as the printer puts it on paper. The program links this library to write
-// --preview OUT.pdf next to its printer output.
+// --preview OUT.pdf next to its printer output; the tool renewals-preview is a command line
+// over it. The PDF is written as the bytes are read, under a temporary name beside the
+// target, and renamed over the target when complete.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "preview/files.h"
 #include "preview/interpret.h"
+#include "preview/pdf_writer.h"
 #include "preview/png_pages.h"
 #include "preview/regular_printer.h"
 #include "preview/sheet.h"
+#include "preview/stream.h"
 
 namespace renewals::preview {
 
+/// The largest printer output the preview reads: more than the largest run the data files
+/// allow prints (195,822 tenants with a three-copy lease form each, about 1.3 GB).
+inline constexpr std::uint64_t max_printer_output = std::uint64_t{2} << 30;
+
 struct PreviewOptions {
-  std::string pdf_path;                         // the PDF to write
+  std::string pdf_path;                         // the PDF to write (replaced whole)
   std::string png_dir;                          // when not empty: PNG pages into this folder
   int dpi = default_dpi;                        // resolution of the PNG pages
   int lines_per_page = default_lines_per_page;  // regular printer: lines of one sheet
   std::string background_png;                   // when not empty: a scanned blank form under each sheet
   PrinterKind printer = PrinterKind::automatic;
+  PdfInfo info;  // title, subject and creator of the PDF
 };
 
 struct PreviewReport {
-  PrinterKind printer = PrinterKind::automatic;  // the printer the bytes were read for
-  std::size_t sheets = 0;
-  std::vector<Diagnostic> diagnostics;  // problems and notes, in stream order
+  /// The printer of every sheet, or automatic when sheets of both (or none) were written.
+  PrinterKind printer = PrinterKind::automatic;
+  std::size_t sheets = 0;  // PDF pages written
+  std::size_t regular_sheets = 0;
+  std::size_t laser_sheets = 0;
+  /// Each kind of problem, note and detail once: its first offset and message, its count.
+  std::vector<Diagnostic> diagnostics;
+  std::size_t problems = 0;  // occurrences of problems
 };
 
-/// Writes the preview of printer_bytes. Returns false with error set when no PDF (or not
-/// every PNG page) could be written; sequences the preview does not know do not make it fail:
-/// they are in the report.
+/// A part of the printer output, [begin, end) in its offsets. Its sheets are in the PDF when
+/// drawn; a part not drawn is read only for the printer's state (the run's set-up before one
+/// tenant's pages, say).
+struct Part {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool drawn = true;
+};
+
+/// Writes the preview of the parts of `output` in the order given, through one printer state.
+/// Returns false with error set when no PDF (or not every PNG page) could be written, and then
+/// the file at options.pdf_path is as it was; sequences the preview does not know do not make
+/// it fail: they are in the report.
+bool write_preview(Stream output, const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report,
+                   std::string& error);
+
+/// The whole of printer_bytes.
 bool write_preview(std::string_view printer_bytes, const PreviewOptions& options, PreviewReport& report,
                    std::string& error);
 
 /// The same, for a caller that does not look at the report.
 bool write_preview(std::string_view printer_bytes, const PreviewOptions& options, std::string& error);
+
+/// The printer's bytes of a session as they are printed, kept in an unnamed file (not in
+/// memory) in a given folder, previewed at the end.
+class PrintedBytes {
+ public:
+  /// folder: where the scratch file lives, the PDF's own folder (so that it lands where
+  /// there is room for the PDF). False with a one-line reason.
+  bool open(const std::string& folder, std::string& error) { return spool_.open(folder, error); }
+  /// False when the bytes could not be kept (the disk is full): the preview will fail.
+  bool append(std::string_view bytes) { return spool_.append(bytes); }
+  /// Everything that can be read from fd (a file, a pipe, a device) up to its end, or false
+  /// at the first byte past `limit` (too_long set; the reading stops there) or on an error.
+  bool append_from(int fd, std::uint64_t limit, bool& too_long) { return spool_.append_from(fd, limit, too_long); }
+  std::uint64_t size() const { return spool_.size(); }
+  /// The error that stopped the keeping of bytes, or empty.
+  const std::string& error() const { return spool_.error(); }
+
+  /// The preview of the parts (all of it when parts is empty).
+  bool write_preview(const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report,
+                     std::string& error) const;
+
+ private:
+  Spool spool_;
+};
 
 }  // namespace renewals::preview

@@ -8,8 +8,8 @@
 
 namespace renewals::printer {
 
-Printer::Printer(platform::PrinterDevice& device, ask::Recovery& recovery)
-    : device_(device), recovery_(recovery), line_(line_width, pending_) {}
+Printer::Printer(platform::PrinterDevice& device, ask::Recovery& recovery, Resend resend)
+    : device_(device), recovery_(recovery), resend_(resend), line_(line_width, pending_) {}
 
 void Printer::Buffer::grow(std::size_t n) {
   const std::size_t capacity = std::max({capacity_ * 2, size_ + n, std::size_t{16 * 1024}});

@@ -18,9 +18,14 @@ namespace renewals::printer {
 inline constexpr int line_width = 132;
 inline constexpr char esc = '\x1b';
 
+/// What the device sends again when the operator answers "R" to a failed send: the page that
+/// failed, or the whole print job so far (a print command is run again on all of it, so a
+/// job that failed may not have printed at all).
+enum class Resend { page, whole_job };
+
 class Printer {
  public:
-  Printer(platform::PrinterDevice& device, ask::Recovery& recovery);
+  Printer(platform::PrinterDevice& device, ask::Recovery& recovery, Resend resend = Resend::page);
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
@@ -68,6 +73,8 @@ class Printer {
   /// Prints laid-out output again. Throws std::logic_error unless the line is at the column
   /// it was printed from.
   void print(const LaidOut& laid_out);
+
+  Resend resend() const { return resend_; }
 
   /// Throws away what was printed but not sent (a run abandoned in the middle of a page).
   void discard() { pending_.clear(); }
@@ -126,6 +133,7 @@ class Printer {
 
   platform::PrinterDevice& device_;
   ask::Recovery& recovery_;
+  Resend resend_;
   Buffer pending_;
   format::LineModel line_;
   std::size_t bytes_sent_ = 0;

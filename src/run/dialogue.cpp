@@ -10,6 +10,7 @@
 #include "format/text.h"
 #include "format/text_number.h"
 #include "platform/error.h"
+#include "platform/terminal.h"
 #include "printer/pcl.h"
 #include "run/scan.h"
 
@@ -95,23 +96,100 @@ void common_dialogue(ask::Answers& answers, RunParameters& run, bool asks_letter
 
 bool updates_tenant_files(const Mode& mode) { return mode.updates_tenant_files && mode.updates_tenant_files(); }
 
+/// What the mode menu keeps of the last run for row 25, also when it ended at the error line.
+struct RunRecord {
+  bool started = false;  ///< a run (not the letter editor) was asked
+  std::int16_t mode = 0;
+  std::int16_t from = 0;  ///< BLDG and THRU-BLDG as the dialogue set them
+  std::int16_t thru = 0;
+  ScanTally tally;
+};
+
+/// While a run's questions are asked and nothing has been printed, Esc typed at an answer
+/// leaves the run for the mode menu.
+class EscapeToMenu {
+ public:
+  EscapeToMenu(ask::Screen& screen, const printer::Printer& printer, const bool& scanning) : screen_(screen) {
+    const std::size_t before = printer.bytes_printed();
+    screen_.escape_leaves_while(
+        [&printer, &scanning, before] { return !scanning && printer.bytes_printed() == before; });
+  }
+  ~EscapeToMenu() { screen_.escape_leaves_while({}); }
+  EscapeToMenu(const EscapeToMenu&) = delete;
+  EscapeToMenu& operator=(const EscapeToMenu&) = delete;
+
+ private:
+  ask::Screen& screen_;
+};
+
+/// "N BUILDINGS SKIPPED", or "1 BUILDING SKIPPED".
+std::string skipped_text(int buildings, const char* word) {
+  return std::to_string(buildings) + " " + word + (buildings == 1 ? "" : "S") + " SKIPPED";
+}
+
+/// The line that sums up a run that reached the end of its scan; shortened where the full
+/// words do not fit the row.
+std::string run_summary(const ScanTally& tally, bool updates, int records_written) {
+  const std::string tenants = std::to_string(tally.tenants_printed);
+  const std::string pages = std::to_string(tally.pages);
+  const std::string records = std::to_string(records_written);
+  std::string summary = "LAST RUN: " + tenants + " TENANTS PRINTED, " + pages + " PAGES";
+  if (updates) summary += ", " + records + " TENANT RECORDS REWRITTEN";
+  if (tally.buildings_skipped > 0) summary += ", " + skipped_text(tally.buildings_skipped, "BUILDING");
+  if (summary.size() < platform::screen_columns) return summary;
+  summary = "LAST RUN: " + tenants + " PRINTED, " + pages + " PAGES";
+  if (updates) summary += ", " + records + " REWRITTEN";
+  if (tally.buildings_skipped > 0) summary += ", " + skipped_text(tally.buildings_skipped, "BLDG");
+  return summary;
+}
+
+/// Row 25 after a print command failed and the operator answered "E": the command is given
+/// the whole job again on "R", so nothing of the job may have printed. Nothing for any other
+/// failure or printer.
+std::optional<std::string> failed_job(const RunRecord& record, const std::optional<ask::Failure>& failure,
+                                      printer::Resend resend) {
+  if (!record.started || resend != printer::Resend::whole_job || !failure || !is_printer_error(failure->code)) {
+    return std::nullopt;
+  }
+  return "PRINT JOB OF MODE " + std::to_string(record.mode) + ", BLDGS " + std::to_string(record.from) + "-" +
+         std::to_string(record.thru) + " FAILED: NOTHING OF IT MAY HAVE PRINTED";
+}
+
+/// Row 25 after a run that the operator ended at the error line: the last tenant printed and
+/// the answers that go on from the next one.
+std::string how_far(const RunRecord& record) {
+  const std::optional<TenantPlace>& last = record.tally.last_printed;
+  if (!last) return "RUN ENDED BEFORE ANY TENANT WAS PRINTED: START IT AGAIN AS BEFORE";
+  std::string text = "LAST PRINTED: BLDG " + std::to_string(last->bldg) + " ACCT " + std::to_string(last->acct);
+  if (last->acct < data::last_account) {
+    return text + ". GO ON WITH FROM " + std::to_string(last->bldg) + ", RESTART Y, ACCOUNT " +
+           std::to_string(last->acct + 1);
+  }
+  if (last->bldg < record.thru) return text + ". GO ON WITH FROM " + std::to_string(last->bldg + 1) + ", RESTART N";
+  return text + ", THE END OF THE RANGE";
+}
+
 /// One run, from the run dialogue to the end of the scan. Its files are closed when it ends,
-/// however it ends. Returns the line that sums up a run that reached its scan.
-std::string one_run(RunContext& menu_context, const Mode& mode) {
+/// however it ends; record follows it. Returns the line that sums up a run that reached the
+/// end of its scan.
+std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& record) {
   OpenFiles open(menu_context.files.flushes_to_disk());
   RunContext context{
       menu_context.screen, menu_context.answers, menu_context.recovery, menu_context.printer, menu_context.files,
       menu_context.prefix, menu_context.run,     menu_context.building, menu_context.tenant,  open};
+  record = RunRecord{};
+  record.started = true;
+  record.mode = context.run.mode;
+  bool scanning = false;
+  const EscapeToMenu escape(context.screen, context.printer, scanning);
   common_dialogue(context.answers, context.run, mode.asks_letters);
+  record.from = context.run.bldg;
+  record.thru = context.run.thru_bldg;
   if (mode.questions && !mode.questions(context)) return {};
-  const ScanTally tally = scan(context, mode);
+  scanning = true;
+  scan(context, mode, record.tally);
   open.close_all(context.recovery);
-  std::string summary = "LAST RUN: " + std::to_string(tally.tenants_printed) + " TENANTS PRINTED, " +
-                        std::to_string(tally.pages) + " PAGES";
-  if (updates_tenant_files(mode)) {
-    summary += ", " + std::to_string(open.tenant_records_written) + " TENANT RECORDS REWRITTEN";
-  }
-  return summary;
+  return run_summary(record.tally, updates_tenant_files(mode), open.tenant_records_written);
 }
 
 /// The mode of the last run: the row of MODE, none before the first run.
@@ -239,6 +317,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
   const std::string prompt = mode_prompt(table);
   const auto modes = static_cast<std::int16_t>(table.size());
   std::string summary;
+  RunRecord record;
   for (;;) {
     // Step 1: every file of the last run is closed by now; the laser printer is reset after
     // a run that used it, and the run's print job ends.
@@ -248,6 +327,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       context.printer.end_job();
     } catch (const ask::RunAbandoned&) {
       context.printer.discard();
+      if (auto line = failed_job(record, context.recovery.abandoned(), context.printer.resend())) summary = *line;
     }
 
     show_menu(screen, table);
@@ -274,6 +354,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
 
     try {
       if (answer[0] == 'C') {
+        record = RunRecord{};
         const int style = text_value(answer.substr(answer.size() - 1));
         if (style >= 1 && style <= modes) {
           const Mode& edited = table[static_cast<std::size_t>(style - 1)];
@@ -281,8 +362,14 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
         }
         continue;
       }
-      summary = one_run(context, table[static_cast<std::size_t>(run.mode - 1)]);
+      summary = one_run(context, table[static_cast<std::size_t>(run.mode - 1)], record);
     } catch (const ask::RunAbandoned&) {
+      context.printer.discard();
+      if (record.started) {
+        summary = failed_job(record, context.recovery.abandoned(), context.printer.resend()).value_or(how_far(record));
+      }
+    } catch (const platform::EscapeTyped&) {
+      // Esc at a question before anything was printed: back to the menu, nothing to sum up.
       context.printer.discard();
     } catch (...) {
       context.printer.discard();

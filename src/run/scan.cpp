@@ -24,10 +24,10 @@ char code_of(const data::TenantFileRecord& record, data::TextField field) {
 
 bool contains(const std::string& letters, char code) { return letters.find(code) != std::string::npos; }
 
-/// Opens building `from` (BLDG becomes it), or the next one with a valid header. Returns false
-/// when the range is finished. The building counted is an int: the building after THRU-BLDG
-/// 32767 ends the range, it is not building -32768.
-bool open_building(RunContext& context, platform::OpenMode mode, int from) {
+/// Opens building `from` (BLDG becomes it), or the next one with a valid header, counting the
+/// buildings passed over. Returns false when the range is finished. The building counted is an
+/// int: the building after THRU-BLDG 32767 ends the range, it is not building -32768.
+bool open_building(RunContext& context, platform::OpenMode mode, int from, int& skipped) {
   RunParameters& run = context.run;
   for (int bldg = from; bldg <= run.thru_bldg; ++bldg) {
     run.bldg = static_cast<std::int16_t>(bldg);
@@ -43,12 +43,18 @@ bool open_building(RunContext& context, platform::OpenMode mode, int from) {
         missing = true;
       }
     });
-    if (missing) continue;
+    if (missing) {
+      ++skipped;
+      continue;
+    }
 
     data::TenantFileRecord record{};
     context.recovery.run(ask::Location::read_building_header,
                          [&] { context.open.tenant_file->read(header::building_record, record); });
-    if (get(record, header::bldg_no) != run.bldg) continue;
+    if (get(record, header::bldg_no) != run.bldg) {
+      ++skipped;
+      continue;
+    }
 
     BuildingValues& building = context.building;
     building.bldg_addr1 = get(record, header::bldg_addr1);
@@ -132,9 +138,15 @@ bool selected(const RunParameters& run, const Mode& mode, const data::TenantFile
 }
 
 ScanTally scan(RunContext& context, const Mode& mode) {
+  ScanTally tally;
+  scan(context, mode, tally);
+  return tally;
+}
+
+void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
   RunParameters& run = context.run;
   SelectedTenant& chosen = context.tenant;
-  ScanTally tally;
+  tally = ScanTally{};
   const std::size_t form_feeds_before = context.printer.form_feeds();
   ProgressLine progress(context.screen);
   int acct = run.start_acct == 0 ? data::first_account : run.start_acct;
@@ -147,11 +159,14 @@ ScanTally scan(RunContext& context, const Mode& mode) {
   const auto dispatch = [&] {
     const std::size_t before = context.printer.bytes_printed();
     mode.tenant_step(context);
-    if (context.printer.bytes_printed() != before) ++tally.tenants_printed;
+    if (context.printer.bytes_printed() != before) {
+      ++tally.tenants_printed;
+      if (context.printer.bytes_sent() == context.printer.bytes_printed()) tally.last_printed = {run.bldg, chosen.acct};
+    }
     progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
   };
 
-  bool open = open_building(context, open_mode, run.bldg);
+  bool open = open_building(context, open_mode, run.bldg, tally.buildings_skipped);
   if (open) progress.update(run.bldg, run.thru_bldg, 0, true);
   while (open) {
     bool accounts_left = acct <= data::last_account;
@@ -168,7 +183,7 @@ ScanTally scan(RunContext& context, const Mode& mode) {
       accounts_left = get(chosen.record, tenant::acct_no) == acct;
     }
     if (!accounts_left) {
-      open = open_building(context, open_mode, run.bldg + 1);
+      open = open_building(context, open_mode, run.bldg + 1, tally.buildings_skipped);
       acct = data::first_account;
       if (open) progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, true);
       continue;
@@ -188,7 +203,6 @@ ScanTally scan(RunContext& context, const Mode& mode) {
   }
   const std::size_t form_feeds = context.printer.form_feeds() - form_feeds_before;
   tally.pages = std::max(form_feeds, static_cast<std::size_t>(tally.tenants_printed));
-  return tally;
 }
 
 bool SelectedTenant::has_name2() const { return get(record, tenant::name2_flag) != "N"; }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 #include "data/layouts.h"
 #include "run/context.h"
@@ -9,10 +11,22 @@
 
 namespace renewals::run {
 
-/// What a run printed.
+/// A tenant by building and account.
+struct TenantPlace {
+  std::int16_t bldg = 0;
+  std::int16_t acct = 0;
+};
+
+/// What a run printed, kept up to date while the scan goes (so that a run that ends at the
+/// error line still tells how far it got).
 struct ScanTally {
   int tenants_printed = 0;  ///< tenants whose step printed anything
   std::size_t pages = 0;    ///< form feeds sent, or one page a tenant where none is sent
+  /// Buildings of the range passed over: no tenant file, or one whose header record does not
+  /// hold the building's number (an empty or foreign file).
+  int buildings_skipped = 0;
+  /// The last tenant whose step printed and ended with all it printed sent to the printer.
+  std::optional<TenantPlace> last_printed;
 };
 
 /// Walks buildings BLDG to THRU-BLDG and in each the tenant records from account 10 (the
@@ -24,6 +38,8 @@ struct ScanTally {
 /// file goes to the recovery (file not found). On an interactive terminal row 25 shows the
 /// building being scanned and the letters printed so far, a few times a second at most.
 ScanTally scan(RunContext& context, const Mode& mode);
+/// The same, the tally kept in the caller's hands as the scan goes.
+void scan(RunContext& context, const Mode& mode, ScanTally& tally);
 
 /// Whether the scan selects the tenant record by the mode's rule: with the letters asked,
 /// STATUS-CODE must be among STATUS-LETTERS and ACTION-CODE not among PASS-LETTERS; then the

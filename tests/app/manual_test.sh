@@ -69,7 +69,7 @@ places=$(section SETTINGS | grep -oE -- '--config|\$RENEWALS_CONFIG|\$XDG_CONFIG
   || fail "the settings file's places read: $places"
 
 # Each exit status the program returns is explained, and each error code of the error line.
-for status in 0 1 2; do
+for status in 0 1 2 3 4 126 127; do
   section "EXIT STATUS" | grep -qE "^       $status +[A-Z]" || fail "exit status $status not explained"
 done
 for code in 53 70 61 57 6; do

@@ -1,22 +1,94 @@
 #!/usr/bin/env bash
-# The print preview of a session: a mode-1 run with --preview writes a PDF that holds one
-# sheet per 84-line form printed. The PDF's pages are counted by pdfinfo (poppler-utils):
-# without it the test cannot run and is reported as skipped (exit status 77).
+# The print preview of a session, read back with poppler-utils (pdfinfo) and checked with
+# qpdf: without them the test cannot run and is reported as skipped (exit status 77).
+#  - a mode-1 run writes one sheet per 84-line form printed;
+#  - a session that prints mode-1 forms and then mode-4 lease forms keeps each sheet the size
+#    of its printer: the forms on 14 7/8 x 14 inch fanfold, the lease forms on letter paper;
+#  - the PDF replaces a whole file: a link at its name is replaced, never written through;
+#  - a preview that cannot be written (a special file, a missing folder, a full disk) is one
+#    line and a status that is not 0, and the file that was there stays as it was.
 # Usage: preview_test.sh RENEWALS RENEWALS-DATA
 set -euo pipefail
 renewals=$1
 data_tool=$2
 command -v pdfinfo >/dev/null || { echo "SKIP: pdfinfo is not installed"; exit 77; }
+command -v qpdf >/dev/null || { echo "SKIP: qpdf is not installed"; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/office"
 "$data_tool" demo "$work/office/" >/dev/null
+fail() { echo "FAIL: $*"; exit 1; }
 
-printf '1\nA\nN\nABG\n\n01/31/27\n3\n5\n0\nY\n1\n0\nY\nR\nY\nE\n' |
-  "$renewals" --printer "$work/LPT1.PRN" --preview "$work/LPT1.pdf" --menu-program true "$work/office/" >/dev/null
+mode1='1\nA\nN\nABG\n\n01/31/27\n3\n5\n0\nY\n1\n0\nY\nR\nY\n'
+mode4='4\nA\nN\nABG\n\n01/31/27\n2\n3\n5\nY\n'
+session() {  # session ANSWERS PREVIEW [status to expect]: one session printing to $work/LPT1.PRN
+  rm -f "$work/LPT1.PRN"
+  set +e
+  printf "$1E\n" | "$renewals" --printer "$work/LPT1.PRN" --preview "$2" --menu-program true "$work/office/" \
+    >"$work/screen" 2>"$work/stderr"
+  status=$?
+  set -e
+  [ "$status" = "${3:-0}" ] || fail "status: expected [${3:-0}], got [$status]; $(cat "$work/stderr")"
+}
+pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
+check() { qpdf --check "$1" >/dev/null || fail "qpdf finds $1 damaged"; }
+
+# One sheet per form.
+session "$mode1" "$work/LPT1.pdf"
 forms=$(( $(tr -cd '\n' < "$work/LPT1.PRN" | wc -c) / 84 ))
-[ "$forms" -gt 0 ] || { echo "FAIL: nothing printed"; exit 1; }
-pages=$(pdfinfo "$work/LPT1.pdf" | awk '/^Pages:/ {print $2}')
-[ "$pages" = "$forms" ] || { echo "FAIL: preview sheets: expected [$forms], got [$pages]"; exit 1; }
-echo "preview test passed: $pages sheets"
+[ "$forms" -gt 0 ] || fail "nothing printed"
+[ "$(pages "$work/LPT1.pdf")" = "$forms" ] || fail "preview sheets: expected [$forms], got [$(pages "$work/LPT1.pdf")]"
+check "$work/LPT1.pdf"
+
+# Each sheet the size of its printer.
+session "$mode1$mode4" "$work/both.pdf"
+check "$work/both.pdf"
+total=$(pages "$work/both.pdf")
+sizes=$(pdfinfo -f 1 -l "$total" "$work/both.pdf" | awk '/^Page +[0-9]+ size:/ {print $4 "x" $6}' | uniq -c |
+  awk '{print $1, $2}' | tr '\n' ';')
+lease=$(( total - forms ))
+[ "$lease" -gt 0 ] || fail "no lease form in [$sizes]"
+[ "$sizes" = "$forms 1071x1008;$lease 612x792;" ] || fail "sheet sizes: expected [$forms 1071x1008;$lease 612x792;], got [$sizes]"
+
+# A link at the name is replaced by the PDF; what it pointed at is untouched.
+echo "keep me" >"$work/victim"
+ln -s "$work/victim" "$work/link.pdf"
+session "$mode1" "$work/link.pdf"
+[ -L "$work/link.pdf" ] && fail "the link was kept and written through"
+[ "$(cat "$work/victim")" = "keep me" ] || fail "the link's target was written"
+check "$work/link.pdf"
+
+# Failures: one line, a status that is not 0, the old file kept. A special file and a
+# missing folder are found before the session starts (status 2).
+echo "old preview" >"$work/old.pdf"
+session "$mode1" /dev/full 2
+grep -q "renewals: the preview /dev/full cannot be written" "$work/stderr" || fail "no line for /dev/full: $(cat "$work/stderr")"
+[ -c /dev/full ] || fail "/dev/full replaced"
+session "$mode1" "$work/none/x.pdf" 2
+[ "$(wc -l <"$work/stderr")" = 1 ] || fail "a missing folder: expected one line, got [$(cat "$work/stderr")]"
+[ -e "$work/none" ] && fail "the missing folder was made"
+
+# A full disk: a small file system of its own, where one can be mounted.
+if unshare --mount true 2>/dev/null; then
+  export renewals work mode1
+  unshare --mount bash -c '
+    set -eu
+    mkdir -p "$work/small"
+    mount -t tmpfs -o size=8k tmpfs "$work/small" || exit 77
+    echo "old preview" >"$work/small/full.pdf"
+    rm -f "$work/LPT1.PRN"
+    set +e
+    printf "${mode1}E\n" | "$renewals" --printer "$work/LPT1.PRN" --preview "$work/small/full.pdf" \
+      --menu-program true "$work/office/" >/dev/null 2>"$work/stderr"
+    status=$?
+    set -e
+    [ "$status" = 3 ] || { echo "FAIL: a full disk: status [$status]"; exit 1; }
+    grep -q "could not be written" "$work/stderr" || { echo "FAIL: a full disk: no line"; exit 1; }
+    [ "$(cat "$work/small/full.pdf")" = "old preview" ] || { echo "FAIL: a full disk: the old file is gone"; exit 1; }
+    [ "$(ls -A "$work/small")" = "full.pdf" ] || { echo "FAIL: a full disk: scratch files left: $(ls -A "$work/small")"; exit 1; }
+  ' || { status=$?; [ "$status" = 77 ] && echo "full disk: skipped (no tmpfs)" || exit "$status"; }
+else
+  echo "full disk: skipped (no mount namespace)"
+fi
+echo "preview test passed: $forms forms, $lease lease form sheets"

@@ -5,6 +5,14 @@ add_test(NAME manual_page
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/manual_test.sh ${PROJECT_SOURCE_DIR}/docs/renewals.1
                  $<TARGET_FILE:renewals> ${PROJECT_BINARY_DIR})
 set_tests_properties(manual_page PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+foreach(tool renewals-data renewals-preview)
+  if(TARGET ${tool})
+    add_test(NAME manual_page_${tool}
+             COMMAND ${CMAKE_CURRENT_LIST_DIR}/tool_manual_test.sh ${PROJECT_SOURCE_DIR}/docs/${tool}.1
+                     $<TARGET_FILE:${tool}> ${PROJECT_BINARY_DIR})
+    set_tests_properties(manual_page_${tool} PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+  endif()
+endforeach()
 if(TARGET renewals-data)
   add_test(NAME print_spooler
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/cups_test.sh $<TARGET_FILE:renewals> $<TARGET_FILE:renewals-data>)
@@ -12,7 +20,7 @@ if(TARGET renewals-data)
 endif()
 if(TARGET renewals-data)
   # The real terminal in tmux, one test per group of screens.
-  foreach(group colours errors resize endings end_of_input entry editor glyphs)
+  foreach(group colours errors resize endings end_of_input entry editor glyphs startup rows escape keys)
     add_test(NAME tmux_screens_${group}
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/tmux_screens_test.sh $<TARGET_FILE:renewals>
                      $<TARGET_FILE:renewals-data> ${group})

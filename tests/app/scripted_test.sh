@@ -44,11 +44,25 @@ run E
 check "exit status through the menu program" 0 "$status"
 case "$out" in *"menu started with $work/office/"*) ;; *) echo "FAIL: menu program not started: $out"; failures=$((failures + 1)) ;; esac
 
-# A menu program that cannot be started: one line says so, status 0.
+# A menu program that cannot be started: one line on standard error says so, and the status
+# is the shell's for a command not found (127) or one that cannot be run (126).
 rm "$work/menu"
 run E
-check "status when the menu program is missing" 0 "$status"
-case "$out" in *"cannot start the menu program"*) ;; *) echo "FAIL: no message for a missing menu program"; failures=$((failures + 1)) ;; esac
+check "status when the menu program is missing" 127 "$status"
+case "$err" in *"cannot start the menu program $work/menu: No such file or directory"*) ;; *) echo "FAIL: no message for a missing menu program: $err"; failures=$((failures + 1)) ;; esac
+check "one line for a missing menu program" 1 "$(printf '%s\n' "$err" | wc -l)"
+printf 'not a program\n' >"$work/menu"
+chmod -x "$work/menu"
+run E
+check "status when the menu program cannot be run" 126 "$status"
+
+# No menu program (--menu-program ''): "E" ends the program, status 0, nothing on standard error.
+set +e
+printf 'E\n' | "$renewals" --printer "$work/LPT1.PRN" --menu-program '' "$work/office/" >"$work/out" 2>"$work/err"
+status=$?
+set -e
+check "status with no menu program" 0 "$status"
+check "nothing on standard error with no menu program" "" "$(cat "$work/err")"
 
 # A settings file with an unknown key: one clear line, status 2.
 printf 'printer = %s\ncolour = blue\n' "$work/LPT1.PRN" > "$work/bad.conf"

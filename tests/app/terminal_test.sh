@@ -14,8 +14,21 @@ for tool in tmux python3; do
 done
 
 work=$(mktemp -d)
-socket="$work/tmux.sock"
-trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+# Each session gets a server on a socket of its own: a server being killed may still hold its
+# socket for a moment, and a new session on it would fail.
+sessions=0
+socket="$work/tmux.0.sock"
+next_socket() {
+  sessions=$((sessions + 1))
+  socket="$work/tmux.$sessions.sock"
+}
+cleanup() {
+  for s in "$work"/tmux.*.sock; do
+    [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 mkdir -p "$work/office"
 "$data_tool" demo "$work/office/" >/dev/null
 
@@ -74,6 +87,7 @@ tmux -S "$socket" kill-server 2>/dev/null || true
 # line editing on) before the program ends.
 for how in TERM HUP key; do
   rm -f "$work/stty" "$work/tpid"
+  next_socket
   tmux -S "$socket" new-session -d -s t -x 80 -y 25 \
     "trap : INT HUP; sh -c 'echo \$\$ > $work/tpid; TERM=xterm-256color exec $renewals --printer $work/LPT1.PRN --menu-program true $work/office/'; stty -a > $work/stty; sleep 5"
   wait_for "MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):"

@@ -7,8 +7,12 @@
 #   resize     a terminal smaller than 80x25, and one resized in the middle of a run
 #   endings    the terminal as it was after "E" and after the signals
 #   end_of_input  the same after Ctrl-D, at the mode prompt and in the dialogue
+#   startup    a terminal the program cannot drive (TERM unknown, TERM=dumb)
+#   rows       rows 24 and 25 with the error line, the progress line and the line after a run
+#   escape     Esc at the questions of a run
+#   keys       bytes that are not UTF-8, and an 80x24 terminal
 #   entry      the tenant entry lines of modes 3 and 4
-#   editor     the letter text editor's pages and its row-25 prompt
+#   editor     the letter text editor's pages, its row-25 prompt and a line retyped
 # Without tmux or python3 the test cannot run: it is reported as skipped (exit status 77).
 # Usage: tmux_screens_test.sh RENEWALS RENEWALS-DATA GROUP
 set -euo pipefail
@@ -283,7 +287,12 @@ group_errors() {
   wait_for "$line"
   [ "$(cells text 25 1 80 | sed 's/ *$//')" = "              $line" ] || fail "start-up: row 25 reads [$(cells text 25 1 80)]"
   expect_colours "start-up: error line" "0/7" 25 15 ${#line}
-  [ -z "$(cells text 1-24 1 100 | tr -d ' ')" ] || fail "start-up: text above the error line"
+  [ -z "$(cells text 1-23 1 100 | tr -d ' ')" ] || fail "start-up: text above the error line"
+  # Row 24 names the file and why, in the error line's colours, while the line is up.
+  local words
+  words=$(cells text 24 1 80 | sed 's/^ *//; s/ *$//')
+  case "$words" in *A-APT.TAB*) ;; *) fail "start-up: row 24 does not name the file: [$words]" ;; esac
+  expect_colours "start-up: the words of the failure" "0/7" 24 "$(col_of 24 "$words")" ${#words}
   [ -z "$(cells text 26-30 1 100 | tr -d ' ')" ] || fail "start-up: text below the screen"
   expect_cursor "start-up: cursor after the error line" "25 $((15 + ${#line}))"
   # "R" while the file is still held: the same line again, the typed "R" gone.
@@ -359,7 +368,13 @@ group_resize() {
   # Too small from the start: the message at the top left, keys ignored until it grows.
   start 60 20 xterm-256color
   wait_row 1 "$small"
-  [ -z "$(cells text 2-20 1 60 | tr -d ' ')" ] || fail "too small: more than the message on the screen"
+  # Below it the terminal's size and how to get a larger one, wrapped to its width; nothing
+  # else.
+  [ "$(cells text 3 1 60 | sed 's/ *$//')" = "THIS TERMINAL IS 60 X 20." ] || fail "too small: row 3 reads [$(cells text 3 1 60)]"
+  [ -z "$(cells text 2 1 60 | tr -d ' ')" ] || fail "too small: row 2 is not blank"
+  grep -qF "xterm -geometry 80x25" "$work/snap.p" || fail "too small: no way to get 25 rows is named"
+  grep -qF "THE PROGRAM GOES ON BY ITSELF" "$work/snap.p" || fail "too small: the screen does not say it goes on by itself"
+  [ -z "$(cells text 10-20 1 60 | tr -d ' ')" ] || fail "too small: more than the message on the screen"
   type_line E
   settle
   [ ! -e "$work/status" ] || fail "too small: \"E\" typed on a small terminal ended the program"
@@ -489,6 +504,21 @@ group_endings() {
   wait_for "STATUS CODE LETTER(S) FOR LEASES"
   kill -s TERM "$(cat "$work/prog.pid")"
   expect_clean "SIGTERM in the dialogue" 143
+}
+
+# A terminal the program cannot drive: one line on the shell's screen that says what failed
+# and what to do, status 2, and the terminal as it was.
+group_startup() {
+  start_shell
+  local term joined
+  for term in nosuchterm dumb; do
+    type_line "TERM=$term sh -c 'echo \$\$ > prog.pid; exec $renewals --printer $work/LPT1.PRN --menu-program true $work/office/'"
+    wait_match '^READY> *$'
+    joined=$(tm capture-pane -p -J -t t)
+    [ "$(grep -c "^renewals: cannot use the terminal: TERM=$term .*set TERM to the type of this terminal" <<<"$joined")" = 1 ] \
+      || fail "TERM=$term: not one line saying what to do: $joined"
+    expect_clean "TERM=$term" 2
+  done
 }
 
 group_end_of_input() {
@@ -728,6 +758,33 @@ sys.exit(1)' "$work/office/B-APT.LS2" || fail "another program could lock B-APT.
   sed -i "3{r $work/line3
 d}" "$work/lines.txt"
   expect_page "page 1 with line 3 retyped" 1 24
+  # A line retyped shows only what is stored: the old text goes as typing starts, Backspace
+  # leaves nothing behind, and typing stops at the 73rd character.
+  answer 4
+  expect_cursor "line 4 to retype" "4 5"
+  [ -z "$(cells text 4 5 73 | tr -d ' ')" ] || fail "the old text of line 4 is still shown: [$(cells text 4 5 73)]"
+  expect_backgrounds "line 4 blanked" 7 4 5 73
+  tm send-keys -t t -l "abc"
+  tm send-keys -t t BSpace
+  wait_row 4 " 4: ab"
+  tm send-keys -t t Enter
+  printf '%-73s\n' "ab" >"$work/line4"
+  sed -i "4{r $work/line4
+d}" "$work/lines.txt"
+  expect_page "page 1 with line 4 retyped" 1 24
+  local long
+  long=$(printf 'W%.0s' $(seq 1 80))
+  answer 5
+  tm send-keys -t t -l "$long"
+  wait_for " 5: WWWWWWWWWW"
+  settle
+  [ "$(cells text 5 5 76)" = "$(printf 'W%.0s' $(seq 1 73))   " ] || fail "typing did not stop at 73: [$(cells text 5 1 80)]"
+  expect_cursor "typing stopped after column 77" "5 78"
+  tm send-keys -t t Enter
+  printf '%-73s\n' "$(printf 'W%.0s' $(seq 1 73))" >"$work/line5"
+  sed -i "5{r $work/line5
+d}" "$work/lines.txt"
+  expect_page "page 1 with line 5 retyped" 1 24
   # "K" leaves without saving: the file is as it was.
   answer K
   wait_for "$menu_prompt"
@@ -761,6 +818,118 @@ d}" "$work/lines.txt"
   answer E
   check_menu "15/1" "14/1" "after the editor's error line"
   release_lock
+}
+
+# The answers of a mode-2 run over every building, up to its confirmation.
+mode2_answers=(2 A N ABG "" 01/31/27 3 5 Y 1 1)
+# row_trimmed ROW: a row of the snapshot without its trailing blanks.
+row_trimmed() { cells text "$1" 1 80 | sed 's/ *$//'; }
+
+group_rows() {
+  # A tenant file held by another program in the middle of a scan: while the error line is
+  # up, row 24 names the file and why, the progress text before it on row 25 is gone; after
+  # "R" row 25 is a progress line again with nothing of the error line left.
+  local line="FILE IN USE ( 70  10 ) TYPE (R)ETRY OR (E)ND" words row
+  hold_lock "$work/office/A-APT.2" write
+  start 80 25 xterm-256color
+  wait_for "$menu_prompt"
+  answer "${mode2_answers[@]}"
+  type_line Y
+  wait_for "$line"
+  [ "$(row_trimmed 25)" = "              $line" ] || fail "scan: row 25 reads [$(cells text 25 1 80)]"
+  words=$(cells text 24 1 80 | sed 's/^ *//; s/ *$//')
+  case "$words" in *office/A-APT.2*) ;; *) fail "scan: row 24 does not name the file: [$words]" ;; esac
+  expect_colours "scan: the words" "0/7" 24 "$(col_of 24 "$words")" ${#words}
+  release_lock
+  type_line R
+  wait_gone "$line"
+  row=$(row_trimmed 25)
+  [[ "$row" =~ ^(BUILDING\ [0-9]+\ OF\ 6\ \ \ LETTERS\ [0-9]+|LAST\ RUN:.*)?$ ]] || fail "scan: after R row 25 reads [$row]"
+  # The run goes on to its end: the menu sums it up, the buildings passed over counted.
+  wait_for "$menu_prompt"
+  wait_match "^LAST RUN: [0-9]+ TENANTS PRINTED, [0-9]+ PAGES, 3 BUILDINGS SKIPPED *$"
+  [ "$(row_of "LAST RUN:")" = 25 ] || fail "the LAST RUN line is not on row 25"
+
+  # "E" at the same error line: row 25 of the menu tells how far the run got.
+  hold_lock "$work/office/A-APT.2" write
+  rm -f "$work/LPT1.PRN"
+  answer "${mode2_answers[@]}"
+  type_line Y
+  wait_for "$line"
+  type_line E
+  wait_for "$menu_prompt"
+  wait_match "^LAST PRINTED: BLDG 1 ACCT [0-9]+\. GO ON WITH FROM 1, RESTART Y, ACCOUNT [0-9]+ *$"
+  [ "$(row_of "LAST PRINTED:")" = 25 ] || fail "the line after E is not on row 25"
+  [ -s "$work/LPT1.PRN" ] || fail "nothing was printed before the error line"
+  release_lock
+
+  # A print command that fails at the end of its job, saying why on its standard error: its
+  # words on row 24 (nothing of them anywhere else on the screen), and after "E" row 25 names
+  # the job that may not have printed.
+  PRINTER='|cat >/dev/null; echo "lp: the printer office is disabled" >&2; exit 1' start 80 25 xterm-256color
+  wait_for "$menu_prompt"
+  answer "${mode2_answers[@]}"
+  type_line Y
+  wait_for "CHECK PRINTER. TYPE (R)ETRY OR (E)ND"
+  words=$(cells text 24 1 80 | sed 's/^ *//; s/ *$//')
+  case "$words" in *"lp: the printer office is disabled") ;; *) fail "print command: row 24 reads [$words]" ;; esac
+  [ "$(grep -c "lp: the printer office is disabled" "$work/snap.p")" = 1 ] || fail "print command: its words elsewhere on the screen"
+  type_line E
+  wait_for "$menu_prompt"
+  wait_row 25 "PRINT JOB OF MODE 2, BLDGS 1-6 FAILED: NOTHING OF IT MAY HAVE PRINTED"
+  [ -z "$(cells text 24 1 80 | tr -d ' ')" ] || fail "print command: row 24 not blank after E"
+}
+
+group_escape() {
+  # Esc at a question of the run dialogue goes back to the mode menu: at the first question,
+  # at the status letters, at the mode's own questions.
+  start 80 25 xterm-256color
+  wait_for "$menu_prompt"
+  local at
+  for at in 1 3 6 12; do
+    answer "${mode1_answers[@]:0:$at}"
+    tm send-keys -t t Escape
+    wait_row 10 "$menu_prompt"
+    check_menu "15/1" "14/1" "Esc after $at answers"
+  done
+  [ ! -s "$work/LPT1.PRN" ] || fail "Esc: something was printed"
+  # Once the alignment pattern is printed, Esc is only a key that the answer does not take.
+  answer "${mode1_answers[@]}" N
+  wait_for "ALIGNMENT OK (Y-N):N"
+  [ -s "$work/LPT1.PRN" ] || fail "the alignment pattern was not printed"
+  settle
+  tm send-keys -t t Escape
+  sleep 0.5
+  settle
+  grep -qF "$menu_prompt" "$work/snap.p" && fail "Esc after printing went back to the menu"
+  expect_cursor "the question still waits after Esc" "24 20"
+  type_line Y
+  check_menu "15/1" "14/1" "the run after Esc"
+}
+
+group_keys() {
+  # A byte that is not UTF-8 (0xFF, a Latin-1 é) typed at a prompt is refused like a wrong key:
+  # the prompt stays, and the keys after it are taken.
+  start 80 25 xterm-256color
+  wait_for "$menu_prompt"
+  tm send-keys -t t -H ff
+  settle
+  type_line 1
+  wait_for "FROM BUILDING N0. (1-198) (A=ALL):"
+  tm send-keys -t t -H e9
+  type_line A
+  wait_for "RESTART MID-BLDING (Y-N):"
+  [ "$(row_trimmed 12)" = "FROM BUILDING N0. (1-198) (A=ALL):A" ] || fail "the refused byte left something: [$(cells text 12 1 40)]"
+
+  # An 80x24 terminal: the message, the terminal's size and how to get 25 rows; a lone Esc
+  # typed there, then the window enlarged: the screen is back at once.
+  start 80 24 xterm-256color
+  wait_row 1 "TERMINAL TOO SMALL: 80 X 25 NEEDED"
+  [ "$(row_trimmed 3)" = "THIS TERMINAL IS 80 X 24." ] || fail "80x24: row 3 reads [$(cells text 3 1 80)]"
+  grep -qF "xterm -geometry 80x25" "$work/snap.p" || fail "80x24: no way to get 25 rows is named"
+  tm send-keys -t t Escape
+  resize 80 25
+  check_menu "15/1" "14/1" "80x24 grown after Esc"
 }
 
 # The glyphs of code page 437 for bytes 1 to 31 and 127 (graphics where ASCII has controls);
@@ -836,6 +1005,10 @@ case "$group" in
   editor) group_editor ;;
   glyphs) group_glyphs ;;
   end_of_input) group_end_of_input ;;
+  startup) group_startup ;;
+  rows) group_rows ;;
+  escape) group_escape ;;
+  keys) group_keys ;;
   *) echo "unknown group $group"; exit 2 ;;
 esac
 if [ "$failures" -ne 0 ]; then show_screen; exit 1; fi

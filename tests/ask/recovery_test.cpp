@@ -143,5 +143,74 @@ TEST_F(RecoveryFixture, NothingOfTheRowRunsOnAfterTheMessageOnARealScreen) {
   }
 }
 
+// On a real screen row 24 shows the failure's own words while the error line is up, the
+// rest of row 25 is blank (no progress text before the message), and after the answer both
+// rows show again what they showed, whichever the answer.
+TEST_F(RecoveryFixture, RowTwentyFourSaysWhyAndBothRowsComeBackOnARealScreen) {
+  harness.terminal.set_interactive(true);
+  harness.screen.move_to({24, 1});
+  harness.screen.show("ALIGNMENT OK (Y-N):N");
+  harness.screen.move_to({25, 1});
+  harness.screen.show("BUILDING 1 OF 6   LETTERS 3");
+  harness.screen.move_to({24, 21});
+  const auto row_24 = harness.terminal.save_row(24);
+  const auto row_25 = harness.terminal.save_row(25);
+  const auto failing_with = [](const char* words) {
+    return [words, failures = 1]() mutable {
+      if (failures-- > 0) throw OperationError(ErrorCode::printer_fault, words);
+    };
+  };
+  struct Case {
+    const char* answer;
+    const char* words;
+    int column;  // where the words start on row 24
+  };
+  const std::string long_words(100, 'x');
+  for (const Case& c : {Case{"R", "out/LPT1.PRN: no such folder", 15}, Case{"E", "held by another program", 15},
+                        Case{"R", "/a/long/office/folder/name/of/the/printer/file/LPT1.PRN: the disk is full now", 3},
+                        Case{"E", long_words.c_str(), 1}}) {
+    const std::size_t reads = harness.terminal.reads().size();
+    harness.screen.move_to({24, 21});
+    harness.terminal.before_read([&](const testing::LineRead&) {
+      const std::string words = c.words;
+      const std::string shown = words.size() > 79 ? "..." + words.substr(words.size() - 76) : words;
+      EXPECT_EQ(harness.terminal.row_trimmed(24), std::string(static_cast<std::size_t>(c.column - 1), ' ') + shown)
+          << c.words;
+      EXPECT_EQ(harness.terminal.colours_at(24, c.column), (platform::Colours{0, 7}));
+      EXPECT_EQ(harness.terminal.row_trimmed(25), std::string(14, ' ') + "CHECK PRINTER. TYPE (R)ETRY OR (E)ND");
+    });
+    harness.terminal.push_answers({c.answer});
+    if (std::string(c.answer) == "E") {
+      EXPECT_THROW(harness.recovery.run(Location::print_alignment, failing_with(c.words)), RunAbandoned);
+      ASSERT_TRUE(harness.recovery.abandoned().has_value());
+      EXPECT_EQ(harness.recovery.abandoned()->words, c.words);
+      EXPECT_EQ(harness.recovery.abandoned()->location, Location::print_alignment);
+    } else {
+      harness.recovery.run(Location::print_alignment, failing_with(c.words));
+      EXPECT_EQ(harness.screen.cursor(), (platform::Position{24, 21}));
+    }
+    EXPECT_EQ(harness.terminal.reads().size(), reads + 1);
+    EXPECT_EQ(harness.terminal.save_row(24), row_24) << c.words;
+    EXPECT_EQ(harness.terminal.save_row(25), row_25) << c.words;
+  }
+  EXPECT_TRUE(harness.terminal.diagnostics().empty());
+}
+
+// Without a real screen the words go to the diagnostics (standard error of the scripted
+// program), once for each failure however often the line is shown, and the screen's text is
+// what it always was.
+TEST_F(RecoveryFixture, WithoutARealScreenTheWordsGoToTheDiagnosticsOnce) {
+  harness.terminal.push_answers({"X", "R"});
+  harness.recovery.run(Location::open_building_table, [failures = 1]() mutable {
+    if (failures-- > 0) throw OperationError(ErrorCode::file_not_found, "office/A-APT.TAB: no such file");
+  });
+  EXPECT_EQ(harness.terminal.diagnostics(), std::vector<std::string>{"office/A-APT.TAB: no such file"});
+  EXPECT_EQ(harness.terminal.transcript(),
+            "SOME PROMPT:FILE IN USE ( 53  1 ) TYPE (R)ETRY OR (E)NDX\n"
+            "FILE IN USE ( 53  1 ) TYPE (R)ETRY OR (E)NDR\n" +
+                std::string(60, ' '));
+  EXPECT_EQ(harness.terminal.row_trimmed(24), "");
+}
+
 }  // namespace
 }  // namespace renewals::ask

@@ -110,6 +110,27 @@ TEST_F(EditorFixture, LineEditedAtItsRowInPlaceAndThePageRedrawn) {
   EXPECT_EQ(reads[2].cursor.row, 25);
 }
 
+// On a real screen the line being retyped is blanked before the typing starts, so that the
+// screen shows only what will be stored, and the typing stops at the line's 73rd character
+// (column 77). Without a real screen (scripted), what is shown is as before.
+TEST_F(EditorFixture, OnARealScreenTheRetypedLineShowsOnlyWhatIsStored) {
+  for (const bool real : {true, false}) {
+    SetUp();
+    terminal().set_interactive(real);
+    std::string row_when_typed;
+    terminal().before_read([&](const testing::LineRead& read) {
+      if (read.cursor == platform::Position{5, 5}) row_when_typed = read.row_text;
+    });
+    edit(3, {"5", "AB", "K"});
+    const std::string old_line = " 5: " + test::letter_line("LSE", 5) + "   ";
+    EXPECT_EQ(row_when_typed, real ? " 5: " + std::string(76, ' ') : old_line) << real;
+    EXPECT_EQ(terminal().colours_at(5, 77), black_on_white);
+    ASSERT_EQ(terminal().limits().size(), 3u);
+    EXPECT_EQ(terminal().limits()[1].last_column, 77);
+    EXPECT_EQ(terminal().limits()[0].last_column, 80);
+  }
+}
+
 /// Changes, then "E": what each line of the file holds afterwards.
 struct EditCase {
   const char* what;

@@ -221,5 +221,153 @@ TEST(CursesTerminal, ASignalRestoresTheTerminalAndEndsTheProgram) {
   EXPECT_NE(child.drawn().find("\x1b[?1049l"), std::string::npos);
 }
 
+// A terminal that the program cannot drive is refused at the start with a message that says
+// what to do, and nothing is drawn on it.
+TEST(CursesTerminal, ATerminalItCannotDriveIsRefusedWithWhatToDo) {
+  struct Case {
+    const char* term;  // nullptr: TERM not set
+    const char* reason;
+  };
+  for (const Case& c : {Case{"nosuchterm", "TERM=nosuchterm is not a terminal type known here"},
+                        Case{"dumb", "TERM=dumb cannot place the cursor"}, Case{nullptr, "TERM is not set"}}) {
+    PtyChild child(25, 80, [&c] {
+      if (c.term == nullptr) {
+        unsetenv("TERM");
+      } else {
+        setenv("TERM", c.term, 1);
+      }
+      CursesTerminal terminal;
+      return std::string("started");
+    });
+    EXPECT_EQ(child.wait_status(), 0);
+    const std::string result = child.result();
+    EXPECT_NE(result.find(std::string("exception: cannot use the terminal: ") + c.reason), std::string::npos) << result;
+    EXPECT_NE(result.find("set TERM to the type of this terminal"), std::string::npos) << result;
+    child.drain();
+    EXPECT_EQ(child.drawn().find('\x1b'), std::string::npos) << c.reason;
+  }
+}
+
+// An xterm too small at the start is asked for 25 rows; when it grows the program goes on
+// without ever showing the message.
+TEST(CursesTerminal, AnXtermTooSmallIsAskedForTwentyFiveRows) {
+  PtyChild child(24, 100, [] {
+    CursesTerminal terminal;
+    terminal.put("HELLO");
+    return terminal.read_line(false).value_or("<none>");
+  });
+  ASSERT_TRUE(child.wait_for("\x1b[8;25;100t"));
+  child.resize(25, 100);
+  ASSERT_TRUE(child.wait_for("HELLO"));
+  child.type("Y\r");
+  EXPECT_EQ(child.wait_status(), 0);
+  EXPECT_EQ(child.result(), "Y");
+  EXPECT_EQ(child.drawn().find("TERMINAL TOO SMALL"), std::string::npos);
+}
+
+// A byte that is not part of a UTF-8 character is refused with the beep, like any key the
+// answer cannot take; the keys after it are read as usual.
+TEST(CursesTerminal, AByteThatIsNotUtf8IsRefusedWithTheBeep) {
+  struct Case {
+    const char* keys;
+    const char* answer;
+  };
+  for (const Case& c : {Case{"\xff"
+                             "A\r",
+                             "A"},
+                        Case{"\xe9"
+                             "B\r",
+                             "B"},
+                        Case{"\x80\xbf"
+                             "C\r",
+                             "C"},
+                        Case{"D\xc3\r", "D"},
+                        Case{"\xed\xa0\x80"
+                             "E\r",
+                             "E"},
+                        Case{"\xc3\xa9\r", "\x82"}}) {
+    PtyChild child(25, 80, [] {
+      CursesTerminal terminal;
+      terminal.put("READY");
+      return terminal.read_line(false).value_or("<none>");
+    });
+    ASSERT_TRUE(child.wait_for("READY"));
+    child.type(c.keys);
+    child.drain();
+    EXPECT_EQ(child.wait_status(), 0);
+    EXPECT_EQ(child.result(), c.answer) << c.answer;
+    const bool refused = std::string(c.answer) != "\x82";
+    EXPECT_EQ(child.drawn().find('\a') != std::string::npos, refused) << c.answer;
+  }
+}
+
+// A lone Esc ends the read where the limits let it, and is ignored elsewhere; an escape
+// sequence that names no key is never taken for Esc.
+TEST(CursesTerminal, ALoneEscLeavesWhereAllowed) {
+  struct Case {
+    bool allowed;
+    const char* keys;
+    const char* result;
+  };
+  for (const Case& c : {Case{true, "AB\x1b", "escape"}, Case{false, "AB\x1b", "AB"}, Case{true, "A\x1b[99~B", "AB"},
+                        Case{true, "A\x1bOzB", "AB"}, Case{true, "A\x1bxB", "AB"}}) {
+    PtyChild child(25, 80, [&c] {
+      CursesTerminal terminal;
+      terminal.put("READY");
+      LineLimits limits;
+      limits.escape_leaves = c.allowed;
+      try {
+        return terminal.read_line(false, limits).value_or("<none>");
+      } catch (const EscapeTyped&) {
+        return std::string("escape");
+      }
+    });
+    ASSERT_TRUE(child.wait_for("READY"));
+    child.type(c.keys);
+    usleep(400000);
+    child.type("\r");
+    EXPECT_EQ(child.wait_status(), 0);
+    EXPECT_EQ(child.result(), c.result) << c.keys;
+  }
+}
+
+// Typing stops at the last column allowed, with the beep.
+TEST(CursesTerminal, TypingStopsAtTheLastColumnAllowed) {
+  PtyChild child(25, 80, [] {
+    CursesTerminal terminal;
+    terminal.move_to({3, 5});
+    terminal.put(">");
+    LineLimits limits;
+    limits.last_column = 8;
+    const std::string answer = terminal.read_line(true, limits).value_or("<none>");
+    return answer + "|" + position(terminal.cursor());
+  });
+  ASSERT_TRUE(child.wait_for(">"));
+  child.type("ABCDE\r");
+  child.drain();
+  EXPECT_EQ(child.wait_status(), 0);
+  EXPECT_EQ(child.result(), "ABC|3,9");
+  EXPECT_NE(child.drawn().find('\a'), std::string::npos);
+}
+
+// A lone Esc typed on the "too small" screen, and the terminal enlarged while the Esc is
+// still being waited for: the screen comes back at once, not only at a second resize.
+TEST(CursesTerminal, EnlargedAfterALoneEscTheScreenComesBackAtOnce) {
+  PtyChild child(24, 80, [] {
+    setenv("TERM", "screen", 1);  // not asked for a larger window
+    CursesTerminal terminal;
+    terminal.put("HELLO");
+    return terminal.read_line(false).value_or("<none>");
+  });
+  ASSERT_TRUE(child.wait_for("TERMINAL TOO SMALL: 80 X 25 NEEDED"));
+  child.type("\x1b");
+  usleep(20000);
+  child.resize(25, 80);
+  ASSERT_TRUE(child.wait_for("HELLO", 2000ms));
+  child.type("Y\r");
+  EXPECT_EQ(child.wait_status(), 0);
+  EXPECT_EQ(child.result(), "Y");
+}
+
 }  // namespace
 }  // namespace renewals::platform

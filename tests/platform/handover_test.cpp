@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -13,7 +14,8 @@ namespace renewals::platform {
 namespace {
 
 TEST(Handover, AMissingProgramGivesTheReason) {
-  EXPECT_EQ(exec_menu_program("renewals-no-such-menu-program", "/data/"), "No such file or directory");
+  EXPECT_EQ(std::string(std::strerror(exec_menu_program("renewals-no-such-menu-program", "/data/"))),
+            "No such file or directory");
 }
 
 TEST(Handover, ReplacesTheProcessAndPassesThePrefixAlone) {

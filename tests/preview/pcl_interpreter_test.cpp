@@ -339,11 +339,14 @@ TEST(LaserPrinter, FontCharacteristics) {
 }
 
 TEST(LaserPrinter, SheetLimitStopsTheRest) {
+  // Pages of 999 copies up to the limit of a million sheets: 1001 of them make 999,999; the
+  // 1002nd would pass it.
+  static_assert(max_sheets == 1000000);
   std::string stream = reset() + "\x1b&l999X";
-  for (int i = 0; i < 11; ++i) stream += "A\f";
+  for (int i = 0; i < 1003; ++i) stream += "A\f";
   const Interpretation out = interpret_pcl(stream);
-  EXPECT_EQ(out.pages.size(), 10u);  // 10 x 999 sheets; the 11th page would pass 10000
-  EXPECT_EQ(out.sheet_count(), 9990u);
+  EXPECT_EQ(out.pages.size(), 1001u);
+  EXPECT_EQ(out.sheet_count(), 999999u);
   EXPECT_EQ(out.problem_count(), 1u);
 }
 

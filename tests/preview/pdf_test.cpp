@@ -105,6 +105,7 @@ TEST_F(PreviewPdf, RegularWordsAtColumnsAndLines) {
   std::string stream = std::string(58, ' ') + "12/01/26\r\n" + "   JOHN\r\n";
   for (int line = 3; line < 26; ++line) stream += "\r\n";
   stream += std::string(9, ' ') + "12-345\r\n";
+  options.lines_per_page = 66;
   const PdfText pdf = write(stream);
   ASSERT_EQ(pdf.pages.size(), 1u);
   EXPECT_NEAR(pdf.pages[0].width, 1071, close);  // 14 7/8 inch

@@ -1,5 +1,6 @@
 #include "poppler.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,8 +48,16 @@ int run(const std::string& command, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string qpdf_check(const std::string& pdf) {
+  std::string report;
+  const int status = run("qpdf --check " + quoted(pdf) + " 2>&1", report);
+  return status == 0 ? std::string() : report.empty() ? "qpdf did not run" : report;
+}
+
 PdfText read_pdf_text(const std::string& pdf) {
   PdfText out;
+  // Every PDF the tests read back is checked whole first.
+  if (const std::string problem = qpdf_check(pdf); !problem.empty()) ADD_FAILURE() << pdf << ": " << problem;
   std::string html;
   if (run("pdftotext -bbox " + quoted(pdf) + " -", html) != 0) return out;
   const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");

@@ -33,6 +33,10 @@ struct PdfText {
 /// Runs a shell command; stdout into output. Returns the exit status (-1 when it did not run).
 int run(const std::string& command, std::string& output);
 
+/// What `qpdf --check` finds wrong with the PDF (its report), or empty when nothing.
+std::string qpdf_check(const std::string& pdf);
+
+/// The pages and words of the PDF; a PDF that qpdf --check finds damaged fails the test.
 PdfText read_pdf_text(const std::string& pdf);
 
 struct Image {

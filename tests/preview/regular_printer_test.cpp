@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, RegularPlacement,
 // clang-format on
 
 TEST(RegularPrinter, SheetIsFourteenAndSevenEighthsWideAndLinesPerPageOverSixTall) {
-  const Interpretation standard = interpret_regular("X\r\n");
+  const Interpretation standard = interpret_regular("X\r\n", 66);
   ASSERT_EQ(standard.pages.size(), 1u);
   EXPECT_DOUBLE_EQ(standard.pages[0].width, 14.875 * pt);
   EXPECT_DOUBLE_EQ(standard.pages[0].height, 11 * pt);
@@ -89,7 +89,7 @@ TEST(RegularPrinter, FormFeedEndsTheSheetAndReturnsTheCarriage) {
 
 TEST(RegularPrinter, SheetEndsAfterLinesPerPageLineFeeds) {
   // 84 lines of one form each starting with its number: with 84 lines per sheet two forms
-  // make two sheets; with the default 66 the second sheet starts at form line 67.
+  // make two sheets; with 66 the second sheet starts at form line 67.
   std::string two_forms;
   for (int form = 0; form < 2; ++form) {
     for (int line = 1; line <= 84; ++line) two_forms += "L" + std::to_string(line) + "\r\n";
@@ -99,8 +99,9 @@ TEST(RegularPrinter, SheetEndsAfterLinesPerPageLineFeeds) {
   EXPECT_DOUBLE_EQ(run_with(eighty_four.pages[1], "L1")->baseline, 0.125 * pt);
   EXPECT_DOUBLE_EQ(run_with(eighty_four.pages[1], "L84")->baseline, 83.75 / 6 * pt);
 
-  const Interpretation sixty_six = interpret_regular(two_forms);
-  ASSERT_EQ(sixty_six.pages.size(), 3u);  // 168 lines: 66 + 66 + 36
+  const Interpretation sixty_six = interpret_regular(two_forms, 66);
+  EXPECT_EQ(interpret_regular(two_forms).pages.size(), 2u);  // the stationery of the New York form by default
+  ASSERT_EQ(sixty_six.pages.size(), 3u);                     // 168 lines: 66 + 66 + 36
   EXPECT_EQ(sixty_six.pages[0].runs.back().text, "L66");
   EXPECT_EQ(sixty_six.pages[1].runs.front().text, "L67");
   EXPECT_DOUBLE_EQ(sixty_six.pages[1].runs.front().baseline, 0.125 * pt);
@@ -118,11 +119,11 @@ TEST(RegularPrinter, WhichSheetsAreShown) {
       {"   \r\n", 0},                  // blanks print nothing
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(interpret_regular(c.stream).pages.size(), c.sheets) << "stream: " << c.stream;
+    EXPECT_EQ(interpret_regular(c.stream, 66).pages.size(), c.sheets) << "stream: " << c.stream;
   }
   std::string sixty_six_empty_lines;
   for (int i = 0; i < 66; ++i) sixty_six_empty_lines += "\r\n";
-  EXPECT_EQ(interpret_regular(sixty_six_empty_lines + "A").pages.size(), 2u);
+  EXPECT_EQ(interpret_regular(sixty_six_empty_lines + "A", 66).pages.size(), 2u);
 }
 
 TEST(RegularPrinter, LineFeedAloneKeepsTheColumn) {

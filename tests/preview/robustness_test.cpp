@@ -60,6 +60,7 @@ TEST(Robustness, HugeValuesAndCounts) {
       "\x1b&a32767L\x1b&a32767MA\x1b&a-5L\x1b&a0M",
       "\x1b(s99999999W",                        // a font header longer than the data
       "\x1b&l999X" + std::string(20000, '\f'),  // past the sheet limit
+      "\x1b&l66EA\x1b&l1D\x1b&l11EA\fB",        // a top margin at the page's bottom
   };
   for (const std::string& stream : cases) {
     expect_on_paper(interpret_pcl(stream));

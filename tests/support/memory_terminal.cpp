@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::string_view error_line_question = " TYPE (R)ETRY OR (E)ND";
 
+// The queued key of push_escape: no answer is this text (an answer is one line).
+const std::string escape_key = "\n<Esc>";
+
 }  // namespace
 
 bool is_error_line(const LineRead& read) {
@@ -28,6 +31,8 @@ void MemoryTerminal::push_answer(std::string_view answer) {
   queued_.push_back(platform::cp437_to_utf8(answer));
 }
 
+void MemoryTerminal::push_escape() { queued_.push_back(escape_key); }
+
 void MemoryTerminal::drop_answers() { queued_.clear(); }
 
 void MemoryTerminal::before_read(std::function<void(const LineRead&)> hook) { before_read_ = std::move(hook); }
@@ -45,10 +50,15 @@ void MemoryTerminal::answer_error_line(std::function<std::string(const std::stri
   };
 }
 
-std::optional<std::string> MemoryTerminal::read_line(bool in_place) {
+std::optional<std::string> MemoryTerminal::read_line(bool in_place, const platform::LineLimits& limits) {
   const platform::Position at = cursor();
   const LineRead read{at, row_text(at.row), in_place, row_text(platform::screen_rows)};
   reads_.push_back(read);
+  limits_.push_back(limits);
+  while (!queued_.empty() && queued_.front() == escape_key) {
+    queued_.pop_front();
+    if (limits.escape_leaves) throw platform::EscapeTyped();
+  }
   if (before_read_) before_read_(read);
   if (is_error_line(read)) {
     std::string shown = read.bottom_row.substr(14);
@@ -62,7 +72,7 @@ std::optional<std::string> MemoryTerminal::read_line(bool in_place) {
   input_.clear();
   input_.str(queued_.empty() ? std::string() : queued_.front() + '\n');
   if (!queued_.empty()) queued_.pop_front();
-  return inner_.read_line(in_place);
+  return inner_.read_line(in_place, limits);
 }
 
 std::string MemoryTerminal::row_trimmed(int row) const {

@@ -39,6 +39,10 @@ class MemoryTerminal final : public platform::Terminal {
   /// scripted terminal, so bytes 0 and 255 arrive as blanks.
   void push_answers(std::initializer_list<std::string_view> answers);
   void push_answer(std::string_view answer);
+  /// Queues a lone Esc for the next read: where the read lets Esc leave, it throws
+  /// platform::EscapeTyped; elsewhere the key is ignored, as on the real terminal, and the
+  /// read takes the next answer.
+  void push_escape();
   /// Drops the answers no read has taken: the next read gives end of input.
   void drop_answers();
 
@@ -66,7 +70,15 @@ class MemoryTerminal final : public platform::Terminal {
   /// like the scripted terminal).
   bool interactive() const override { return interactive_; }
   void set_interactive(bool on) { interactive_ = on; }
-  std::optional<std::string> read_line(bool in_place) override;
+  using platform::Terminal::read_line;
+  std::optional<std::string> read_line(bool in_place, const platform::LineLimits& limits) override;
+  platform::RowCells save_row(int row) const override { return inner_.save_row(row); }
+  void restore_row(int row, const platform::RowCells& cells) override { inner_.restore_row(row, cells); }
+  /// Kept in diagnostics().
+  void diagnostic(std::string_view line) override { diagnostics_.emplace_back(line); }
+  const std::vector<std::string>& diagnostics() const { return diagnostics_; }
+  /// The limits of every read so far, in order.
+  const std::vector<platform::LineLimits>& limits() const { return limits_; }
 
   /// Everything shown, as the scripted terminal writes it: UTF-8 text, "\n" per new_line,
   /// each answer followed by "\n".
@@ -93,6 +105,8 @@ class MemoryTerminal final : public platform::Terminal {
   std::function<void(const LineRead&)> before_read_;
   std::function<std::optional<std::string>(const std::string&)> error_line_;
   std::vector<std::string> error_lines_;
+  std::vector<std::string> diagnostics_;
+  std::vector<platform::LineLimits> limits_;
   int beeps_ = 0;
   bool interactive_ = false;
 };

@@ -515,6 +515,49 @@ TEST_F(ToolTest, HelpAndUsage) {
   EXPECT_NE(run("frobnicate", ">/dev/null 2>&1"), 0);
 }
 
+// A bad command line ends with status 2, as the program's does, and one line naming it; the
+// value quoted in it has its control characters escaped.
+TEST_F(ToolTest, ABadCommandLineIsStatusTwo) {
+  const std::string err = (root_ / "err").string();
+  for (const char* args : {"", "frobnicate", "dump", "demo --buildings 3 x/", "dump --building 0 x/",
+                           "load --no-such-option a b", "demo --full --buildings x y/"}) {
+    EXPECT_EQ(run(args, ">/dev/null 2>" + quote(err)), 2) << args;
+    const auto text = slurp(err);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << args;
+  }
+  EXPECT_EQ(run("load a b \"$(printf 'bad\\033]0;title\\007')\"", ">/dev/null 2>" + quote(err)), 2);
+  const auto text = slurp(err);
+  const std::string line(text.begin(), text.end());
+  EXPECT_NE(line.find("bad\\x1b]0;title\\x07"), std::string::npos) << line;
+  EXPECT_EQ(line.find('\x1b'), std::string::npos);
+  EXPECT_EQ(run("--version", "> " + quote(err)), 0);
+  EXPECT_EQ(slurp(err),
+            (Bytes{'r', 'e', 'n', 'e', 'w', 'a', 'l', 's', '-', 'd', 'a', 't', 'a', ' ', '1', '.', '0', '\n'}));
+}
+
+// The prefix as a folder without its slash: demo makes the folder when it is missing and
+// writes into it (never officeA-APT.TAB beside it), dump and load read and write in it.
+TEST_F(ToolTest, AFolderWithoutItsSlashIsThatFolder) {
+  const fs::path office = root_ / "office";
+  ASSERT_EQ(run("demo " + quote(office.string())), 0);
+  ASSERT_TRUE(fs::is_regular_file(office / "A-APT.TAB"));
+  EXPECT_FALSE(fs::exists(root_ / "officeA-APT.TAB"));
+  EXPECT_EQ(files_in(office).size(), demo_office().size());
+  const fs::path nested = root_ / "new" / "deeper/";
+  ASSERT_EQ(run("demo " + quote(nested.string() + "/")), 0);
+  EXPECT_TRUE(fs::is_regular_file(nested / "A-APT.TAB"));
+  // An existing office without the slash: demo refuses, dump and load use the folder.
+  EXPECT_EQ(run("demo " + quote(office.string()), "2>/dev/null"), 1);
+  const std::string json = (root_ / "office.json").string();
+  ASSERT_EQ(run("dump " + quote(office.string()) + " -o " + quote(json)), 0);
+  ASSERT_EQ(run("load " + quote(json) + " " + quote((root_ / "b").string())), 0);
+  EXPECT_EQ(files_in(root_ / "b"), files_in(office));
+  // Where prefix + A-APT.TAB exists, the prefix is used as it is.
+  fs::copy_file(office / "A-APT.TAB", root_ / "aA-APT.TAB");
+  ASSERT_EQ(run("dump " + quote((root_ / "a").string()) + " -o " + quote(json), "2>/dev/null"), 0);
+  EXPECT_TRUE(fs::is_empty(root_ / "a"));
+}
+
 // ---- a shared folder, a full disk ---------------------------------------------------------------
 
 // The tool's exit status and what it said on standard error.

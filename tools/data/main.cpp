@@ -17,7 +17,10 @@
 #include "office_json.h"
 #include "platform/error.h"
 #include "platform/file_open.h"
+#include "platform/paths.h"
+#include "platform/printable.h"
 #include "platform/record_file.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -55,7 +58,7 @@ JSON FORMAT (dump writes it, load reads it; dump then load gives back every byte
 )";
 
 int fail(const std::string& what, int code = 1) {
-  std::cerr << "renewals-data: " << what << '\n';
+  std::cerr << "renewals-data: " << renewals::platform::escape_controls(what) << '\n';
   return code;
 }
 
@@ -94,10 +97,27 @@ std::string read_input(const std::string& path, std::string& text) {
 // The first file of names that exists behind prefix (a link included), or "".
 std::string first_existing(const std::string& prefix, const std::vector<std::string>& names) {
   for (const auto& name : names) {
-    struct stat st {};
-    if (::lstat((prefix + name).c_str(), &st) == 0) return prefix + name;
+    if (renewals::platform::path_exists(prefix + name)) return prefix + name;
   }
   return {};
+}
+
+/// The prefix that load and demo write with. A folder named without its trailing "/" is that
+/// folder, unless prefix + "A-APT.TAB" exists; demo also makes the folder when nothing of that
+/// name exists (with or without the "/"). Throws std::runtime_error when it cannot be made.
+std::string write_prefix(const std::string& prefix, bool make) {
+  namespace platform = renewals::platform;
+  if (prefix.empty()) return prefix;
+  const bool named_as_folder = prefix.back() == '/';
+  if (!named_as_folder && platform::path_exists(renewals::data::building_table_name(prefix))) return prefix;
+  if (!named_as_folder && platform::is_folder(prefix)) return prefix + "/";
+  if (!make || (!named_as_folder && platform::path_exists(prefix))) return prefix;
+  if (!named_as_folder || !platform::is_folder(prefix)) {
+    if (const std::string reason = platform::make_folders(prefix); !reason.empty()) {
+      throw std::runtime_error("cannot make the folder " + prefix + ": " + reason);
+    }
+  }
+  return named_as_folder ? prefix : prefix + "/";
 }
 
 }  // namespace
@@ -106,7 +126,8 @@ int main(int argc, char** argv) {
   CLI::App app{
       "renewals-data: the shared data files of the renewals program as JSON, and a demo office.\n"
       "PREFIX is the data path prefix, used as the program uses it: file names are appended\n"
-      "with no separator added (write \"demo/\" for a directory). Files are read with shared\n"
+      "with no separator added, but a folder named without its trailing slash is that folder\n"
+      "(demo makes it when it is missing). Files are read with shared\n"
       "locks and written with exclusive locks (fcntl open file description locks, as the\n"
       "program takes them); a file locked by another program is refused and nothing is\n"
       "written, and so is a symbolic link of another user.\n"
@@ -114,6 +135,7 @@ int main(int argc, char** argv) {
       "regular file (a folder, a named pipe, a device)."};
   app.footer(format_help);
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("renewals-data ") + renewals::version, "Shows the version and exits");
 
   std::string prefix;
   std::optional<int> building;
@@ -149,7 +171,7 @@ int main(int argc, char** argv) {
                           "mode in ") +
                   demo::expiry_answer + " (expiry code " + std::to_string(demo::expiry_code) +
                   "). Refuses when any file it would write exists, unless --force.");
-  demo_cmd->add_option("PREFIX", prefix, "data path prefix")->required();
+  demo_cmd->add_option("PREFIX", prefix, "data path prefix; a folder that is missing is made")->required();
   demo_cmd->add_flag("--force", force, "replace the files of an existing office");
   bool full = false;
   int full_buildings = full::max_buildings;
@@ -165,13 +187,16 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // --help and --version end with status 0; a bad command line with status 2, as the
+    // program's does.
+    if (e.get_exit_code() == 0) return app.exit(e);
+    return fail(std::string(e.what()) + " (renewals-data --help lists the commands)", 2);
   }
 
   try {
     if (*dump) {
       auto files = renewals::platform::posix_file_system();
-      const Json json = office_to_json(read_office(*files, prefix, building));
+      const Json json = office_to_json(read_office(*files, renewals::data::office_prefix(prefix), building));
       const std::string text = json.dump(1, ' ', false, Json::error_handler_t::strict) + "\n";
       if (output == "-") {
         std::cout << text << std::flush;
@@ -194,8 +219,10 @@ int main(int argc, char** argv) {
         return fail(input + ": " + e.what());
       }
       const std::vector<std::string> names = check_office_json(json);
-      write_files(prefix, names, [&](std::size_t i) { return file_from_json(json["files"][i]).bytes; });
+      write_files(write_prefix(prefix, false), names,
+                  [&](std::size_t i) { return file_from_json(json["files"][i]).bytes; });
     } else if (*demo_cmd) {
+      prefix = write_prefix(prefix, true);
       const std::vector<FileImage> office = full ? std::vector<FileImage>{} : demo_office();
       std::vector<std::string> names = full_office_names(full_buildings);
       if (!full) {

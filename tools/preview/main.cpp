@@ -1,11 +1,16 @@
 // renewals-preview: what the program sent to the printer, as a PDF of the sheets.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
+#include "platform/printable.h"
+#include "platform/version.h"
 #include "preview/preview.h"
 
 namespace {
@@ -14,33 +19,65 @@ constexpr const char* description =
     "Reads what the program sent to the printer (FILE, or - for standard input) and writes a PDF\n"
     "showing each sheet as the printer puts it on paper: the regular printer's 14 7/8 inch\n"
     "fanfold at 10 characters and 6 lines per inch, or the PCL laser printer's US letter.\n"
-    "A stream holding an ESC is read as laser output, any other as regular output.\n\n"
+    "The bytes up to the first ESC are read as regular output, from there as laser output;\n"
+    "text with no ESC after a laser run's closing reset is regular output again.\n\n"
     "Exit status: 0 when every byte was understood; 1 when the PDF was written but some\n"
-    "sequence or byte was not (each is named on standard error with its byte offset);\n"
-    "2 when no PDF could be written.";
+    "sequence or byte was not (each kind is named once on standard error with its first byte\n"
+    "offset and its count); 2 when no PDF could be written (the file named by -o then stays\n"
+    "as it was).";
 
 constexpr int exit_unknown = 1;
 constexpr int exit_failure = 2;
 
-bool read_input(const std::string& name, std::string& bytes) {
-  if (name == "-") {
-    std::ostringstream all;
-    all << std::cin.rdbuf();
-    bytes = all.str();
-    return !std::cin.bad();
+namespace preview = renewals::preview;
+
+/// Opens the input without waiting on it (a FIFO with no writer yet), takes only what can be
+/// read as a stream, and copies it into `bytes` up to the largest printer output.
+bool read_input(const std::string& name, preview::PrintedBytes& bytes, std::string& error) {
+  int fd = STDIN_FILENO;
+  if (name != "-") {
+    fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      error = "cannot read " + name + ": " + std::strerror(errno);
+      return false;
+    }
   }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    error = "cannot read " + name + ": " + (S_ISDIR(st.st_mode) ? "it is a folder" : "not a file, pipe or device");
+    if (fd != STDIN_FILENO) ::close(fd);
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > preview::max_printer_output) {
+    error = "cannot read " + name + ": it holds " + std::to_string(st.st_size) + " bytes, more than the " +
+            std::to_string(preview::max_printer_output) + " of the largest printer output";
+    if (fd != STDIN_FILENO) ::close(fd);
+    return false;
+  }
+  if (fd != STDIN_FILENO) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  bool too_long = false;
+  const bool read = bytes.append_from(fd, preview::max_printer_output, too_long);
+  if (fd != STDIN_FILENO) ::close(fd);
+  if (too_long) {
+    error = "cannot read " + name + ": more than the " + std::to_string(preview::max_printer_output) +
+            " bytes of the largest printer output; not read further";
+    return false;
+  }
+  if (!read) {
+    error = "cannot read " + name + ": " + bytes.error();
+    return false;
+  }
+  return true;
 }
+
+std::string sheets_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " sheet" : " sheets"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  namespace preview = renewals::preview;
   std::string input;
   std::string printer;
+  bool verbose = false;
   preview::PreviewOptions options;
 
   CLI::App cli(description, "renewals-preview");
@@ -51,46 +88,59 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(preview::min_dpi, preview::max_dpi))
       ->capture_default_str();
   cli.add_option("--lines-per-page", options.lines_per_page,
-                 "Regular printer: lines of one sheet (84 for the New York form on 14 inch stationery)")
+                 "Regular printer: lines of one sheet (84: the New York form's 14 inch stationery, as the "
+                 "program's --preview; 66 for 11 inch paper)")
       ->check(CLI::Range(1, preview::max_lines_per_page))
       ->capture_default_str();
   cli.add_option("--background", options.background_png, "Scanned blank form (PNG) stretched under each sheet");
-  cli.add_option("--printer", printer, "Read the stream for this printer instead of detecting it")
+  cli.add_option("--printer", printer, "Read the whole stream for this printer instead of telling them apart")
       ->check(CLI::IsMember({"regular", "laser"}));
+  cli.add_option("--title", options.info.title, "Title of the PDF");
+  cli.add_flag("-v,--verbose", verbose, "Also name what the printer does with the program's own set-ups");
+  cli.set_version_flag("--version", std::string("renewals-preview ") + renewals::version,
+                       "Shows the version and exits");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e) == 0 ? 0 : exit_failure;
+    if (e.get_exit_code() == 0) return cli.exit(e);
+    std::cerr << "renewals-preview: " << renewals::platform::escape_controls(e.what())
+              << " (renewals-preview --help lists the options)\n";
+    return exit_failure;
   }
+  using renewals::platform::escape_controls;
   if (printer == "regular") options.printer = preview::PrinterKind::regular;
   if (printer == "laser") options.printer = preview::PrinterKind::laser;
 
-  std::string bytes;
-  if (!read_input(input, bytes)) {
-    std::cerr << "renewals-preview: cannot read " << input << "\n";
+  std::string error;
+  preview::PrintedBytes bytes;
+  if (!bytes.open(preview::folder_of(options.pdf_path), error) || !read_input(input, bytes, error)) {
+    std::cerr << "renewals-preview: " << escape_controls(error) << "\n";
     return exit_failure;
   }
 
   preview::PreviewReport report;
-  std::string error;
-  const bool written = preview::write_preview(bytes, options, report, error);
-  std::size_t problems = 0;
+  const bool written = bytes.write_preview({}, options, report, error);
   for (const preview::Diagnostic& d : report.diagnostics) {
-    const bool problem = d.severity == preview::Severity::problem;
-    problems += problem ? 1 : 0;
-    std::cerr << "renewals-preview: " << input << ": byte " << d.offset << ": " << (problem ? "" : "note: ")
-              << d.message << "\n";
+    if (d.severity == preview::Severity::detail && !verbose) continue;
+    std::cerr << "renewals-preview: " << escape_controls(input) << ": byte " << d.offset << ": "
+              << (d.severity == preview::Severity::problem ? "" : "note: ") << escape_controls(d.message);
+    if (d.count > 1) std::cerr << " (" << d.count << " times in all)";
+    std::cerr << "\n";
   }
   if (!written) {
-    std::cerr << "renewals-preview: " << error << "\n";
+    std::cerr << "renewals-preview: " << escape_controls(error) << "\n";
     return exit_failure;
   }
-  const char* kind = report.printer == preview::PrinterKind::laser ? "laser" : "regular";
-  std::cout << options.pdf_path << ": " << report.sheets << (report.sheets == 1 ? " sheet" : " sheets") << " from the "
-            << kind << " printer\n";
-  if (problems > 0) {
-    std::cerr << "renewals-preview: " << problems
-              << (problems == 1 ? " sequence or byte was" : " sequences or bytes were")
+  std::cout << escape_controls(options.pdf_path) << ": " << sheets_text(report.sheets);
+  if (report.regular_sheets > 0 && report.laser_sheets > 0) {
+    std::cout << ": " << report.regular_sheets << " from the regular printer, " << report.laser_sheets
+              << " from the laser printer\n";
+  } else {
+    std::cout << " from the " << (report.laser_sheets > 0 ? "laser" : "regular") << " printer\n";
+  }
+  if (report.problems > 0) {
+    std::cerr << "renewals-preview: " << report.problems
+              << (report.problems == 1 ? " sequence or byte was" : " sequences or bytes were")
               << " not understood; the preview shows the rest\n";
     return exit_unknown;
   }
