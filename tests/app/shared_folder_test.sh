@@ -55,6 +55,9 @@ session() {
 shows() {  # shows WHAT TEXT: the last session's screen showed TEXT
   grep -qF -- "$2" "$work/out" || fail "$1: the screen never showed [$2]"
 }
+says() {  # says WHAT TEXT: the last session's failure was told in these words (standard error)
+  grep -qF -- "$2" "$work/err" || fail "$1: standard error does not say [$2]: $(cat "$work/err")"
+}
 same() {  # same WHAT FILE1 FILE2
   cmp -s "$2" "$3" || fail "$1: $2 and $3 differ"
 }
@@ -82,6 +85,7 @@ group_links() {
   colleague "$work/p.prn" "$work/bashrc"
   session p "${mode1[@]}" E E
   shows "a printer file that is another user's link" "CHECK PRINTER. TYPE (R)ETRY OR (E)ND"
+  says "a printer file that is another user's link" "$work/p.prn: a link of another user"
   same "a printer file that is another user's link" "$work/bashrc" "$work/bashrc.before"
   # The operator's own link is the printer (LPT1.PRN -> a device): printed through.
   office own
@@ -96,6 +100,7 @@ group_links() {
   colleague "$work/t/A-APT.1" "$work/tenants"
   session t "${mode3[@]}" E E
   shows "a tenant file that is another user's link, updated" "FILE IN USE ( 70  10 ) TYPE (R)ETRY OR (E)ND"
+  says "a tenant file that is another user's link, updated" "$work/t/A-APT.1: a link of another user"
   same "a tenant file that is another user's link, updated" "$work/tenants" "$work/ref1/A-APT.1"
   rm -f "$work/t.prn"
   session t "${mode1[@]}" E
@@ -107,6 +112,7 @@ group_links() {
   colleague "$work/e/B-APT.LSE" "$work/letter"
   session e C3 E E
   shows "a letter text that is another user's link, edited" "FILE IN USE ( 70  22 ) TYPE (R)ETRY OR (E)ND"
+  says "a letter text that is another user's link, edited" "$work/e/B-APT.LSE: a link of another user"
   same "a letter text that is another user's link, edited" "$work/letter" "$work/ref1/B-APT.LSE"
 }
 
@@ -121,6 +127,7 @@ group_pipes() {
     mkfifo "$work/f/$file"
     session f "$@"
     shows "a named pipe as $file" "FILE IN USE ( 57  $location ) TYPE (R)ETRY OR (E)ND"
+    says "a named pipe as $file" "$work/f/$file: not a regular file"
     shows "a named pipe as $file, then E" "$menu_prompt"
   }
   piped A-APT.TAB 1 E E
@@ -135,6 +142,7 @@ group_pipes() {
   ln -s /dev/zero "$work/d/B-APT.1"
   session d "${mode1[@]}" E E
   shows "a device as a second file" "FILE IN USE ( 57  13 ) TYPE (R)ETRY OR (E)ND"
+  says "a device as a second file" "$work/d/B-APT.1: not a regular file"
 }
 
 group_damaged() {
