@@ -94,6 +94,11 @@ class PathPrinter final : public PrinterDevice {
     if (::close(fd) < 0 && errno != EINTR) throw OperationError(ErrorCode::printer_fault, failure_of(path_, errno));
   }
 
+  void abandon_job() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
  private:
   void open_device() {
     // The open never waits: a named pipe whose reader (a spooler) is not there would hold it
@@ -360,6 +365,11 @@ class PipePrinter final : public PrinterDevice {
                                          : "was ended by signal " + std::to_string(-status);
       throw OperationError(ErrorCode::printer_fault, "printer command " + command_ + " " + how + last_error_line());
     }
+    discard_copy();
+  }
+
+  void abandon_job() override {
+    finish();
     discard_copy();
   }
 

@@ -16,6 +16,10 @@ class PrinterDevice {
   /// Ends the run's print job: a pipe to a command is closed and the command waited for; a
   /// file or device is closed. The next write opens it again. Throws OperationError.
   virtual void end_job() = 0;
+  /// Gives up the run's print job after the operator ended a failure of it: nothing more of
+  /// it is sent (a command's copy of the job is thrown away, the command waited for), and the
+  /// next write starts a new job. Reports nothing.
+  virtual void abandon_job() {}
 };
 
 /// destination "|COMMAND": each job is piped into COMMAND run by /bin/sh -c.

@@ -79,6 +79,15 @@ class Printer {
   /// Throws away what was printed but not sent (a run abandoned in the middle of a page).
   void discard() { pending_.clear(); }
 
+  /// Gives up the print job after the operator ended a failure of the printer: what was not
+  /// sent is thrown away and the device starts a new job at the next page (a print command is
+  /// not given the abandoned job again).
+  void abandon_job() {
+    pending_.clear();
+    job_open_ = false;
+    device_.abandon_job();
+  }
+
   /// Every byte printed so far, sent or not yet sent.
   std::size_t bytes_printed() const { return bytes_sent_ + pending_.size(); }
 

@@ -155,6 +155,18 @@ std::optional<std::string> failed_job(const RunRecord& record, const std::option
          std::to_string(record.thru) + " FAILED: NOTHING OF IT MAY HAVE PRINTED";
 }
 
+/// After "E" at the error line: what the run printed but did not send is thrown away, and
+/// when it was the printer that failed, its print job is given up (a print command is not
+/// given the failed job again with the next run's pages).
+void abandon_failed_job(RunContext& context) {
+  const std::optional<ask::Failure>& failure = context.recovery.abandoned();
+  if (failure && is_printer_error(failure->code)) {
+    context.printer.abandon_job();
+  } else {
+    context.printer.discard();
+  }
+}
+
 /// Row 25 after a run that the operator ended at the error line: the last tenant printed and
 /// the answers that go on from the next one.
 std::string how_far(const RunRecord& record) {
@@ -326,7 +338,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       if (laser_used(last_mode(table, run), run)) printer::laser_reset(context.printer);
       context.printer.end_job();
     } catch (const ask::RunAbandoned&) {
-      context.printer.discard();
+      abandon_failed_job(context);
       if (auto line = failed_job(record, context.recovery.abandoned(), context.printer.resend())) summary = *line;
     }
 
@@ -364,7 +376,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       }
       summary = one_run(context, table[static_cast<std::size_t>(run.mode - 1)], record);
     } catch (const ask::RunAbandoned&) {
-      context.printer.discard();
+      abandon_failed_job(context);
       if (record.started) {
         summary = failed_job(record, context.recovery.abandoned(), context.printer.resend()).value_or(how_far(record));
       }

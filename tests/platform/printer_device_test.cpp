@@ -195,6 +195,31 @@ TEST_F(PrinterDeviceTest, ACommandThatEndsBeforeReadingThePageIsAFaultAtTheEndOf
 
 // What a command says on its standard error does not reach the screen: its last line names
 // the fault.
+// A job given up after a failure (the operator's "E") is not given to the command again: the
+// next write starts a new job with its own bytes only. A file printer is closed.
+TEST_F(PrinterDeviceTest, AnAbandonedJobIsNotGivenAgain) {
+  const std::string refused = path_ + ".refused";
+  std::ofstream(refused).put('x');
+  auto printer = open_printer("|cat > '" + path_ + ".spool'; test ! -e '" + refused + "' && cat '" + path_ +
+                              ".spool' >> '" + path_ + "'");
+  printer->write("OLD JOB\f");
+  EXPECT_THROW(printer->end_job(), OperationError);
+  printer->abandon_job();
+  std::remove(refused.c_str());
+  printer->write("NEW JOB\f");
+  printer->end_job();
+  EXPECT_EQ(contents(), "NEW JOB\f");
+  std::remove((path_ + ".spool").c_str());
+
+  std::remove(path_.c_str());
+  auto file = open_printer(path_);
+  file->write("PAGE 1\f");
+  file->abandon_job();
+  file->write("PAGE 2\f");
+  file->end_job();
+  EXPECT_EQ(contents(), "PAGE 1\fPAGE 2\f");
+}
+
 TEST_F(PrinterDeviceTest, TheCommandsLastErrorLineNamesTheFault) {
   auto printer = open_printer("|cat > /dev/null; echo 'lp: first line' >&2; echo 'lp: no such queue' >&2; exit 1");
   printer->write("x");
