@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "data/field.h"
 #include "data/file_names.h"
+#include "platform/error.h"
 
 namespace renewals::nonauto {
 
@@ -24,11 +26,28 @@ std::string shown_line(const std::string& line) {
   return shown;
 }
 
+namespace {
+
+// Reads record r whole: a record that the end of the file cuts, or that is not there, is a
+// damaged letter text (another program may be writing it): error 57, and "R" reads it again.
+void read_whole_record(platform::RecordFile& file, int r, layout::Record& record, ask::Recovery& recovery,
+                       ask::Location location) {
+  recovery.run(location, [&] {
+    const std::size_t present = file.read(r, record);
+    if (present < record.size()) {
+      throw OperationError(ErrorCode::device_io, "letter text record " + std::to_string(r) + " is " +
+                                                     (present == 0 ? "missing" : "cut by the end of the file"));
+    }
+  });
+}
+
+}  // namespace
+
 LetterText load_letter_text(platform::RecordFile& file, ask::Recovery& recovery, ask::Location read_location) {
   LetterText text;
   layout::Record record{};
   for (int r = 1; r <= layout::record_count; ++r) {
-    recovery.run(read_location, [&] { file.read(r, record); });
+    read_whole_record(file, r, record, recovery, read_location);
     for (int k = 1; k <= layout::lines_per_record; ++k) {
       text.line(layout::lines_per_record * (r - 1) + k) = data::get(record, layout::line(k));
     }
@@ -40,7 +59,7 @@ void save_letter_text(const LetterText& text, platform::RecordFile& file, ask::R
                       ask::Location read_location, ask::Location write_location) {
   layout::Record record{};
   for (int r = 1; r <= layout::record_count; ++r) {
-    recovery.run(read_location, [&] { file.read(r, record); });
+    read_whole_record(file, r, record, recovery, read_location);
     for (int k = 1; k <= layout::lines_per_record; ++k) {
       data::set(record, layout::line(k), text.line(layout::lines_per_record * (r - 1) + k));
     }

@@ -38,18 +38,19 @@ struct LetterText {
   void set_line(int n, std::string_view text);
 };
 
-/// A line as it is printed or shown: the stored bytes, with a zero byte (a line of a record
-/// beyond the end of a short file) shown as a blank.
+/// A line as it is printed or shown: the stored bytes, with a zero byte shown as a blank.
 std::string shown_line(const std::string& line);
 
 /// Load letter text: records 1 to 7 of the open file, each read through the recovery at
-/// read_location, give lines 7(r-1)+1 to 7r. A record beyond the end of the file reads as
-/// zero bytes (its lines print as blanks).
+/// read_location, give lines 7(r-1)+1 to 7r. A file shorter than its seven records is
+/// damaged: the record that the end of the file cuts, or that is missing, is a failure with
+/// code 57 at read_location ("R" reads it again), never lines of zero bytes.
 LetterText load_letter_text(platform::RecordFile& file, ask::Recovery& recovery, ask::Location read_location);
 
-/// Save letter text: for records 1 to 7, reads the record (at read_location), sets its seven
-/// lines and writes it back (at write_location), so that byte 511 of each record keeps its
-/// value. A failure repeated by "R" repeats only the failed read or write.
+/// Save letter text: for records 1 to 7, reads the record (at read_location; a record cut or
+/// missing fails as in load_letter_text), sets its seven lines and writes it back (at
+/// write_location), so that byte 511 of each record keeps its value. A failure repeated by "R"
+/// repeats only the failed read or write.
 void save_letter_text(const LetterText& text, platform::RecordFile& file, ask::Recovery& recovery,
                       ask::Location read_location, ask::Location write_location);
 

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "platform/error.h"
+#include "platform/file_open.h"
 #include "platform/signals.h"
 
 extern char** environ;
@@ -80,37 +81,44 @@ class PathPrinter final : public PrinterDevice {
     }
     ::close(fd_);
     fd_ = -1;
-    const ErrorCode code = error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault;
-    throw OperationError(code, "cannot write to printer " + path_ + ": " + reason(error));
+    const bool full = error == ENOSPC || error == EDQUOT;
+    const ErrorCode code = full ? ErrorCode::printer_no_paper : ErrorCode::printer_fault;
+    // A device that is full is out of paper; a printer file, on a full disk.
+    throw OperationError(code, full && !regular_ ? path_ + ": out of paper" : failure_of(path_, error));
   }
 
   void end_job() override {
     if (fd_ < 0) return;
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) < 0 && errno != EINTR) {
-      throw OperationError(ErrorCode::printer_fault, "cannot close printer " + path_ + ": " + reason(errno));
-    }
+    if (::close(fd) < 0 && errno != EINTR) throw OperationError(ErrorCode::printer_fault, failure_of(path_, errno));
+  }
+
+  void abandon_job() override {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
   }
 
  private:
   void open_device() {
-    // A named pipe whose reader (a spooler) is not there would hold the open until one comes:
-    // it is opened without waiting, and then written as usual. (Only a pipe: a printer device
-    // opened so would not report that it is off line.)
+    // The open never waits: a named pipe whose reader (a spooler) is not there would hold it
+    // until one comes, so every path is opened without blocking and written as usual after;
+    // only a printer device, which opened so would not report that it is off line, is opened
+    // as it is. A symbolic link is followed only when it is the operator's or root's.
     struct stat st {};
-    const bool fifo = ::stat(path_.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-    do {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0), 0644);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) {
-      throw OperationError(
-          ErrorCode::printer_timeout,
-          "cannot open printer " + path_ + ": " + (errno == ENXIO ? std::string("nothing reads it") : reason(errno)));
+    const bool device = ::stat(path_.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    const Opened opened =
+        open_file(path_, O_WRONLY | O_APPEND | O_CREAT | (device ? 0 : O_NONBLOCK), 0644, Links::only_own);
+    if (opened.fd < 0) {
+      // A named pipe that nobody reads refuses a write-only open without blocking.
+      throw OperationError(ErrorCode::printer_timeout, opened.error == ENXIO && !device
+                                                           ? path_ + ": nothing reads it"
+                                                           : failure_of(path_, opened.error));
     }
-    if (fifo) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-    struct stat opened {};
-    regular_ = ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode);
+    fd_ = opened.fd;
+    if (!device) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    struct stat at_open {};
+    regular_ = ::fstat(fd_, &at_open) == 0 && S_ISREG(at_open.st_mode);
   }
 
   std::string path_;
@@ -357,6 +365,11 @@ class PipePrinter final : public PrinterDevice {
                                          : "was ended by signal " + std::to_string(-status);
       throw OperationError(ErrorCode::printer_fault, "printer command " + command_ + " " + how + last_error_line());
     }
+    discard_copy();
+  }
+
+  void abandon_job() override {
+    finish();
     discard_copy();
   }
 

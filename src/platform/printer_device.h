@@ -16,10 +16,23 @@ class PrinterDevice {
   /// Ends the run's print job: a pipe to a command is closed and the command waited for; a
   /// file or device is closed. The next write opens it again. Throws OperationError.
   virtual void end_job() = 0;
+  /// Gives up the run's print job after the operator ended a failure of it: nothing more of
+  /// it is sent (a command's copy of the job is thrown away, the command waited for), and the
+  /// next write starts a new job. Reports nothing.
+  virtual void abandon_job() {}
 };
 
 /// destination "|COMMAND": each job is piped into COMMAND run by /bin/sh -c.
-/// Otherwise a path (file or device), opened for appending at the first write of a job.
+/// Otherwise a path (file or device), opened for appending at the first write of a job
+/// (created with mode 0644 less the umask), without waiting (a named pipe that nobody reads
+/// is not ready), and never through a symbolic link of another user: only one of the
+/// operator's or root's (LPT1.PRN -> /dev/usb/lp0), whose target is no link again. A path's
+/// failures read as the path, a colon and the reason in words (platform/file_open.h):
+///   LPT1.PRN: a link of another user        (24, cannot be opened; also "a link to a link",
+///                                            "no such folder", "no permission")
+///   /srv/spool/LPT1: nothing reads it        (24: a named pipe without its reader)
+///   LPT1.PRN: the disk is full               (27: a printer file; a device: "out of paper")
+///   /dev/usb/lp0: an input/output error      (25: any other failed write or close)
 std::unique_ptr<PrinterDevice> open_printer(const std::string& destination);
 
 }  // namespace renewals::platform

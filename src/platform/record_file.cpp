@@ -9,42 +9,52 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/file_open.h"
 #include "platform/signals.h"
 
 namespace renewals::platform {
 
 namespace {
 
-std::string describe(const std::string& what, const std::string& path, int err) {
-  return what + " " + path + ": " + std::strerror(err);
+// "PATH: REASON (record N)".
+std::string failure_at(const std::string& path, int err, int recno) {
+  return failure_of(path, err) + " (record " + std::to_string(recno) + ")";
 }
 
 ErrorCode open_error_code(int err) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR: return ErrorCode::file_not_found;
+    case ENOTDIR:
+    case no_such_folder:
+    case link_to_missing_file: return ErrorCode::file_not_found;
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: return ErrorCode::permission_denied;
+    case ETXTBSY:
+    case link_of_another_user:
+    case link_to_link:
+    case held_by_another_program: return ErrorCode::permission_denied;
     default: return ErrorCode::device_io;
   }
 }
 
-ErrorCode lock_error_code(int err) {
-  return (err == EAGAIN || err == EACCES) ? ErrorCode::permission_denied : ErrorCode::device_io;
+ErrorCode write_error_code(int err) {
+  return (err == ENOSPC || err == EDQUOT || err == EFBIG) ? ErrorCode::disk_full : ErrorCode::device_io;
 }
 
-ErrorCode write_error_code(int err) {
-  return (err == ENOSPC || err == EDQUOT) ? ErrorCode::disk_full : ErrorCode::device_io;
+[[noreturn]] void throw_open_failure(const std::string& path, int err) {
+  if (err == not_regular_file || err == EISDIR) throw NotRegularFile(path);
+  throw OperationError(open_error_code(err), failure_of(path, err));
 }
 
 // Locks the whole file, however long it grows, without waiting: type F_RDLCK (shared) or
@@ -55,7 +65,32 @@ int lock_whole_file(int fd, short type) {
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;
-  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+  return errno == EAGAIN || errno == EACCES ? held_by_another_program : errno;
+}
+
+// Opens path for reading (O_RDONLY) or for reading and writing (O_RDWR, links only of this
+// user or root) without waiting on a named pipe or a device, checks that it is a regular file,
+// and clears O_NONBLOCK again. Throws OperationError.
+int open_regular(const std::string& path, int access, Links links) {
+  const Opened opened = open_file(path, access | O_NONBLOCK, 0, links);
+  if (opened.fd < 0) throw_open_failure(path, opened.error);
+  struct stat st {};
+  if (::fstat(opened.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(opened.fd);
+    throw NotRegularFile(path);
+  }
+  ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+  return opened.fd;
+}
+
+// Locks the file open as fd as the convention says, or closes it and throws.
+void lock_or_throw(int fd, short type, const std::string& path) {
+  if (const int err = lock_whole_file(fd, type); err != 0) {
+    ::close(fd);
+    const ErrorCode code = err == held_by_another_program ? ErrorCode::permission_denied : ErrorCode::device_io;
+    throw OperationError(code, failure_of(path, err));
+  }
 }
 
 // Read-ahead block of a file: the bytes of the file from offset cache_start_, cache_valid_ of
@@ -80,9 +115,9 @@ class PosixRecordFile final : public RecordFile {
     check_open();
     check_size(buffer.size());
     const off_t offset = record_offset(recno);
-    if (record_length_ > block_size) return read_direct(offset, buffer);
+    if (record_length_ > block_size) return read_direct(offset, buffer, recno);
     const auto off = static_cast<std::uint64_t>(offset);
-    if (!cached(off)) fill(off);
+    if (!cached(off)) fill(off, recno);
     const std::size_t from = static_cast<std::size_t>(off - cache_start_);
     const std::size_t have = from < cache_valid_ ? std::min(cache_valid_ - from, buffer.size()) : 0;
     std::memcpy(buffer.data(), cache_.get() + from, have);
@@ -107,13 +142,11 @@ class PosixRecordFile final : public RecordFile {
         const int err = errno;
         cache_valid_ = 0;  // the file's content at this place is now unknown
         has_cache_ = false;
-        throw OperationError(write_error_code(err),
-                             describe("write record " + std::to_string(recno) + " of", path_, err));
+        throw OperationError(write_error_code(err), failure_at(path_, err, recno));
       }
       if (n == 0) {
         has_cache_ = false;
-        throw OperationError(ErrorCode::disk_full,
-                             "write record " + std::to_string(recno) + " of " + path_ + ": nothing written");
+        throw OperationError(ErrorCode::disk_full, failure_at(path_, ENOSPC, recno));
       }
       dirty_ = true;
       done += static_cast<std::size_t>(n);
@@ -124,7 +157,7 @@ class PosixRecordFile final : public RecordFile {
     check_open();
     if (::fdatasync(fd_) != 0) {
       const int err = errno;
-      throw OperationError(write_error_code(err), describe("flush", path_, err));
+      throw OperationError(write_error_code(err), failure_of(path_, err));
     }
     dirty_ = false;
   }
@@ -136,7 +169,7 @@ class PosixRecordFile final : public RecordFile {
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) {
       const int err = errno;
-      throw OperationError(ErrorCode::device_io, describe("close", path_, err));
+      throw OperationError(ErrorCode::device_io, failure_of(path_, err));
     }
   }
 
@@ -144,7 +177,7 @@ class PosixRecordFile final : public RecordFile {
 
  private:
   void check_open() const {
-    if (fd_ < 0) throw OperationError(ErrorCode::device_io, path_ + ": file is closed");
+    if (fd_ < 0) throw OperationError(ErrorCode::device_io, path_ + ": already closed");
   }
 
   void check_size(std::size_t size) const {
@@ -156,20 +189,20 @@ class PosixRecordFile final : public RecordFile {
 
   off_t record_offset(int recno) const {
     if (recno < 1) {
-      throw OperationError(ErrorCode::device_io, path_ + ": bad record number " + std::to_string(recno));
+      throw OperationError(ErrorCode::device_io, path_ + ": no record " + std::to_string(recno));
     }
     return static_cast<off_t>(recno - 1) * static_cast<off_t>(record_length_);
   }
 
   // Reads buffer.size() bytes at offset; bytes beyond the end of the file are zero.
-  std::size_t read_direct(off_t offset, std::span<std::uint8_t> buffer) {
+  std::size_t read_direct(off_t offset, std::span<std::uint8_t> buffer, int recno) {
     std::size_t done = 0;
     while (done < buffer.size()) {
       const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
       if (n < 0) {
         if (errno == EINTR) continue;
         const int err = errno;
-        throw OperationError(ErrorCode::device_io, describe("read", path_, err));
+        throw OperationError(ErrorCode::device_io, failure_at(path_, err, recno));
       }
       if (n == 0) break;  // end of file
       done += static_cast<std::size_t>(n);
@@ -178,12 +211,15 @@ class PosixRecordFile final : public RecordFile {
     return done;
   }
 
-  // Whether the record at offset lies wholly inside the cached block.
+  // Whether the record at offset lies wholly inside the bytes of the cached block. A record
+  // that the end of the file cut when the block was read is read from the file again: another
+  // program may have written the rest of it since (the operator's "R" reads it again).
   bool cached(std::uint64_t offset) const {
-    return has_cache_ && offset >= cache_start_ && offset + record_length_ <= cache_start_ + block_size;
+    return has_cache_ && offset >= cache_start_ && offset + record_length_ <= cache_start_ + cache_valid_;
   }
 
-  void fill(std::uint64_t offset) {
+  // Reads the block of the record recno at offset.
+  void fill(std::uint64_t offset, int recno) {
     std::uint64_t start = offset / block_size * block_size;
     if (offset + record_length_ > start + block_size) start = offset;  // a record across a block edge
     // Left uninitialised: only the bytes read are ever used.
@@ -195,7 +231,7 @@ class PosixRecordFile final : public RecordFile {
       if (n < 0) {
         if (errno == EINTR) continue;
         const int err = errno;
-        throw OperationError(ErrorCode::device_io, describe("read", path_, err));
+        throw OperationError(ErrorCode::device_io, failure_at(path_, err, recno));
       }
       if (n == 0) break;
       done += static_cast<std::size_t>(n);
@@ -235,108 +271,206 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length, OpenMode mode) override {
     if (record_length == 0) throw std::invalid_argument("record length 0 for " + path);
-    const int flags = (mode == OpenMode::read_write ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-    int fd;
-    do {
-      fd = ::open(path.c_str(), flags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      const int err = errno;
-      throw OperationError(open_error_code(err), describe("open", path, err));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      throw OperationError(ErrorCode::device_io, "open " + path + ": not a regular file");
-    }
-    if (const int err = lock_whole_file(fd, mode == OpenMode::read_write ? F_WRLCK : F_RDLCK); err != 0) {
-      ::close(fd);
-      throw OperationError(lock_error_code(err), describe("lock", path, err));
-    }
+    const bool writes = mode == OpenMode::read_write;
+    const int fd = open_regular(path, writes ? O_RDWR : O_RDONLY, writes ? Links::only_own : Links::follow);
+    lock_or_throw(fd, writes ? F_WRLCK : F_RDLCK, path);
     return std::make_unique<PosixRecordFile>(fd, path, record_length, mode);
   }
 };
 
 }  // namespace
 
+NotRegularFile::NotRegularFile(const std::string& path)
+    : OperationError(ErrorCode::device_io, failure_of(path, not_regular_file)) {}
+
 std::unique_ptr<FileSystem> posix_file_system() { return std::make_unique<PosixFileSystem>(); }
 
 // ---- whole-file writer ----------------------------------------------------------------------
 
+namespace {
+
+// Creates a new file exclusively as path + suffix + "-" + six random letters and digits.
+// Returns its descriptor and sets name; throws OperationError naming `shown`.
+int create_unique(const std::string& path, const std::string& suffix, mode_t mode, const std::string& shown,
+                  std::string& name) {
+  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  for (int round = 0; round < 100; ++round) {
+    std::string candidate = path + suffix + "-";
+    for (int i = 0; i < 6; ++i) candidate += letters[random() % (sizeof letters - 1)];
+    const Opened opened = open_file(candidate, O_RDWR | O_CREAT | O_EXCL, mode, Links::only_own);
+    if (opened.fd >= 0) {
+      name = std::move(candidate);
+      return opened.fd;
+    }
+    if (opened.error == EEXIST) continue;
+    throw OperationError(
+        opened.error == ENOSPC || opened.error == EDQUOT ? ErrorCode::disk_full : open_error_code(opened.error),
+        failure_of(shown, opened.error));
+  }
+  throw OperationError(ErrorCode::device_io, failure_of(shown, EEXIST));
+}
+
+// Flushes the folder of path, so that a name just given or removed stays after a crash.
+void sync_folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
 WholeFileWriter WholeFileWriter::open(const std::string& path) {
-  // A new file is created exclusively, so that the file is known to be this open's own when
-  // the lock is refused; an existing one is opened as it is, never truncated by the open.
-  bool created = true;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
-    do {
-      fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+  try {
+    const int fd = open_regular(path, O_RDWR, Links::only_own);
+    lock_or_throw(fd, F_WRLCK, path);
+    return WholeFileWriter(fd, path, path, false);
+  } catch (const NotRegularFile&) {
+    throw;
+  } catch (const OperationError& error) {
+    if (error.code() != ErrorCode::file_not_found) throw;
+    // Missing: a new file, unless something is at the name (a link to a missing file).
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) throw;
   }
-  if (fd < 0) {
-    const int err = errno;
-    throw OperationError(open_error_code(err), describe("create", path, err));
-  }
-  WholeFileWriter file(fd, path, created);
+  std::string written;
+  const int fd = create_unique(path, ".new", 0666, path, written);
+  WholeFileWriter file(fd, path, written, true);
   if (const int err = lock_whole_file(fd, F_WRLCK); err != 0) {
     file.abandon();
-    throw OperationError(lock_error_code(err), describe("lock", path, err));
+    throw OperationError(ErrorCode::permission_denied, failure_of(path, err));
   }
   return file;
 }
 
-WholeFileWriter::WholeFileWriter(int fd, std::string path, bool created)
-    : fd_(fd), path_(std::move(path)), created_(created) {}
+WholeFileWriter WholeFileWriter::create_beside(const std::string& path, const std::string& suffix) {
+  std::string written;
+  const int fd = create_unique(path, suffix, 0600, path + suffix, written);
+  // Its name is its own from the start: withdraw() removes it, abandon() keeps it.
+  WholeFileWriter file(fd, written, written, true);
+  file.published_ = true;
+  return file;
+}
+
+WholeFileWriter::WholeFileWriter(int fd, std::string path, std::string written_path, bool created)
+    : fd_(fd), path_(std::move(path)), written_path_(std::move(written_path)), created_(created) {}
 
 WholeFileWriter::WholeFileWriter(WholeFileWriter&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), created_(other.created_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      written_path_(std::move(other.written_path_)),
+      created_(other.created_),
+      published_(other.published_) {}
 
 WholeFileWriter& WholeFileWriter::operator=(WholeFileWriter&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    abandon();
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    written_path_ = std::move(other.written_path_);
     created_ = other.created_;
+    published_ = other.published_;
   }
   return *this;
 }
 
-WholeFileWriter::~WholeFileWriter() {
-  if (fd_ >= 0) ::close(fd_);
+WholeFileWriter::~WholeFileWriter() { abandon(); }
+
+namespace {
+
+[[noreturn]] void closed(const std::string& path) {
+  throw OperationError(ErrorCode::device_io, path + ": already closed");
+}
+
+}  // namespace
+
+std::uint64_t WholeFileWriter::size() const {
+  if (fd_ < 0) closed(path_);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throw OperationError(ErrorCode::device_io, failure_of(path_, errno));
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void WholeFileWriter::read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
+  if (fd_ < 0) closed(path_);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw OperationError(ErrorCode::device_io, failure_of(written_path_, errno));
+    if (n == 0) throw OperationError(ErrorCode::device_io, written_path_ + ": shorter than it was");
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void WholeFileWriter::reserve(std::uint64_t length) {
+  if (fd_ < 0) closed(path_);
+  if (length == 0) return;
+  int err = 0;
+  do {
+    err = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0 ? 0 : errno;
+  } while (err == EINTR);
+  // A file system that cannot reserve without growing the file: the portable call (which
+  // extends it with zeros up to length), as the writing would.
+  if (err == EOPNOTSUPP) err = ::posix_fallocate(fd_, 0, static_cast<off_t>(length));
+  if (err == EOPNOTSUPP || err == EINVAL) return;  // nothing to reserve with: the writing tells
+  if (err != 0) throw OperationError(write_error_code(err), failure_of(path_, err));
 }
 
 void WholeFileWriter::truncate(std::uint64_t size) {
-  if (fd_ < 0) throw OperationError(ErrorCode::device_io, path_ + ": file is closed");
+  if (fd_ < 0) closed(path_);
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     const int err = errno;
-    throw OperationError(write_error_code(err), describe("truncate", path_, err));
+    throw OperationError(write_error_code(err), failure_of(path_, err));
   }
 }
 
 void WholeFileWriter::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0) throw OperationError(ErrorCode::device_io, path_ + ": file is closed");
+  if (fd_ < 0) closed(path_);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int err = n < 0 ? errno : ENOSPC;  // nothing written: the disk took no more
-      throw OperationError(write_error_code(err), describe("write", path_, err));
+      throw OperationError(write_error_code(err), failure_of(path_, err));
     }
     done += static_cast<std::size_t>(n);
   }
 }
 
 void WholeFileWriter::sync() {
-  if (fd_ < 0) throw OperationError(ErrorCode::device_io, path_ + ": file is closed");
+  if (fd_ < 0) closed(path_);
   if (::fdatasync(fd_) != 0) {
     const int err = errno;
-    throw OperationError(write_error_code(err), describe("flush", path_, err));
+    throw OperationError(write_error_code(err), failure_of(path_, err));
   }
+}
+
+void WholeFileWriter::publish(AtName at_name) {
+  if (!created_ || published_) return;
+  if (fd_ < 0) closed(path_);
+  int err = 0;
+  if (at_name == AtName::replace) {
+    if (::rename(written_path_.c_str(), path_.c_str()) != 0) err = errno;
+  } else if (::renameat2(AT_FDCWD, written_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) != 0) {
+    err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+      // A file system without the exclusive rename: a second name, then the first one goes.
+      err = ::link(written_path_.c_str(), path_.c_str()) == 0 ? 0 : errno;
+      if (err == 0) ::unlink(written_path_.c_str());
+    }
+  }
+  if (err == EEXIST) {
+    throw OperationError(ErrorCode::permission_denied, path_ + ": created by another program meanwhile");
+  }
+  if (err != 0) throw OperationError(write_error_code(err), failure_of(path_, err));
+  published_ = true;
+  written_path_ = path_;
+  sync_folder(path_);
 }
 
 void WholeFileWriter::close() {
@@ -344,14 +478,43 @@ void WholeFileWriter::close() {
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && errno != EINTR) {
     const int err = errno;
-    throw OperationError(ErrorCode::device_io, describe("close", path_, err));
+    throw OperationError(ErrorCode::device_io, failure_of(path_, err));
   }
 }
 
 void WholeFileWriter::abandon() noexcept {
-  if (fd_ < 0) return;
-  ::close(std::exchange(fd_, -1));
-  if (created_) ::unlink(path_.c_str());
+  if (created_ && !published_ && !written_path_.empty()) {
+    ::unlink(written_path_.c_str());
+    written_path_.clear();
+  }
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+void WholeFileWriter::withdraw() noexcept {
+  if (created_ && published_ && fd_ >= 0) {
+    struct stat mine {};
+    struct stat named {};
+    if (::fstat(fd_, &mine) == 0 && ::lstat(path_.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
+        mine.st_dev == named.st_dev) {
+      ::unlink(path_.c_str());
+      sync_folder(path_);
+    }
+  }
+  abandon();
+}
+
+void replace_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::string written;
+  const int fd = create_unique(path, ".new", 0666, path, written);
+  WholeFileWriter file(fd, path, written, true);
+  struct stat old {};
+  if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid()) {
+    ::fchmod(fd, old.st_mode & 0777);
+  }
+  file.write(0, bytes);
+  file.sync();
+  file.publish(WholeFileWriter::AtName::replace);
+  file.close();
 }
 
 }  // namespace renewals::platform

@@ -1,5 +1,21 @@
 // Fixed-length random-access record files shared with the other programs of the office, and
 // such a file written whole.
+//
+// Every failure is an OperationError whose text, shown to the operator under the error line,
+// is the file's path, a colon and the reason in words (platform/file_open.h), and for a
+// record read or written the record's number:
+//   /srv/office/A-APT.3: no such file                      (error 53)
+//   /srv/office/A-APT.3: no such folder                    (53: the folder part is missing)
+//   /srv/office/A-APT.3: a link to a missing file          (53)
+//   /srv/office/A-APT.3: held by another program           (70: its lock is taken)
+//   /srv/office/A-APT.3: no permission                     (70; also "a read-only disk")
+//   /srv/office/A-APT.3: a link of another user            (70: a file written, see below)
+//   /srv/office/A-APT.3: a link to a link                  (70)
+//   /srv/office/A-APT.3: not a regular file                (57: a folder, a named pipe, a device)
+//   /srv/office/A-APT.3: an input/output error (record 14) (57)
+//   /srv/office/A-APT.3: the disk is full (record 14)      (61; also "the disk quota is used
+//                                                          up", "the file is too large")
+// Other errors of the system read as the system words them, in lower case.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +23,8 @@
 #include <memory>
 #include <span>
 #include <string>
+
+#include "platform/error.h"
 
 namespace renewals::platform {
 
@@ -16,8 +34,18 @@ namespace renewals::platform {
 /// Locks are open file description locks (fcntl F_OFD_SETLK) on the whole file, taken at
 /// open and released at close. A conflicting lock held by another program makes the open fail
 /// with ErrorCode::permission_denied; a missing file fails with ErrorCode::file_not_found.
-/// FileSystem::open never creates a file; WholeFileWriter below does.
+/// No open waits: a named pipe or a device is opened without blocking and refused as no
+/// regular file (NotRegularFile). A file opened read_write is never reached through a
+/// symbolic link of another user (only through one of this user's or root's), nor through a
+/// link to a link. FileSystem::open never creates a file; WholeFileWriter below does.
 enum class OpenMode { shared_read, read_write };
+
+/// The failure of an open whose path names no regular file (a folder, a named pipe, a device):
+/// error 57, "PATH: not a regular file".
+class NotRegularFile : public OperationError {
+ public:
+  explicit NotRegularFile(const std::string& path);
+};
 
 class RecordFile {
  public:
@@ -59,28 +87,50 @@ class FileSystem {
 /// The operating system's files, with the locking convention above.
 std::unique_ptr<FileSystem> posix_file_system();
 
-/// A shared file opened to be written whole from its first byte, as a dump of the office is
-/// loaded back: an existing file, or a new one that the open creates (mode 0666 less the
-/// umask), held under the exclusive lock of the convention above from the open to the close.
-/// The open changes nothing in an existing file, so that a file another program holds is never
-/// emptied: its old content goes only with truncate(), once the lock is held. Each step below
-/// throws OperationError; the file is written by truncate, write, sync and close in turn.
+/// A file of the office written whole, as a dump of the office is loaded back: an existing
+/// regular file rewritten in place (its owner, its mode and the inode that other programs hold
+/// open stay), or a new file written under a temporary name beside its own (PATH.new-XXXXXX,
+/// mode 0666 less the umask) that takes its name only at publish(). Either is held under the
+/// exclusive lock of the convention above from the open to the close. Nothing of an existing
+/// file changes before write(): the caller can keep a copy of it first (read()), reserve the
+/// room its new content needs (reserve()) and put the copy back when anything fails. Each
+/// operation below throws OperationError worded as the record files' failures are.
 class WholeFileWriter {
  public:
-  /// Opens path for writing, creating it when missing, and locks it exclusively without
-  /// waiting. A file locked by another program: ErrorCode::permission_denied, and a file that
-  /// this open created is removed again; a missing folder: ErrorCode::file_not_found.
+  /// What publish() does when a file has come to the name meanwhile.
+  enum class AtName { keep, replace };
+
+  /// Opens path to be rewritten when it exists, else prepares the new file beside it; locks
+  /// it exclusively without waiting, and never waits on the open. Refused: a path that is
+  /// no regular file (NotRegularFile), a link of another user or a link to a link
+  /// (permission_denied), a link to a missing file (file_not_found), a file locked by another
+  /// program (permission_denied); a missing folder: file_not_found.
   static WholeFileWriter open(const std::string& path);
+  /// A new file beside path under a name of its own (a copy kept while path is rewritten):
+  /// PATH + suffix + "-XXXXXX", created exclusively with mode 0600. path() is that name;
+  /// abandon() and the destructor keep the file, withdraw() removes it.
+  static WholeFileWriter create_beside(const std::string& path, const std::string& suffix);
 
   WholeFileWriter(WholeFileWriter&& other) noexcept;
   WholeFileWriter& operator=(WholeFileWriter&& other) noexcept;
-  /// Closes a file not yet closed, without flushing it and reporting nothing.
+  /// Closes a file not yet closed, without flushing it and reporting nothing; a temporary file
+  /// not published is removed.
   ~WholeFileWriter();
 
+  /// The name the file has, or takes at publish().
   const std::string& path() const { return path_; }
-  /// Whether the open created the file.
+  /// The name the file is written under: path(), or the temporary name of a new file.
+  const std::string& written_path() const { return written_path_; }
+  /// Whether the file is new (written under a temporary name until publish()).
   bool created() const { return created_; }
 
+  /// The file's size now.
+  std::uint64_t size() const;
+  /// Reads bytes.size() bytes at offset; a file that ends before them: ErrorCode::device_io.
+  void read(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
+  /// Reserves the disk room of the first length bytes without changing the file's size, so
+  /// that writing them cannot find the disk full. Disk full: ErrorCode::disk_full.
+  void reserve(std::uint64_t length);
   /// Cuts or extends the file to size bytes: truncate(0) empties it.
   void truncate(std::uint64_t size);
   /// Writes bytes at offset (a short write is retried for the rest). Disk full:
@@ -88,18 +138,35 @@ class WholeFileWriter {
   void write(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   /// Flushes what was written to the disk (fdatasync).
   void sync();
+  /// A new file takes its name (the folder flushed after): with AtName::keep unless a file,
+  /// or a link, has come to it meanwhile (permission_denied, the new file stays under its
+  /// temporary name); with AtName::replace whatever is there is replaced, never written
+  /// through. A file that was not created: nothing happens.
+  void publish(AtName at_name);
   /// Closes the file, releasing its lock.
   void close();
-  /// Gives the file up before anything is written: closes it, reporting nothing, and removes
-  /// it when this open created it.
+  /// Gives the file up: closes it, reporting nothing, and removes a temporary file not
+  /// published.
   void abandon() noexcept;
+  /// Gives up a new file that has its name (published, or made by create_beside): the name is
+  /// removed again when it still holds this file. Then as abandon().
+  void withdraw() noexcept;
 
  private:
-  WholeFileWriter(int fd, std::string path, bool created);
+  friend void replace_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
+  WholeFileWriter(int fd, std::string path, std::string written_path, bool created);
 
   int fd_ = -1;
   std::string path_;
+  std::string written_path_;
   bool created_ = false;
+  bool published_ = false;
 };
+
+/// Writes bytes as the whole new content of path by a new file beside it, flushed and renamed
+/// over path: a link at path is replaced, never written through, and a failure leaves the old
+/// file as it was. A regular file of this user at path gives the new file its mode. Throws
+/// OperationError.
+void replace_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace renewals::platform

@@ -19,9 +19,42 @@ void Printer::Buffer::grow(std::size_t n) {
   capacity_ = capacity;
 }
 
-// Text that fits the line goes straight into the page; the line model counts its columns.
+namespace {
+
+// Whether text holds a byte from 1 to 31.
+bool has_low_control(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 1 && b <= 31;
+  });
+}
+
+}  // namespace
+
+// A byte of the text that a printer would take as a control (1 to 31, 127) prints as a blank:
+// a record field or a letter text never drives the printer. The printable count says at once
+// whether a text holds a byte below 32 (rare; zero bytes among them are kept), and 127 is
+// looked for alone: an ordinary text is read once more only by that search.
 void Printer::text(std::string_view text) {
+  if (text.empty()) return;
   const long long printable = format::printable_count(text);
+  const bool low = printable < static_cast<long long>(text.size()) && has_low_control(text);
+  if (!low && std::memchr(text.data(), 0x7F, text.size()) == nullptr) {
+    print_counted(text, printable);
+    return;
+  }
+  std::string blanked(text);
+  long long blanks = 0;  // bytes below 32 made blanks: printable now
+  for (char& c : blanked) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 1 && b <= 31) ++blanks;
+    if ((b >= 1 && b <= 31) || b == 0x7F) c = ' ';
+  }
+  print_counted(blanked, printable + blanks);
+}
+
+// Text that fits the line goes straight into the page; the line model counts its columns.
+void Printer::print_counted(std::string_view text, long long printable) {
   if (!line_.fits(printable)) {
     line_.text(text);
     return;
@@ -38,7 +71,8 @@ void Printer::escape(std::string_view body) {
   }
   sequence[0] = esc;
   std::memcpy(sequence + 1, body.data(), body.size());
-  text(std::string_view(sequence, body.size() + 1));
+  const std::string_view sequence_text(sequence, body.size() + 1);
+  print_counted(sequence_text, format::printable_count(sequence_text));
 }
 
 // A tab forward within the line is its blanks, put straight into the page.

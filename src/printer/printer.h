@@ -29,9 +29,13 @@ class Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  /// Text and control sequences, unchanged, through the line model.
+  /// Text through the line model: the bytes a printer takes as controls (1 to 31 and 127) as
+  /// blanks, every other byte unchanged. Record fields and letter texts go through here, so
+  /// that no byte of the data starts a printer's command, ends a line or a page.
   void text(std::string_view text);
-  /// ESC followed by body (a PCL sequence); body's printable characters count as columns.
+  /// ESC followed by body (a PCL sequence), unchanged; body's printable characters count as
+  /// columns. The program's own control sequences go only through here, tab(), end_line()
+  /// and form_feed().
   void escape(std::string_view body);
   void tab(int column);
   void end_line();
@@ -75,6 +79,15 @@ class Printer {
   /// Throws away what was printed but not sent (a run abandoned in the middle of a page).
   void discard() { pending_.clear(); }
 
+  /// Gives up the print job after the operator ended a failure of the printer: what was not
+  /// sent is thrown away and the device starts a new job at the next page (a print command is
+  /// not given the abandoned job again).
+  void abandon_job() {
+    pending_.clear();
+    job_open_ = false;
+    device_.abandon_job();
+  }
+
   /// Every byte printed so far, sent or not yet sent.
   std::size_t bytes_printed() const { return bytes_sent_ + pending_.size(); }
 
@@ -83,6 +96,10 @@ class Printer {
   std::size_t form_feeds() const { return form_feeds_; }
 
  private:
+  /// Text and control sequences, unchanged, through the line model; printable is
+  /// format::printable_count(text).
+  void print_counted(std::string_view text, long long printable);
+
   /// Collects the line model's output: the page being printed. Appending is inline and
   /// grows the buffer only when it is full, so a page costs a few copies, not a call per piece.
   class Buffer : public format::LineSink {

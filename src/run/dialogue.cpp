@@ -177,6 +177,18 @@ std::optional<std::string> failed_job(const RunRecord& record, const std::option
          std::to_string(record.thru) + " FAILED: NOTHING OF IT MAY HAVE PRINTED";
 }
 
+/// After "E" at the error line: what the run printed but did not send is thrown away, and
+/// when it was the printer that failed, its print job is given up (a print command is not
+/// given the failed job again with the next run's pages).
+void abandon_failed_job(RunContext& context) {
+  const std::optional<ask::Failure>& failure = context.recovery.abandoned();
+  if (failure && is_printer_error(failure->code)) {
+    context.printer.abandon_job();
+  } else {
+    context.printer.discard();
+  }
+}
+
 /// Row 25 after a run that the operator ended at the error line: the last tenant printed and
 /// the answers that go on from the next one.
 std::string how_far(const RunRecord& record) {
@@ -363,6 +375,12 @@ void read_building_table(ask::Recovery& recovery, platform::FileSystem& files, s
         throw OperationError(ErrorCode::device_io, "record " + std::to_string(recno) + " of the building table is " +
                                                        (present == 0 ? "missing" : "cut by the end of the file"));
       }
+      // Buildings are numbered from 1: a count below 0 is a damaged table, as a cut one is.
+      if (recno != 1) return;
+      if (const auto count = data::get(record, data::building_table::bldg_count); count < 0) {
+        throw OperationError(ErrorCode::device_io,
+                             "the building count " + std::to_string(count) + " of the building table is below 0");
+      }
     });
   };
   // The values are taken once every record is read: "E" at a failure takes nothing.
@@ -414,7 +432,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       if (laser_used(last_mode(table, run), run)) printer::laser_reset(context.printer);
       context.printer.end_job();
     } catch (const ask::RunAbandoned&) {
-      context.printer.discard();
+      abandon_failed_job(context);
       if (auto line = failed_job(record, context.recovery.abandoned(), context.printer.resend())) summary = *line;
     }
 
@@ -452,7 +470,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       }
       summary = one_run(context, table[static_cast<std::size_t>(run.mode - 1)], record);
     } catch (const ask::RunAbandoned&) {
-      context.printer.discard();
+      abandon_failed_job(context);
       if (record.started) {
         summary = failed_job(record, context.recovery.abandoned(), context.printer.resend()).value_or(how_far(record));
       }

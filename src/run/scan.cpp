@@ -25,11 +25,13 @@ char code_of(const data::TenantFileRecord& record, data::TextField field) {
 
 bool contains(const std::string& letters, char code) { return letters.find(code) != std::string::npos; }
 
-/// Opens building BLDG, or the next one with a valid header, counting the buildings passed
-/// over. Returns false when the range is finished.
-bool open_building(RunContext& context, platform::OpenMode mode, int& skipped) {
+/// Opens building `from` (BLDG becomes it), or the next one with a valid header, counting the
+/// buildings passed over. Returns false when the range is finished. The building counted is an
+/// int: the building after THRU-BLDG 32767 ends the range, it is not building -32768.
+bool open_building(RunContext& context, platform::OpenMode mode, int from, int& skipped) {
   RunParameters& run = context.run;
-  for (; run.bldg <= run.thru_bldg; ++run.bldg) {
+  for (int bldg = from; bldg <= run.thru_bldg; ++bldg) {
+    run.bldg = static_cast<std::int16_t>(bldg);
     context.open.close_building(context.recovery);
     const std::string name = data::tenant_file_name(context.prefix, run.bldg);
     bool missing = false;
@@ -227,7 +229,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
   };
 
-  bool open = open_building(context, open_mode, tally.buildings_skipped);
+  bool open = open_building(context, open_mode, run.bldg, tally.buildings_skipped);
   if (open) progress.update(run.bldg, run.thru_bldg, 0, true);
   while (open) {
     bool accounts_left = acct <= data::last_account;
@@ -244,8 +246,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
       accounts_left = get(chosen.record, tenant::acct_no) == acct;
     }
     if (!accounts_left) {
-      ++run.bldg;
-      open = open_building(context, open_mode, tally.buildings_skipped);
+      open = open_building(context, open_mode, run.bldg + 1, tally.buildings_skipped);
       acct = data::first_account;
       if (open) progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, true);
       continue;

@@ -1,7 +1,7 @@
 // Whole runs over damaged data: a tenant file cut in the middle of a record, stored numbers of
 // any bit pattern, text fields holding control bytes. Nothing breaks, nothing is printed from
 // invented bytes, nothing is written that the run does not write, and text reaches the printer
-// unchanged and the screen only as glyphs.
+// with its control bytes as blanks and the screen only as glyphs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -116,8 +116,9 @@ TEST(StoredNumbersOfAnyBitPattern, NeitherBreakARunNorAreStoredWrong) {
   }
 }
 
-// Text fields holding the bytes 0 to 31 and 255: printed byte for byte, shown only as glyphs.
-TEST(TextFieldsWithControlBytes, ArePrintedUnchangedAndShownSafely) {
+// Text fields holding the bytes 0 to 31 and 255: printed with the bytes that a printer takes as
+// controls as blanks, every other byte unchanged; shown only as glyphs; the file keeps them.
+TEST(TextFieldsWithControlBytes, ArePrintedAsBlanksAndShownSafely) {
   Office office;
   Bytes tenants = office.file("A-APT.1");
   Bytes second = office.file("B-APT.1");
@@ -135,7 +136,17 @@ TEST(TextFieldsWithControlBytes, ArePrintedUnchangedAndShownSafely) {
   const auto& typed = test::scenarios()[4];  // mode 3 typed tenant by tenant: the tenant is shown
   ASSERT_EQ(std::string(typed.name), "mode3_update_typed");
   EXPECT_EQ(office.run(typed.answers), Outcome::exit_to_menu);
-  EXPECT_NE(office.printer.bytes().find(name), std::string::npos) << "the name is not printed unchanged";
+  std::string printed_name(23, ' ');  // bytes 1 to 23: blanks
+  printed_name += '\xFF';
+  EXPECT_NE(office.printer.bytes().find(printed_name), std::string::npos) << "the name is not printed blanked";
+  const std::string& printed = office.printer.bytes();
+  EXPECT_EQ(std::count_if(printed.begin(), printed.end(),
+                          [](char c) {
+                            const auto b = static_cast<unsigned char>(c);
+                            return ((b >= 1 && b <= 31) || b == 127) && b != '\r' && b != '\n' && b != '\f';
+                          }),
+            0)
+      << "a control byte of a field reached the printer";
   const std::string transcript = office.terminal.transcript();
   EXPECT_EQ(std::count_if(transcript.begin(), transcript.end(),
                           [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; }),

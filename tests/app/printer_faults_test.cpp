@@ -59,5 +59,39 @@ TEST(PrinterFailingInAnUpdateRun, EveryUpdatedTenantHasItsLetter) {
   }
 }
 
+// "E" at a failure of the printer gives up the print job, so that a print command is not
+// given the failed job again with the next run's pages; "E" at a failure of a data file keeps
+// the job, whose pages go out when the run's job ends.
+TEST(PrinterFailureEndedAtTheErrorLine, GivesUpThePrintJobOnlyForThePrinter) {
+  const std::vector<std::string> run = {"2", "1", "1", "N", "ABG", "", "01/31/27", "3", "5", "Y", "1", "1", "Y"};
+  {
+    Office office;
+    office.terminal.answer_error_line([](const std::string&) { return "E"; });
+    office.printer.fail_next_end_job(ErrorCode::printer_fault);
+    std::vector<std::string> twice = run;
+    twice.insert(twice.end(), run.begin(), run.end());
+    twice.push_back("E");
+    office.run(twice);
+    EXPECT_EQ(office.terminal.error_lines().size(), 1u);
+    EXPECT_EQ(office.printer.abandoned_jobs(), 1);
+    EXPECT_EQ(office.printer.end_jobs(), 1);  // the second run's job ends as usual
+  }
+  {
+    Office office;
+    office.terminal.answer_error_line([](const std::string&) { return "E"; });
+    Bytes cut = office.file("A-APT.1");
+    cut.resize(13 * data::tenant_record_length + 100);  // account 14's record cut by the end
+    office.put("A-APT.1", cut);
+    std::vector<std::string> answers = run;
+    answers.push_back("E");
+    office.run(answers);
+    ASSERT_EQ(office.terminal.error_lines().size(), 1u);
+    EXPECT_NE(office.terminal.error_lines()[0].find("FILE IN USE"), std::string::npos);
+    EXPECT_EQ(office.printer.abandoned_jobs(), 0);
+    EXPECT_GE(letters(office.printer.bytes()), 1);
+    EXPECT_EQ(office.printer.end_jobs(), 1);
+  }
+}
+
 }  // namespace
 }  // namespace renewals::app

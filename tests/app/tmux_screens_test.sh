@@ -986,11 +986,14 @@ EOF
   [ "$(od -An -tx1 -j $((5 * 73)) -N 8 "$work/office/B-APT.LS2" | tr -d ' \n')" = "82abb1010380a520" ] \
     || fail "the typed glyphs were saved as $(od -An -tx1 -j $((5 * 73)) -N 8 "$work/office/B-APT.LS2")"
 
-  # A mode-2 letter prints the letter text's bytes unchanged: the printer has code page 437.
+  # A mode-2 letter prints the letter text's bytes of code page 437 unchanged (the printer has
+  # code page 437), and its control bytes as blanks.
   answer 2 A N ABG "" 01/31/27 3 5 Y 1 1 Y
   wait_for "$menu_prompt"
-  grep -qaF "$(printf '\x81\xc9\x01 \xab\xb1\x82 \xe1\x9c\x03')" "$work/LPT1.PRN" \
+  grep -qaF "$(printf '\x81\xc9  \xab\xb1\x82 \xe1\x9c ')" "$work/LPT1.PRN" \
     || fail "the printed letter does not hold the bytes of line 1"
+  [ "$(LC_ALL=C tr -d '\r\n\f\000\040-\176\200-\377' <"$work/LPT1.PRN" | wc -c)" -eq 0 ] \
+    || fail "the printed letter holds control bytes of the letter text"
 }
 
 case "$group" in

@@ -2,20 +2,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
+#include "support/shared_folder.h"
 
 namespace renewals::platform {
 namespace {
@@ -342,6 +346,23 @@ TEST_F(RecordFileTest, ReadAfterWritesThatGrowTheFile) {
   EXPECT_EQ(slurp(p).size(), 256u * 12);
 }
 
+// A record that the end of the file cuts, or that lies beyond it, is read from the file again
+// at the next read: another program that writes the rest meanwhile is seen (the operator's "R"
+// after a cut record reads the whole one).
+TEST_F(RecordFileTest, ARecordCutByTheEndOfTheFileIsReadAgainFromTheFile) {
+  const Bytes whole = numbered(256 * 5);
+  const auto p = make("A-APT.1", Bytes(whole.begin(), whole.begin() + 1000));
+  auto f = files_->open(p, 256, OpenMode::shared_read);
+  Bytes buf(256);
+  EXPECT_EQ(f->read(4, buf), 1000u - 768u);
+  EXPECT_EQ(f->read(5, buf), 0u);
+  make("A-APT.1", whole);  // the other program has written the rest
+  EXPECT_EQ(f->read(4, buf), 256u);
+  EXPECT_EQ(buf, Bytes(whole.begin() + 768, whole.begin() + 1024));
+  EXPECT_EQ(f->read(5, buf), 256u);
+  EXPECT_EQ(buf, Bytes(whole.begin() + 1024, whole.end()));
+}
+
 TEST_F(RecordFileTest, ReadAndWriteAlternatingLikeTheUpdate) {
   const Bytes content = numbered(256 * 400);
   const auto p = make("A-APT.1", content);
@@ -405,18 +426,26 @@ ErrorCode writer_error(const std::string& p) {
   return static_cast<ErrorCode>(0);
 }
 
+// A missing file is written under a temporary name beside its own, which it takes only when
+// it is published: no other program ever sees it half written.
 TEST_F(RecordFileTest, WholeFileWriterCreatesAMissingFileAndWritesIt) {
   auto file = WholeFileWriter::open(path("A-APT.3"));
   EXPECT_TRUE(file.created());
-  EXPECT_EQ(fs::file_size(path("A-APT.3")), 0u);
+  EXPECT_EQ(file.path(), path("A-APT.3"));
+  EXPECT_TRUE(file.written_path().starts_with(path("A-APT.3.new-"))) << file.written_path();
+  EXPECT_EQ(fs::file_size(file.written_path()), 0u);
+  EXPECT_FALSE(fs::exists(path("A-APT.3")));
   file.truncate(0);
   file.write(0, numbered(300));
   file.write(300, Bytes(5, 7));
   file.sync();
+  EXPECT_FALSE(fs::exists(path("A-APT.3")));
+  file.publish(WholeFileWriter::AtName::keep);
   file.close();
   Bytes expected = numbered(300);
   expected.insert(expected.end(), 5, 7);
   EXPECT_EQ(slurp(path("A-APT.3")), expected);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "a temporary file is left";
 }
 
 TEST_F(RecordFileTest, WholeFileWriterEmptiesAnExistingFileOnlyWhenTruncated) {
@@ -463,20 +492,285 @@ TEST_F(RecordFileTest, WholeFileWriterAbandonRemovesOnlyAFileItCreated) {
   EXPECT_THROW(created.write(0, Bytes(1, 1)), OperationError);  // closed
 }
 
+// A missing folder, and a path that is no regular file (a device, whose full disk the tests
+// of a small disk below show instead): refused before anything is written.
 TEST_F(RecordFileTest, WholeFileWriterFailures) {
   EXPECT_EQ(writer_error(path("nodir/A-APT.1")), ErrorCode::file_not_found);
   EXPECT_FALSE(fs::exists(path("nodir")));
   if (!fs::exists("/dev/full")) return;
-  auto full = WholeFileWriter::open("/dev/full");
-  EXPECT_FALSE(full.created());
-  try {
-    full.write(0, Bytes(10, 1));
-    FAIL() << "a write to /dev/full succeeded";
-  } catch (const OperationError& e) {
-    EXPECT_EQ(e.code(), ErrorCode::disk_full);
-  }
-  full.abandon();
+  EXPECT_EQ(writer_error("/dev/full"), ErrorCode::device_io);
   EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// ---- a folder that other users share --------------------------------------------------------
+
+// What an operation threw: its code and its words, or code 0 and "" when it did not throw.
+struct Failure {
+  ErrorCode code = static_cast<ErrorCode>(0);
+  std::string words;
+  bool operator==(const Failure&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Failure& f) {
+  return out << static_cast<int>(f.code) << " \"" << f.words << "\"";
+}
+template <class Op>
+Failure failure_of(Op&& op) {
+  try {
+    op();
+  } catch (const OperationError& e) {
+    return {e.code(), e.what()};
+  }
+  return {};
+}
+const Failure opens{};
+
+// Every way a path can fail to be a data file, for reading and for writing: the error code
+// that the error line shows and the words under it, and never a wait (a named pipe, a
+// device). A link of this user is followed, for writing only to a regular file.
+TEST_F(RecordFileTest, EveryRefusalHasItsCodeAndItsWords) {
+  make("file", numbered(512));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0666), 0);
+  fs::create_directory(path("folder"));
+  fs::create_symlink("file", path("own-link"));
+  fs::create_symlink("own-link", path("link-to-link"));
+  fs::create_symlink("gone", path("dangling"));
+  make("held", numbered(256));
+  auto holder = files_->open(path("held"), 256, OpenMode::read_write);
+  struct Case {
+    std::string path;
+    OpenMode mode;
+    Failure expected;
+  };
+  const std::string no_folder = path("nodir/A-APT.1");
+  const Case cases[] = {
+      {path("A-APT.9"), OpenMode::shared_read, {ErrorCode::file_not_found, path("A-APT.9") + ": no such file"}},
+      {path("A-APT.9"), OpenMode::read_write, {ErrorCode::file_not_found, path("A-APT.9") + ": no such file"}},
+      {no_folder, OpenMode::shared_read, {ErrorCode::file_not_found, no_folder + ": no such folder"}},
+      {path("file/x"), OpenMode::read_write, {ErrorCode::file_not_found, path("file/x") + ": no such folder"}},
+      {path("folder"), OpenMode::shared_read, {ErrorCode::device_io, path("folder") + ": not a regular file"}},
+      {path("folder"), OpenMode::read_write, {ErrorCode::device_io, path("folder") + ": not a regular file"}},
+      {path("fifo"), OpenMode::shared_read, {ErrorCode::device_io, path("fifo") + ": not a regular file"}},
+      {path("fifo"), OpenMode::read_write, {ErrorCode::device_io, path("fifo") + ": not a regular file"}},
+      {"/dev/null", OpenMode::shared_read, {ErrorCode::device_io, "/dev/null: not a regular file"}},
+      {"/dev/null", OpenMode::read_write, {ErrorCode::device_io, "/dev/null: not a regular file"}},
+      {path("held"), OpenMode::shared_read, {ErrorCode::permission_denied, path("held") + ": held by another program"}},
+      {path("own-link"), OpenMode::shared_read, opens},
+      {path("own-link"), OpenMode::read_write, opens},
+      {path("link-to-link"), OpenMode::shared_read, opens},
+      {path("link-to-link"),
+       OpenMode::read_write,
+       {ErrorCode::permission_denied, path("link-to-link") + ": a link to a link"}},
+      {path("dangling"), OpenMode::shared_read, {ErrorCode::file_not_found, path("dangling") + ": no such file"}},
+      {path("dangling"),
+       OpenMode::read_write,
+       {ErrorCode::file_not_found, path("dangling") + ": a link to a missing file"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.mode == OpenMode::read_write ? " for writing" : " for reading"));
+    EXPECT_EQ(failure_of([&] { files_->open(c.path, 256, c.mode); }), c.expected);
+  }
+  EXPECT_FALSE(fs::exists(path("gone"))) << "a link to a missing file was followed to create it";
+  // The refusal of a path that is no regular file is its own kind, for the data tool.
+  EXPECT_THROW(files_->open(path("fifo"), 256, OpenMode::shared_read), NotRegularFile);
+}
+
+// A record that cannot be written whole on a full disk: 61, the path and the record.
+TEST(RecordFileOnAFullDisk, AWriteSaysTheDiskIsFullAndWhichRecord) {
+  std::string why;
+  const auto status = testing::on_small_disk(
+      64 * 1024,
+      [](const std::string& folder) {
+        const std::string p = folder + "/A-APT.1";
+        std::ofstream(p).put('x');
+        auto file = posix_file_system()->open(p, 4096, OpenMode::read_write);
+        const Bytes record(4096, 7);
+        for (int recno = 1; recno <= 100; ++recno) {
+          const Failure f = failure_of([&] { file->write(recno, record); });
+          if (f == opens) continue;
+          const bool right = f.code == ErrorCode::disk_full &&
+                             f.words == p + ": the disk is full (record " + std::to_string(recno) + ")";
+          if (!right) std::fprintf(stderr, "%d %s\n", static_cast<int>(f.code), f.words.c_str());
+          return right ? 0 : 1;
+        }
+        return 2;  // never full
+      },
+      why);
+  if (!status) GTEST_SKIP() << "no small disk here: " << why;
+  EXPECT_EQ(*status, 0);
+}
+
+// A link in the shared folder that another user has put there: never followed to write, only
+// to read; the file it points at is left as it was.
+TEST_F(RecordFileTest, ALinkOfAnotherUserIsNeverWrittenThrough) {
+  if (!testing::can_act_as_other_user()) GTEST_SKIP() << "no second user account: the tests do not run as root";
+  const auto victim = make("victim", numbered(512));
+  testing::other_users_link(victim, path("A-APT.1"));
+  EXPECT_EQ(failure_of([&] { files_->open(path("A-APT.1"), 256, OpenMode::read_write); }),
+            (Failure{ErrorCode::permission_denied, path("A-APT.1") + ": a link of another user"}));
+  EXPECT_EQ(failure_of([&] { WholeFileWriter::open(path("A-APT.1")); }),
+            (Failure{ErrorCode::permission_denied, path("A-APT.1") + ": a link of another user"}));
+  EXPECT_EQ(failure_of([&] { files_->open(path("A-APT.1"), 256, OpenMode::shared_read); }), opens);
+  EXPECT_EQ(slurp(victim), numbered(512));
+}
+
+// A link of root is the office's own (set up by the administrator): followed for any user.
+TEST_F(RecordFileTest, ALinkOfRootIsFollowedForEveryUser) {
+  if (!testing::can_act_as_other_user()) GTEST_SKIP() << "no second user account: the tests do not run as root";
+  fs::permissions(dir_, fs::perms::all);
+  const auto target = make("target", numbered(256));
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                              fs::perms::others_write | fs::perms::group_read | fs::perms::group_write);
+  fs::create_symlink(target, path("A-APT.1"));  // made by root
+  const int status = testing::as_other_user([&] {
+    try {
+      auto file = posix_file_system()->open(path("A-APT.1"), 256, OpenMode::read_write);
+      file->write(1, Bytes(256, 3));
+      file->close();
+      return 0;
+    } catch (const OperationError& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(slurp(target), Bytes(256, 3));
+}
+
+// Another user swaps the name between a regular file and a link to the operator's file while
+// the program opens it again and again: each open writes the regular file or is refused, and
+// the operator's file is never written.
+TEST_F(RecordFileTest, ANameSwappedDuringTheOpenIsNeverFollowed) {
+  if (!testing::can_act_as_other_user()) GTEST_SKIP() << "no second user account: the tests do not run as root";
+  const auto victim = make("victim", numbered(256));
+  make("A-APT.1", Bytes(256, 1));
+  testing::other_users_link(victim, path("spare"));
+  const pid_t swapper = ::fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    for (;;) ::renameat2(AT_FDCWD, path("A-APT.1").c_str(), AT_FDCWD, path("spare").c_str(), RENAME_EXCHANGE);
+  }
+  int written = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    try {
+      auto file = files_->open(path("A-APT.1"), 256, OpenMode::read_write);
+      file->write(1, Bytes(256, 2));
+      file->close();
+      ++written;
+    } catch (const OperationError& e) {
+      ASSERT_EQ(e.code(), ErrorCode::permission_denied) << e.what();
+      ++refused;
+    }
+  }
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(slurp(victim), numbered(256));
+  EXPECT_GT(written, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// ---- whole-file writer in a shared folder ---------------------------------------------------
+
+// A new file takes its name only when nothing has come to it meanwhile; a replacement takes
+// it from a link without writing through it.
+TEST_F(RecordFileTest, APublishedFileNeverWritesThroughWhatCameToItsName) {
+  auto late = WholeFileWriter::open(path("A-APT.5"));
+  late.write(0, Bytes(4, 4));
+  make("A-APT.5", Bytes(2, 9));  // another program made it meanwhile
+  EXPECT_EQ(failure_of([&] { late.publish(WholeFileWriter::AtName::keep); }),
+            (Failure{ErrorCode::permission_denied, path("A-APT.5") + ": created by another program meanwhile"}));
+  late.abandon();
+  EXPECT_EQ(slurp(path("A-APT.5")), Bytes(2, 9));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "a temporary file is left";
+
+  const auto victim = make("victim", numbered(100));
+  fs::create_symlink(victim, path("dump.json"));
+  replace_whole_file(path("dump.json"), Bytes(3, 5));
+  EXPECT_FALSE(fs::is_symlink(path("dump.json")));
+  EXPECT_EQ(slurp(path("dump.json")), Bytes(3, 5));
+  EXPECT_EQ(slurp(victim), numbered(100));
+}
+
+// The replacement keeps a regular file's mode; a failure leaves what was there and no
+// temporary file.
+TEST_F(RecordFileTest, AReplacedFileKeepsItsModeAndAFailureKeepsTheOldFile) {
+  const auto p = make("dump.json", numbered(10));
+  fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
+  replace_whole_file(p, Bytes(6, 6));
+  EXPECT_EQ(fs::status(p).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(slurp(p), Bytes(6, 6));
+
+  fs::create_directory(path("out"));
+  make("out/keep", Bytes(1, 1));
+  EXPECT_NE(failure_of([&] { replace_whole_file(path("out"), Bytes(6, 6)); }), opens);
+  EXPECT_EQ(slurp(path("out/keep")), Bytes(1, 1));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2) << "a temporary file is left";
+  EXPECT_EQ(failure_of([&] { replace_whole_file(path("nodir/dump.json"), Bytes(6, 6)); }),
+            (Failure{ErrorCode::file_not_found, path("nodir/dump.json") + ": no such folder"}));
+}
+
+// A copy kept beside a file: its own name and mode 0600; withdraw() removes it, abandon()
+// keeps it.
+TEST_F(RecordFileTest, ACopyBesideAFileHasANameOfItsOwn) {
+  auto kept = WholeFileWriter::create_beside(path("A-APT.1"), ".backup");
+  auto dropped = WholeFileWriter::create_beside(path("A-APT.1"), ".backup");
+  EXPECT_TRUE(kept.path().starts_with(path("A-APT.1.backup-"))) << kept.path();
+  EXPECT_NE(kept.path(), dropped.path());
+  EXPECT_EQ(fs::status(kept.path()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  kept.write(0, Bytes(3, 3));
+  kept.sync();
+  const std::string kept_path = kept.path(), dropped_path = dropped.path();
+  kept.abandon();
+  dropped.withdraw();
+  EXPECT_EQ(slurp(kept_path), Bytes(3, 3));
+  EXPECT_FALSE(fs::exists(dropped_path));
+}
+
+// The writer refuses what the record files refuse for writing, and never waits on a named pipe.
+TEST_F(RecordFileTest, WholeFileWriterRefusesWhatIsNoRegularFileOfThisUser) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0666), 0);
+  make("file", numbered(10));
+  fs::create_symlink("file", path("own-link"));
+  fs::create_symlink("own-link", path("link-to-link"));
+  fs::create_symlink("gone", path("dangling"));
+  EXPECT_EQ(failure_of([&] { WholeFileWriter::open(path("fifo")); }),
+            (Failure{ErrorCode::device_io, path("fifo") + ": not a regular file"}));
+  EXPECT_EQ(failure_of([&] { WholeFileWriter::open(path("link-to-link")); }),
+            (Failure{ErrorCode::permission_denied, path("link-to-link") + ": a link to a link"}));
+  EXPECT_EQ(failure_of([&] { WholeFileWriter::open(path("dangling")); }),
+            (Failure{ErrorCode::file_not_found, path("dangling") + ": a link to a missing file"}));
+  auto own = WholeFileWriter::open(path("own-link"));
+  EXPECT_FALSE(own.created());
+  own.write(0, Bytes(2, 2));
+  own.close();
+  Bytes expected = numbered(10);
+  expected[0] = expected[1] = 2;
+  EXPECT_EQ(slurp(path("file")), expected) << "written through the link of this user";
+  EXPECT_TRUE(fs::is_symlink(path("own-link")));
+}
+
+// Reserving room the disk does not have fails before anything is written, and changes nothing
+// of the file.
+TEST(WholeFileWriterOnAFullDisk, AReservationBeyondTheDiskFailsAndLeavesTheFile) {
+  std::string why;
+  const auto status = testing::on_small_disk(
+      64 * 1024,
+      [](const std::string& folder) {
+        const std::string p = folder + "/A-APT.1";
+        std::ofstream(p) << "old";
+        auto file = WholeFileWriter::open(p);
+        const Failure f = failure_of([&] { file.reserve(1024 * 1024); });
+        file.close();
+        std::ifstream in(p);
+        const std::string left((std::istreambuf_iterator<char>(in)), {});
+        if (!(f == Failure{ErrorCode::disk_full, p + ": the disk is full"})) {
+          std::fprintf(stderr, "%d %s\n", static_cast<int>(f.code), f.words.c_str());
+          return 1;
+        }
+        return left == "old" ? 0 : 2;
+      },
+      why);
+  if (!status) GTEST_SKIP() << "no small disk here: " << why;
+  EXPECT_EQ(*status, 0);
 }
 
 }  // namespace

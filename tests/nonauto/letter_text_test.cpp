@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "data/file_names.h"
 #include "nonauto/office.h"
 #include "support/fault_files.h"
@@ -72,24 +75,47 @@ TEST_F(StoreFixture, SaveRewritesEveryLineAndKeepsByte511) {
   EXPECT_EQ(files.contents(path), expected);
 }
 
-TEST_F(StoreFixture, ShortFileLoadsBlankLinesAndSaveCompletesIt) {
-  test::Bytes two_records = test::letter_text_file("LS2");
-  two_records.resize(2 * 512);
-  files.put_file(path, two_records);
+// A letter text shorter than its seven records (empty, missing records, a record cut by the
+// end of the file, as while another program writes it) is never loaded with blank lines: the
+// error line shows 57 at the read, "R" reads again once the file is whole, and the text is the
+// whole file's; "E" abandons. The save reads each record likewise before it writes it.
+TEST_F(StoreFixture, ShortFileIsDamagedUntilItIsWhole) {
+  const test::Bytes whole = test::letter_text_file("LS2");
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{2 * 512}, std::size_t{2 * 512 + 300}, std::size_t{7 * 512 - 1}}) {
+    SCOPED_TRACE("a file of " + std::to_string(size) + " bytes");
+    for (const char* answer : {"R", "E"}) {
+      MemoryFileSystem store;
+      store.put_file(path, test::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+      testing::MemoryTerminal screen_terminal;
+      ask::Screen shown{screen_terminal};
+      ask::Recovery retry{shown};
+      screen_terminal.answer_error_line([&](const std::string&) {
+        if (std::string(answer) == "R") store.put_file(path, whole);  // the other program is done
+        return std::string(answer);
+      });
+      auto file = open(store, platform::OpenMode::read_write);
+      if (std::string(answer) == "E") {
+        EXPECT_THROW(load_letter_text(*file, retry, ask::Location::read_letter_editor), ask::RunAbandoned);
+      } else {
+        const LetterText text = load_letter_text(*file, retry, ask::Location::read_letter_editor);
+        for (int n = 1; n <= 49; ++n) ASSERT_EQ(text.line(n), test::letter_line("LS2", n)) << "line " << n;
+      }
+      EXPECT_EQ(screen_terminal.error_lines(),
+                std::vector<std::string>{"FILE IN USE ( 57  23 ) TYPE (R)ETRY OR (E)ND"});
+    }
+  }
+  // Cut between the load and the save: the save stops at the cut record, writing nothing of it.
   auto file = open(files, platform::OpenMode::read_write);
   LetterText text = load_letter_text(*file, recovery, ask::Location::read_letter_editor);
-  EXPECT_EQ(text.line(14), test::letter_line("LS2", 14));
-  EXPECT_EQ(shown_line(text.line(15)), std::string(73, ' '));
-  EXPECT_EQ(shown_line(text.line(49)), std::string(73, ' '));
-
-  text.set_line(20, "TWENTY");
-  save_letter_text(text, *file, recovery, ask::Location::read_letter_editor, ask::Location::write_letter_editor);
-  const auto& bytes = files.contents(path);
-  ASSERT_EQ(bytes.size(), 7u * 512);
-  EXPECT_EQ(std::string(bytes.begin() + 2 * 512 + 5 * 73, bytes.begin() + 2 * 512 + 6 * 73),
-            "TWENTY" + std::string(67, ' '));
-  EXPECT_EQ(bytes[2 * 512 + 511], 0);  // the new records' unused byte
-  EXPECT_EQ(bytes[511], 0xA1);
+  test::Bytes cut = test::letter_text_file("LSE");
+  cut.resize(3 * 512 + 10);
+  files.put_file(path, cut);
+  terminal.answer_error_line([](const std::string&) { return std::string("E"); });
+  EXPECT_THROW(
+      save_letter_text(text, *file, recovery, ask::Location::read_letter_editor, ask::Location::write_letter_editor),
+      ask::RunAbandoned);
+  EXPECT_EQ(files.contents(path), cut);
 }
 
 TEST_F(StoreFixture, FailedReadAndWriteAreRetriedByTheOperator) {

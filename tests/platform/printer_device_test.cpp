@@ -9,11 +9,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "platform/error.h"
+#include "support/shared_folder.h"
 
 namespace renewals::platform {
 namespace {
@@ -191,6 +195,31 @@ TEST_F(PrinterDeviceTest, ACommandThatEndsBeforeReadingThePageIsAFaultAtTheEndOf
 
 // What a command says on its standard error does not reach the screen: its last line names
 // the fault.
+// A job given up after a failure (the operator's "E") is not given to the command again: the
+// next write starts a new job with its own bytes only. A file printer is closed.
+TEST_F(PrinterDeviceTest, AnAbandonedJobIsNotGivenAgain) {
+  const std::string refused = path_ + ".refused";
+  std::ofstream(refused).put('x');
+  auto printer = open_printer("|cat > '" + path_ + ".spool'; test ! -e '" + refused + "' && cat '" + path_ +
+                              ".spool' >> '" + path_ + "'");
+  printer->write("OLD JOB\f");
+  EXPECT_THROW(printer->end_job(), OperationError);
+  printer->abandon_job();
+  std::remove(refused.c_str());
+  printer->write("NEW JOB\f");
+  printer->end_job();
+  EXPECT_EQ(contents(), "NEW JOB\f");
+  std::remove((path_ + ".spool").c_str());
+
+  std::remove(path_.c_str());
+  auto file = open_printer(path_);
+  file->write("PAGE 1\f");
+  file->abandon_job();
+  file->write("PAGE 2\f");
+  file->end_job();
+  EXPECT_EQ(contents(), "PAGE 1\fPAGE 2\f");
+}
+
 TEST_F(PrinterDeviceTest, TheCommandsLastErrorLineNamesTheFault) {
   auto printer = open_printer("|cat > /dev/null; echo 'lp: first line' >&2; echo 'lp: no such queue' >&2; exit 1");
   printer->write("x");
@@ -218,6 +247,83 @@ TEST_F(PrinterDeviceTest, ANamedPipeWithoutAReaderIsNotReady) {
   EXPECT_EQ(::read(reader, got, sizeof got), 5);
   EXPECT_EQ(std::string(got), "PAGE\f");
   ::close(reader);
+}
+
+// What a printer path's failure says: the error code of the error line and the words under it.
+struct PrinterFailure {
+  ErrorCode code = static_cast<ErrorCode>(0);
+  std::string words;
+  bool operator==(const PrinterFailure&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const PrinterFailure& f) {
+  return out << static_cast<int>(f.code) << " \"" << f.words << "\"";
+}
+PrinterFailure failure_of_write(const std::string& destination, std::string_view bytes) {
+  auto printer = open_printer(destination);
+  try {
+    printer->write(bytes);
+    printer->end_job();
+  } catch (const OperationError& e) {
+    return {e.code(), e.what()};
+  }
+  return {};
+}
+
+// The printer file in the working folder is no way into another file: a link to a link is
+// refused, and a link of the operator is printed through (LPT1.PRN -> the printer's device).
+TEST_F(PrinterDeviceTest, APrinterFileIsALinkOnlyOfTheOperator) {
+  const std::string dir = path_ + ".dir";
+  std::filesystem::create_directory(dir);
+  const std::string target = dir + "/device";
+  std::filesystem::create_symlink(target, dir + "/own.prn");
+  std::filesystem::create_symlink("own.prn", dir + "/link-to-link.prn");
+  EXPECT_EQ(failure_of_write(dir + "/link-to-link.prn", "PAGE\f"),
+            (PrinterFailure{ErrorCode::printer_timeout, dir + "/link-to-link.prn: a link to a link"}));
+  EXPECT_EQ(failure_of_write(dir + "/nodir/LPT1.PRN", "PAGE\f"),
+            (PrinterFailure{ErrorCode::printer_timeout, dir + "/nodir/LPT1.PRN: no such folder"}));
+  EXPECT_EQ(failure_of_write(dir + "/own.prn", "PAGE\f"), PrinterFailure{});
+  EXPECT_EQ(failure_of_write(dir + "/own.prn", "MORE"), PrinterFailure{});
+  std::ifstream in(target);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "PAGE\fMORE");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/own.prn"));
+  std::filesystem::remove_all(dir);
+}
+
+// A link that another user has put at the printer file's name (to the operator's ~/.bashrc) is
+// refused: the file it points at gets no byte of the job.
+TEST_F(PrinterDeviceTest, APrinterFileThatIsALinkOfAnotherUserIsRefused) {
+  if (!testing::can_act_as_other_user()) GTEST_SKIP() << "no second user account for its link: not run as root";
+  const std::string dir = path_ + ".dir";
+  std::filesystem::create_directory(dir);
+  const std::string target = dir + "/bashrc";
+  std::ofstream(target) << "export PS1=x\n";
+  testing::other_users_link(target, dir + "/LPT1.PRN");
+  EXPECT_EQ(failure_of_write(dir + "/LPT1.PRN", "TENANT NAMES\f"),
+            (PrinterFailure{ErrorCode::printer_timeout, dir + "/LPT1.PRN: a link of another user"}));
+  std::ifstream in(target);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "export PS1=x\n");
+  std::filesystem::remove_all(dir);
+}
+
+// A printer file on a full disk is out of paper (27), and says that the disk is full; the
+// part of the page that reached the file is taken back.
+TEST(PrinterFileOnAFullDisk, IsOutOfPaperAndSaysTheDiskIsFull) {
+  std::string why;
+  const auto status = testing::on_small_disk(
+      64 * 1024,
+      [](const std::string& folder) {
+        const std::string path = folder + "/LPT1.PRN";
+        const PrinterFailure f = failure_of_write(path, std::string(200 * 1024, 'x'));
+        if (!(f == PrinterFailure{ErrorCode::printer_no_paper, path + ": the disk is full"})) {
+          std::fprintf(stderr, "%d %s\n", static_cast<int>(f.code), f.words.c_str());
+          return 1;
+        }
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && st.st_size == 0 ? 0 : 2;
+      },
+      why);
+  if (!status) GTEST_SKIP() << "no small disk here: " << why;
+  EXPECT_EQ(*status, 0);
 }
 
 // A write that fails part way takes back the part that reached the file, so that the retry

@@ -30,9 +30,18 @@ struct PageSink : format::LineSink {
   void form_feed() override { page += '\f'; }
 };
 
+// A text as the printer prints it: the bytes 1 to 31 and 127 as blanks.
+std::string blanked(std::string text) {
+  for (char& c : text) {
+    if ((c >= 1 && c <= 31) || c == 127) c = ' ';
+  }
+  return text;
+}
+
 // Random texts (every byte value, short and long, some past the width), escapes, tabs, line
 // ends and form feeds, sent as pages of random length: what reaches the device, the column,
-// the bytes printed and the form feeds counted are those of the line model itself.
+// the bytes printed and the form feeds counted are those of the line model itself, given the
+// texts with their control bytes blanked.
 TEST_F(PrinterTest, PrintsWhatTheLineModelMakes) {
   PageSink expected;
   format::LineModel line{line_width, expected};
@@ -48,9 +57,8 @@ TEST_F(PrinterTest, PrintsWhatTheLineModelMakes) {
     if (kind <= 4) {
       std::string text;
       for (int n = i % 1000 == 3 ? 400 : length(random); n > 0; --n) text += static_cast<char>(byte(random));
-      form_feeds += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\f'));
       out.text(text);
-      line.text(text);
+      line.text(blanked(text));
     } else if (kind == 5) {
       const std::string body = "*p" + std::to_string(i % 10000) + "Y";
       out.escape(body);
@@ -76,6 +84,61 @@ TEST_F(PrinterTest, PrintsWhatTheLineModelMakes) {
   EXPECT_EQ(device.bytes(), expected.page);
   EXPECT_EQ(out.bytes_sent(), expected.page.size());
   EXPECT_EQ(out.form_feeds(), form_feeds);
+}
+
+// Data never drives the printer: in a text every byte that a printer takes as a control is a
+// blank (and takes a column), every other byte is sent as it is; the program's own sequences
+// (escapes, tabs, line ends, form feeds) are sent unchanged.
+TEST_F(PrinterTest, ControlBytesOfATextPrintAsBlanks) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"a printer-language job switch and a reset",
+       "SMITH\x1b%-12345X@PJL\x0c\x1b"
+       "E",
+       "SMITH %-12345X@PJL  E"},
+      {"line and page ends", "A\r\nB\fC\x0b", "A  B C "},
+      {"every control byte", std::string("\x01\x02\x1a\x1f\x7f", 5), "     "},
+      {"no control byte", "ORDINARY TEXT 0-9 ~", "ORDINARY TEXT 0-9 ~"},
+      {"code page 437 letters and the zero byte", std::string("\x00\x80\x81\xc9\xfe\xff", 6),
+       std::string("\x00\x80\x81\xc9\xfe\xff", 6)},
+      {"a long text past the line", std::string(40, 'x') + "\x1b" + std::string(100, 'y'),
+       std::string(40, 'x') + " " + std::string(91, 'y') + "\r\n" + std::string(9, 'y')},
+      {"a long text with a control byte every sixteen",
+       [] {
+         std::string t;
+         for (int i = 0; i < 120; ++i) t += i % 16 == 15 ? '\x1b' : 'z';
+         return t;
+       }(),
+       [] {
+         std::string t;
+         for (int i = 0; i < 120; ++i) t += i % 16 == 15 ? ' ' : 'z';
+         return t;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::CapturedPrinter device;
+    Printer printer{device, recovery};
+    printer.text(c.text);
+    printer.send(ask::Location::print_regular_letter);
+    EXPECT_EQ(device.bytes(), c.printed);
+    EXPECT_EQ(printer.form_feeds(), 0u);
+  }
+  out.escape("E");
+  out.text("X");
+  out.tab(5);
+  out.end_line();
+  out.form_feed();
+  out.escape("&l2X");
+  out.send(ask::Location::print_regular_letter);
+  EXPECT_EQ(device.bytes(),
+            "\x1b"
+            "EX  \r\n\f\x1b&l2X");
+  EXPECT_EQ(out.form_feeds(), 1u);
 }
 
 // A page printed and thrown away leaves nothing; the next page starts from an empty buffer.

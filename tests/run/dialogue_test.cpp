@@ -8,6 +8,7 @@
 #include "data/field.h"
 #include "data/layouts.h"
 #include "support/memory_files.h"
+#include "support/office_builder.h"
 #include "support/run_harness.h"
 
 namespace renewals::run {
@@ -362,6 +363,59 @@ TEST(ScanProgress, RowTwentyFiveShowsTheBuildingAndTheLettersOnARealScreen) {
   // The count grows as letters are printed; the last building shown holds tenants.
   EXPECT_NE(progress.back().find("LETTERS"), std::string::npos);
   EXPECT_NE(progress.back(), progress.front());
+}
+
+// Every building count that the table can hold: the largest, 32767, scans every building up to
+// it and the run ends there (its building counter does not wrap); 0 is an office without
+// buildings; a count below 0 is a damaged table (57 at the read of the table, and "R" once it
+// is mended reads it).
+TEST(BuildingCount, EveryValueOfTheTableIsACountOrADamagedTable) {
+  struct Case {
+    std::int16_t count;
+    bool damaged;
+    std::vector<std::string> printed;  // the buildings of the tenants printed by an "A" run
+  };
+  const Case cases[] = {
+      {32767, false, {"1", "32767"}}, {32766, false, {"1"}}, {0, false, {}}, {-1, true, {"1"}}, {-32768, true, {"1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("BLDG-COUNT " + std::to_string(c.count));
+    testing::OfficeEntry entry;
+    entry.bldg_count = c.count;
+    entry.letter_date = "11/15/26";
+    for (const std::int16_t bldg : {std::int16_t{1}, std::int16_t{32767}}) {
+      testing::BuildingEntry building;
+      building.bldg = bldg;
+      testing::TenantEntry tenant;
+      tenant.status_code = "A";
+      tenant.apt_lease_exp = 127;
+      tenant.apt_rent = 1000;
+      building.tenants.push_back(tenant);
+      entry.buildings.push_back(building);
+    }
+    MemoryFileSystem files;
+    testing::put_files(files, testing::office_files("office/", entry));
+    const auto mended = testing::building_table(1, "11/15/26");
+    testing::RunHarness harness("office/", files);
+    harness.terminal.answer_error_line([&](const std::string&) {
+      files.put_file("office/A-APT.TAB", mended);
+      return std::string("R");
+    });
+    harness.start();
+    EXPECT_EQ(harness.terminal.error_lines(),
+              c.damaged ? std::vector<std::string>{"FILE IN USE ( 57  2 ) TYPE (R)ETRY OR (E)ND"}
+                        : std::vector<std::string>{});
+    ModeTable table = six_modes();
+    table[0].tenant_step = [](RunContext& context) {
+      context.printer.text(std::to_string(context.run.bldg));
+      context.printer.end_line();
+    };
+    harness.terminal.push_answers({"1", "A", "N", "A", "", testing::demo_expire_date, "E"});
+    EXPECT_EQ(harness.menu(table), MenuExit::exit);
+    std::string expected;
+    for (const std::string& bldg : c.printed) expected += bldg + "\r\n";
+    EXPECT_EQ(harness.device.bytes(), expected);
+  }
 }
 
 }  // namespace

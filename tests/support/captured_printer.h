@@ -16,6 +16,8 @@ class CapturedPrinter final : public platform::PrinterDevice {
   void write(std::string_view bytes) override;
   /// Counts the job end, or throws while an end-of-job failure is pending.
   void end_job() override;
+  /// Counts the job given up (what reached the printer stays).
+  void abandon_job() override { ++abandoned_jobs_; }
 
   /// The next n writes fail with code.
   void fail_next(int n, ErrorCode code);
@@ -33,12 +35,15 @@ class CapturedPrinter final : public platform::PrinterDevice {
   int failed_writes() const { return failed_writes_; }
   /// Calls of end_job that succeeded.
   int end_jobs() const { return end_jobs_; }
+  /// Calls of abandon_job.
+  int abandoned_jobs() const { return abandoned_jobs_; }
 
  private:
   std::string bytes_;
   int writes_ = 0;
   int failed_writes_ = 0;
   int end_jobs_ = 0;
+  int abandoned_jobs_ = 0;
   int failures_left_ = 0;
   int writes_before_failure_ = -1;  ///< fail_after: writes still to pass, -1 when none asked
   ErrorCode failure_code_ = ErrorCode::printer_timeout;

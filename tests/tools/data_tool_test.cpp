@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -22,6 +25,7 @@
 #include "office_json.h"
 #include "platform/record_file.h"
 #include "run/scan.h"
+#include "support/shared_folder.h"
 
 namespace renewals::datatool {
 namespace {
@@ -552,6 +556,333 @@ TEST_F(ToolTest, AFolderWithoutItsSlashIsThatFolder) {
   fs::copy_file(office / "A-APT.TAB", root_ / "aA-APT.TAB");
   ASSERT_EQ(run("dump " + quote((root_ / "a").string()) + " -o " + quote(json), "2>/dev/null"), 0);
   EXPECT_TRUE(fs::is_empty(root_ / "a"));
+}
+
+// ---- a shared folder, a full disk ---------------------------------------------------------------
+
+// The tool's exit status and what it said on standard error.
+struct Said {
+  int status = -1;
+  std::string error;
+};
+Said run_said(const std::string& args, const fs::path& scratch) {
+  const fs::path err = scratch / "stderr.txt";
+  Said said;
+  said.status = run(args, ">/dev/null 2>" + quote(err.string()));
+  std::ifstream in(err);
+  said.error.assign(std::istreambuf_iterator<char>(in), {});
+  return said;
+}
+
+// The names in a folder that are neither the office's files nor the test's own.
+std::vector<std::string> leftovers(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.find(".new-") != std::string::npos || name.find(".backup-") != std::string::npos) out.push_back(name);
+  }
+  return out;
+}
+
+// Nothing the tool reads is opened so that the open can wait: a named pipe, a folder or a
+// device where its input or a file of the office should be is refused with one line and exit
+// status 2, and nothing is written.
+TEST_F(ToolTest, WhatIsNoRegularFileIsRefusedAtOnceWithStatusTwo) {
+  ASSERT_EQ(run("demo " + quote(a())), 0);
+  ASSERT_EQ(run("dump " + quote(a()), "> " + quote(json())), 0);
+  const fs::path fifo = root_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::function<void()> set_up;
+    std::string args;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a named pipe to load", [] {}, "load " + quote(fifo.string()) + " " + quote(b()),
+       "renewals-data: " + fifo.string() + ": not a regular file\n"},
+      {"a folder to load", [] {}, "load " + quote(a()) + " " + quote(b()),
+       "renewals-data: " + a() + ": not a regular file\n"},
+      {"a named pipe as the building table to dump",
+       [&] {
+         fs::rename(root_ / "a" / "A-APT.TAB", root_ / "table"), ::mkfifo((root_ / "a" / "A-APT.TAB").c_str(), 0600);
+       },
+       "dump " + quote(a()), "renewals-data: " + a() + "A-APT.TAB: not a regular file\n"},
+      {"a named pipe as a tenant file to dump",
+       [&] {
+         fs::remove(root_ / "a" / "A-APT.TAB");
+         fs::rename(root_ / "table", root_ / "a" / "A-APT.TAB");
+         fs::remove(root_ / "a" / "A-APT.2");
+         ::mkfifo((root_ / "a" / "A-APT.2").c_str(), 0600);
+       },
+       "dump " + quote(a()), "renewals-data: " + a() + "A-APT.2: not a regular file\n"},
+      {"a link to a device as a letter text to dump",
+       [&] {
+         fs::remove(root_ / "a" / "B-APT.LSE");
+         fs::create_symlink("/dev/zero", root_ / "a" / "B-APT.LSE");
+       },
+       "dump --building 1 " + quote(a()), "renewals-data: " + a() + "B-APT.LSE: not a regular file\n"},
+      {"a named pipe where load would write", [&] { ::mkfifo((root_ / "b" / "A-APT.3").c_str(), 0600); },
+       "load " + quote(json()) + " " + quote(b()), "renewals-data: " + b() + "A-APT.3: not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set_up();
+    const Said said = run_said(c.args, root_);
+    EXPECT_EQ(said.status, 2);
+    EXPECT_EQ(said.error, c.said);
+    for (const auto& e : fs::directory_iterator(root_ / "b")) EXPECT_EQ(e.path().filename(), "A-APT.3");
+  }
+}
+
+// The demo office is never written over a file of an office: any file it would write that is
+// there (a link too) stops it, with nothing written, unless --force.
+TEST_F(ToolTest, DemoRefusesWhenAnyFileItWouldWriteIsThere) {
+  const auto demo = demo_files();
+  for (const char* name : {"A-APT.TAB", "A-APT.1", "B-APT.3", "B-APT.LSE", "A-APT.4"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all(root_ / "b");
+    fs::create_directory(root_ / "b");
+    spill(root_ / "b" / name, Bytes{'x'});
+    EXPECT_EQ(run_said("demo " + quote(b()), root_).error,
+              "renewals-data: " + b() + name + " exists: an office is there (use --force to replace its files)\n");
+    EXPECT_EQ(files_in(root_ / "b"), (std::map<std::string, Bytes>{{name, Bytes{'x'}}}));
+    ASSERT_EQ(run("demo --force " + quote(b())), 0);
+    EXPECT_EQ(files_in(root_ / "b"), demo);
+  }
+  fs::remove_all(root_ / "b");
+  fs::create_directory(root_ / "b");
+  fs::create_symlink("gone", root_ / "b" / "B-APT.2");
+  EXPECT_NE(run_said("demo " + quote(b()), root_).status, 0) << "a link to a missing file is there";
+  spill(root_ / "a" / "A-APT.7", Bytes{'x'});
+  EXPECT_NE(run_said("demo --full --buildings 7 " + quote(a()), root_).status, 0);
+  EXPECT_EQ(files_in(root_ / "a"), (std::map<std::string, Bytes>{{"A-APT.7", Bytes{'x'}}}));
+}
+
+// A load rewrites each file in place: the inode that other programs hold open, the owner and
+// the mode stay; a file whose bytes stay is not written at all; no copy or temporary file is
+// left. A folder loaded for the first time gets the files under their names only.
+TEST_F(ToolTest, LoadRewritesInPlaceKeepingTheInodeAndTheMode) {
+  ASSERT_EQ(run("demo " + quote(a())), 0);
+  ASSERT_EQ(run("dump " + quote(a()), "> " + quote(json())), 0);
+  Json j = Json::parse(slurp(json()));
+  for (auto& f : j["files"]) {
+    if (f["name"] == "A-APT.1") f["records"][9]["TENANT-NAME"] = "CHANGED BY THE LOAD";
+    if (f["name"] == "A-APT.2") {
+      f["record_count"] = 12;
+      while (f["records"].size() > 12) f["records"].erase(f["records"].size() - 1);
+    }
+  }
+  std::ofstream(json()) << j.dump();
+  const fs::path one = root_ / "a" / "A-APT.1";
+  fs::permissions(one, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  struct stat before {
+  }, same_before{};
+  ASSERT_EQ(::stat(one.c_str(), &before), 0);
+  ASSERT_EQ(::stat((root_ / "a" / "B-APT.1").c_str(), &same_before), 0);
+  ::usleep(20000);
+  ASSERT_EQ(run("load " + quote(json()) + " " + quote(a())), 0);
+  struct stat after {
+  }, same_after{};
+  ASSERT_EQ(::stat(one.c_str(), &after), 0);
+  ASSERT_EQ(::stat((root_ / "a" / "B-APT.1").c_str(), &same_after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  const Bytes tenants = slurp(one);
+  EXPECT_EQ(data::get(std::span<const std::uint8_t>(tenants.data() + 9 * 256, 256), data::tenant::tenant_name),
+            "CHANGED BY THE LOAD     ");
+  EXPECT_EQ(fs::file_size(root_ / "a" / "A-APT.2"), 12u * 256) << "a shorter file is cut to its new length";
+  EXPECT_EQ(same_after.st_mtim.tv_nsec, same_before.st_mtim.tv_nsec) << "a file whose bytes stay was written";
+  EXPECT_EQ(leftovers(root_ / "a"), std::vector<std::string>{});
+
+  // A new folder: the files appear under their names, and nothing else.
+  ASSERT_EQ(run("load " + quote(json()) + " " + quote(b())), 0);
+  EXPECT_EQ(files_in(root_ / "b"), files_in(root_ / "a"));
+}
+
+// The library's writer, whose content may fail (as a disk may) when each file is written: the
+// files already rewritten are put back from their copies, the new ones removed, and the
+// failure says so. A file that another program creates meanwhile is never replaced.
+TEST_F(ToolTest, AFailureWhileWritingPutsEveryFileBack) {
+  ASSERT_EQ(run("demo " + quote(a())), 0);
+  const auto before = files_in(root_ / "a");
+  const std::vector<std::string> names = {"A-APT.1", "B-APT.1", "A-APT.2", "A-APT.9"};
+  const std::vector<Bytes> contents = {Bytes(300, 1), Bytes(9000, 2), Bytes(100, 3), Bytes(256, 4)};
+  struct Case {
+    const char* what;
+    std::function<void()> at_the_last_write;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"the last content fails", [] { throw std::runtime_error("the content failed"); },
+       "the content failed; nothing written: every file is as it was"},
+      {"another program makes the new file",
+       [&] {
+         // Under its temporary name so far: the new file is not there yet.
+         EXPECT_FALSE(fs::exists(root_ / "a" / "A-APT.9"));
+         spill(root_ / "a" / "A-APT.9", Bytes{'o', 't', 'h', 'e', 'r'});
+       },
+       a() + "A-APT.9: created by another program meanwhile; nothing written: every file is as it was"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::size_t, int> calls;
+    const auto content = [&](std::size_t i) {
+      if (++calls[i] == 2 && i == names.size() - 1) {
+        // The three files before it are written in place by now.
+        EXPECT_EQ(slurp(root_ / "a" / "A-APT.1").size(), std::max<std::size_t>(300, before.at("A-APT.1").size()));
+        c.at_the_last_write();
+      }
+      return contents[i];
+    };
+    try {
+      write_files(a(), names, content);
+      ADD_FAILURE() << "the writing did not fail";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.said);
+    }
+    auto now = files_in(root_ / "a");
+    if (now.count("A-APT.9")) {
+      EXPECT_EQ(now.at("A-APT.9"), (Bytes{'o', 't', 'h', 'e', 'r'})) << "the other program's file";
+      now.erase("A-APT.9");
+      fs::remove(root_ / "a" / "A-APT.9");
+    }
+    EXPECT_EQ(now, before);
+  }
+}
+
+// A load never writes through a link that another user has put in the office's folder, nor
+// does the demo: refused before anything is written.
+TEST_F(ToolTest, ALinkOfAnotherUserStopsTheLoadBeforeAnythingIsWritten) {
+  if (!testing::can_act_as_other_user()) GTEST_SKIP() << "no second user account: the tests do not run as root";
+  ASSERT_EQ(run("demo " + quote(a())), 0);
+  ASSERT_EQ(run("dump " + quote(a()), "> " + quote(json())), 0);
+  const fs::path victim = root_ / "victim";
+  spill(victim, Bytes{'v'});
+  testing::other_users_link(victim.string(), (root_ / "b" / "B-APT.1").string());
+  EXPECT_EQ(run_said("load " + quote(json()) + " " + quote(b()), root_).error,
+            "renewals-data: " + b() + "B-APT.1: a link of another user (error 70)\n");
+  EXPECT_EQ(run_said("demo --force " + quote(b()), root_).error,
+            "renewals-data: " + b() + "B-APT.1: a link of another user (error 70)\n");
+  EXPECT_EQ(slurp(victim), Bytes{'v'});
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "b"), fs::directory_iterator()), 1);
+}
+
+// dump -o writes a new file and renames it over the old one: a link there is replaced, not
+// written through; a missing folder is told and nothing is left.
+TEST_F(ToolTest, DumpOutputReplacesItsFileWhole) {
+  ASSERT_EQ(run("demo " + quote(a())), 0);
+  const fs::path victim = root_ / "victim";
+  spill(victim, Bytes{'v'});
+  fs::create_symlink(victim, root_ / "out.json");
+  ASSERT_EQ(run("dump " + quote(a()) + " -o " + quote((root_ / "out.json").string())), 0);
+  EXPECT_FALSE(fs::is_symlink(root_ / "out.json"));
+  EXPECT_NO_THROW(Json::parse(slurp(root_ / "out.json")));
+  EXPECT_EQ(slurp(victim), Bytes{'v'});
+  const std::string missing = (root_ / "nodir" / "out.json").string();
+  EXPECT_EQ(run_said("dump " + quote(a()) + " -o " + quote(missing), root_).error,
+            "renewals-data: " + missing + ": no such folder (error 53)\n");
+}
+
+// The counts of a dump are checked against its records before anything is allocated: a small
+// input whose counts claim 2.56 GB is refused at once, in a small memory; a count that the
+// records reach is taken; a name given twice among thousands is found.
+TEST_F(ToolTest, CountsAreCheckedAgainstTheRecordsGiven) {
+  Json big = Json::parse(R"({"format": "renewals-data", "version": 1, "files": []})");
+  for (int n = 1; n <= 100; ++n)
+    big["files"].push_back({{"name", "A-APT." + std::to_string(n)}, {"record_count", 100000u}});
+  std::ofstream(json()) << big.dump();
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;  // the sanitizer's shadow memory needs more address space than a limit leaves
+#else
+  const std::string limit = "ulimit -v 200000; ";
+#endif
+  const std::string command =
+      limit + quote(tool) + " load " + quote(json()) + " " + quote(b()) + " 2>" + quote((root_ / "err").string());
+  const int status = std::system(("sh -c " + quote(command)).c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  const std::string refusal =
+      "renewals-data: A-APT.1: record_count 100000 but no record after 998 is given (a file of more than 998 records "
+      "lists its last one)\n";
+  EXPECT_EQ(slurp(root_ / "err"), Bytes(refusal.begin(), refusal.end()));
+  EXPECT_TRUE(fs::is_empty(root_ / "b"));
+
+  const Json reached = Json::parse(R"({"name": "B-APT.4", "record_count": 2000, "records": [{"record": 2000}]})");
+  EXPECT_EQ(file_from_json(reached).bytes.size(), 2000u * 256);
+  EXPECT_THROW(file_from_json(Json::parse(R"({"name": "A-APT.TAB", "record_count": 6})")), std::invalid_argument);
+  EXPECT_EQ(file_from_json(Json::parse(R"({"name": "A-APT.TAB", "record_count": 5})")).bytes.size(), 5u * 128);
+
+  Json many = Json::parse(R"({"format": "renewals-data", "version": 1, "files": []})");
+  for (int n = 1; n <= 20000; ++n)
+    many["files"].push_back({{"name", "B-APT." + std::to_string(n)}, {"record_count", 0u}});
+  EXPECT_EQ(check_office_json(many).size(), 20000u);
+  many["files"].push_back({{"name", "B-APT.12345"}, {"record_count", 0u}});
+  try {
+    check_office_json(many);
+    ADD_FAILURE() << "a name given twice was taken";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(std::string(e.what()), "B-APT.12345: given twice");
+  }
+}
+
+// On a disk too small for what a load needs, the load fails before it writes anything, says
+// that the disk is full and that every file is as it was, and leaves no copy: where the new
+// content does not fit (its room reserved first), and where the copies of the old files do
+// not. dump -o on a full disk keeps the old output.
+TEST_F(ToolTest, OnAFullDiskTheLoadLeavesEveryFileAsItWas) {
+  const fs::path office = root_ / "full";
+  fs::create_directory(office);
+  ASSERT_EQ(run("demo --full --buildings 1 " + quote(office.string() + "/")), 0);
+  const std::string full_json = (root_ / "full.json").string();
+  ASSERT_EQ(run("dump " + quote(office.string() + "/") + " -o " + quote(full_json)), 0);
+  ASSERT_EQ(run("demo " + quote(a())), 0);
+  ASSERT_EQ(run("dump " + quote(a()) + " -o " + quote(json())), 0);
+  const std::string full_office = office.string() + "/";
+  const std::string demo_json = json();
+  std::string why;
+  // The demo office, then the full one's dump: its new content does not fit.
+  const auto grown = testing::on_small_disk(
+      256 * 1024,
+      [&](const std::string& disk) {
+        const std::string prefix = disk + "/";
+        if (run("demo " + quote(prefix)) != 0) return 10;
+        const auto before = files_in(disk);
+        const Said said = run_said("load " + quote(full_json) + " " + quote(prefix), root_);
+        if (said.status != 1 || !said.error.ends_with(": the disk is full; nothing written: every file is as it was "
+                                                      "(error 61)\n")) {
+          std::fprintf(stderr, "%d %s", said.status, said.error.c_str());
+          return 11;
+        }
+        if (files_in(disk) != before) return 12;
+        // dump -o onto a disk without room: the old output stays.
+        spill(disk + "/out.json", Bytes{'o', 'l', 'd'});
+        const Said dumped = run_said("dump " + quote(full_office) + " -o " + quote(disk + "/out.json"), root_);
+        if (dumped.status != 1 || slurp(disk + "/out.json") != Bytes{'o', 'l', 'd'}) return 13;
+        fs::remove(disk + "/out.json");
+        return files_in(disk) == before ? 0 : 14;
+      },
+      why);
+  if (!grown) GTEST_SKIP() << "no small disk here: " << why;
+  EXPECT_EQ(*grown, 0);
+  // The full office, then the demo's dump: the copies of its two large files do not fit.
+  const auto copied = testing::on_small_disk(
+      700 * 1024,
+      [&](const std::string& disk) {
+        const std::string prefix = disk + "/";
+        if (run("load " + quote(full_json) + " " + quote(prefix)) != 0) return 20;
+        const auto before = files_in(disk);
+        const Said said = run_said("load " + quote(demo_json) + " " + quote(prefix), root_);
+        if (said.status != 1 || !said.error.ends_with(": the disk is full; nothing written: every file is as it was "
+                                                      "(error 61)\n")) {
+          std::fprintf(stderr, "%d %s", said.status, said.error.c_str());
+          return 21;
+        }
+        return files_in(disk) == before ? 0 : 22;
+      },
+      why);
+  ASSERT_TRUE(copied) << why;
+  EXPECT_EQ(*copied, 0);
 }
 
 }  // namespace

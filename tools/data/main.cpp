@@ -1,5 +1,10 @@
 // renewals-data: dump, load and demo of the office's shared data files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -18,6 +23,7 @@
 #include "history_reports.h"
 #include "office_json.h"
 #include "platform/error.h"
+#include "platform/file_open.h"
 #include "platform/paths.h"
 #include "platform/printable.h"
 #include "platform/record_file.h"
@@ -41,7 +47,10 @@ JSON FORMAT (dump writes it, load reads it; dump then load gives back every byte
           {"record": r, "hex": HEX}          the whole record (table record 2 and 6 on,
           tenant file records 3-9), or
           {"record": r, "zero": true}        a record of zero bytes.
-          A record not listed, and a field not given, is zero bytes.
+          A record not listed, and a field not given, is zero bytes. A file may leave
+          out records up to the last one the programs read (A-APT.TAB 5, A-APT.n and
+          B-APT.n 998, the letter texts 7); beyond it record_count is the last record
+          listed (dump lists every record).
   VALUE:  int16: a JSON integer. MBF single/double: a JSON number; when the stored bytes
           do not come back from the number (E = 0 with other bytes set, a single with E 1
           or 2, a double's 3 dropped fraction bits not 0, a double rounded up past E 255)
@@ -86,6 +95,46 @@ std::chrono::year_month_day today() {
                                      std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
 
+// The exit status of an input that is no regular file (a folder, a named pipe, a device), or
+// that cannot be read.
+constexpr int bad_input = 2;
+
+// Reads the whole of the regular file at path into text, without waiting on its open. Returns
+// "" or the failure in words.
+std::string read_input(const std::string& path, std::string& text) {
+  namespace platform = renewals::platform;
+  const platform::Opened opened = platform::open_file(path, O_RDONLY | O_NONBLOCK, 0, platform::Links::follow);
+  if (opened.fd < 0) return platform::failure_of(path, opened.error);
+  struct stat st {};
+  if (::fstat(opened.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(opened.fd);
+    return platform::failure_of(path, platform::not_regular_file);
+  }
+  ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+  char block[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(opened.fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(opened.fd);
+      return platform::failure_of(path, error);
+    }
+    if (n == 0) break;
+    text.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(opened.fd);
+  return {};
+}
+
+// The first file of names that exists behind prefix (a link included), or "".
+std::string first_existing(const std::string& prefix, const std::vector<std::string>& names) {
+  for (const auto& name : names) {
+    if (renewals::platform::path_exists(prefix + name)) return prefix + name;
+  }
+  return {};
+}
+
 /// The prefix that load and demo write with. A folder named without its trailing "/" is that
 /// folder, unless prefix + "A-APT.TAB" exists; demo also makes the folder when nothing of that
 /// name exists (with or without the "/"). Throws std::runtime_error when it cannot be made.
@@ -114,7 +163,9 @@ int main(int argc, char** argv) {
       "(demo makes it when it is missing). Files are read with shared\n"
       "locks and written with exclusive locks (fcntl open file description locks, as the\n"
       "program takes them); a file locked by another program is refused and nothing is\n"
-      "written."};
+      "written, and so is a symbolic link of another user.\n"
+      "Exit status: 0 done, 1 a failure (said on standard error), 2 a file to read that is no\n"
+      "regular file (a folder, a named pipe, a device)."};
   app.footer(format_help);
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("renewals-data ") + renewals::version, "Shows the version and exits");
@@ -130,13 +181,18 @@ int main(int argc, char** argv) {
   dump->add_option("PREFIX", prefix, "data path prefix")->required();
   dump->add_option("--building", building, "dump only this building's files (and the table and letter texts)")
       ->check(CLI::Range(1, 32767));
-  dump->add_option("-o,--output", output, "write the JSON to this file instead of standard output");
+  dump->add_option("-o,--output", output,
+                   "write the JSON to this file instead of standard output (written beside it and renamed over "
+                   "it: a failure leaves the old file)");
 
   std::string input;
   auto* load = app.add_subcommand(
       "load",
-      "Write the files of a dump (FILE, or - for standard input) as PREFIX + name, creating "
-      "them or replacing their whole content. The whole input is checked before any file is written.");
+      "Write the files of a dump (FILE, a regular file, or - for standard input) as PREFIX + name. The whole "
+      "input is checked before any file is written. An existing file is rewritten in place (its owner, mode "
+      "and inode stay) after a copy of it is kept beside it (NAME.backup-XXXXXX) and the disk room of its new "
+      "content is reserved; a new file is written as NAME.new-XXXXXX and renamed. On any failure every file is "
+      "put back from its copy and the new ones removed; on success the copies are removed.");
   load->add_option("FILE", input, "JSON written by dump")->required();
   load->add_option("PREFIX", prefix, "data path prefix")->required();
 
@@ -147,7 +203,7 @@ int main(int argc, char** argv) {
                           "files, building 6 no files; letter texts for modes 2 and 3. Leases expire for every "
                           "mode in ") +
                   demo::expiry_answer + " (expiry code " + std::to_string(demo::expiry_code) +
-                  "). Refuses when PREFIX + A-APT.TAB exists, unless --force.");
+                  "). Refuses when any file it would write exists, unless --force.");
   demo_cmd->add_option("PREFIX", prefix, "data path prefix; a folder that is missing is made")->required();
   demo_cmd->add_flag("--force", force, "replace the files of an existing office");
   bool full = false;
@@ -237,19 +293,15 @@ int main(int argc, char** argv) {
         std::cout << text << std::flush;
         if (!std::cout) return fail("cannot write standard output");
       } else {
-        std::ofstream out(output, std::ios::binary);
-        out << text;
-        out.close();
-        if (!out) return fail("cannot write " + output);
+        renewals::platform::replace_whole_file(
+            output, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
       }
     } else if (*load) {
       std::string text;
       if (input == "-") {
         text.assign(std::istreambuf_iterator<char>(std::cin), {});
-      } else {
-        std::ifstream in(input, std::ios::binary);
-        if (!in) return fail("cannot read " + input);
-        text.assign(std::istreambuf_iterator<char>(in), {});
+      } else if (const std::string failure = read_input(input, text); !failure.empty()) {
+        return fail(failure, bad_input);
       }
       Json json;
       try {
@@ -257,7 +309,9 @@ int main(int argc, char** argv) {
       } catch (const Json::parse_error& e) {
         return fail(input + ": " + e.what());
       }
-      write_files(write_prefix(prefix, false), office_from_json(json));
+      const std::vector<std::string> names = check_office_json(json);
+      write_files(write_prefix(prefix, false), names,
+                  [&](std::size_t i) { return file_from_json(json["files"][i]).bytes; });
     } else if (*runs_cmd || *history_cmd || *due_cmd || *undo_cmd) {
       namespace history = renewals::history;
       const std::string office = renewals::data::office_prefix(prefix);
@@ -298,17 +352,23 @@ int main(int argc, char** argv) {
       if (!std::cout) return fail("cannot write standard output");
     } else if (*demo_cmd) {
       prefix = write_prefix(prefix, true);
-      const std::string table = renewals::data::building_table_name(prefix);
-      if (!force && std::ifstream(table)) {
-        return fail(table + " exists: an office is there (use --force to replace its files)");
+      const std::vector<FileImage> office = full ? std::vector<FileImage>{} : demo_office();
+      std::vector<std::string> names = full_office_names(full_buildings);
+      if (!full) {
+        names.clear();
+        for (const auto& file : office) names.push_back(file.name);
+      }
+      if (const std::string there = first_existing(prefix, names); !force && !there.empty()) {
+        return fail(there + " exists: an office is there (use --force to replace its files)");
       }
       if (full) {
-        write_files(prefix, full_office_names(full_buildings),
-                    [&](std::size_t i) { return full_office_file(full_buildings, i); });
+        write_files(prefix, names, [&](std::size_t i) { return full_office_file(full_buildings, i); });
       } else {
-        write_files(prefix, demo_office());
+        write_files(prefix, office);
       }
     }
+  } catch (const renewals::platform::NotRegularFile& e) {
+    return fail(e.what(), bad_input);
   } catch (const renewals::OperationError& e) {
     return fail(std::string(e.what()) + " (error " + std::to_string(static_cast<int>(e.code())) + ")");
   } catch (const std::exception& e) {

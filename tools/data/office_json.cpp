@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "cp437_bijective.h"
 #include "data/codec.h"
 #include "data/file_names.h"
 #include "data/layouts.h"
 #include "platform/error.h"
+#include "platform/signals.h"
 
 namespace renewals::datatool {
 
@@ -22,6 +23,9 @@ using data::Encoding;
 using data::FieldInfo;
 
 constexpr const char* format_name = "renewals-data";
+// The most records a file of a dump may have (25.6 MB of a tenant file, far beyond the 998
+// records the program reads).
+constexpr std::size_t max_record_count = 100000;
 constexpr int format_version = 1;
 
 [[noreturn]] void bad(const std::string& where, const std::string& what) {
@@ -204,21 +208,16 @@ void record_from_json(FileKind kind, int recno, const Json& j, std::span<std::ui
 
 // ---- files ------------------------------------------------------------------------------
 
+// The whole content of a file read record by record: up to the first record that its end cuts
+// or that lies beyond it (the file is held under a shared lock meanwhile).
 std::vector<std::uint8_t> read_whole(platform::FileSystem& files, const std::string& path, std::size_t length) {
   auto file = files.open(path, length, platform::OpenMode::shared_read);
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);  // stable: we hold a shared lock
-  if (ec) throw OperationError(ErrorCode::device_io, "size of " + path + ": " + ec.message());
-  std::vector<std::uint8_t> bytes(size);
+  std::vector<std::uint8_t> bytes;
   std::vector<std::uint8_t> record(length);
-  const std::size_t count = size / length;
-  for (std::size_t r = 0; r < count; ++r) {
-    file->read(static_cast<int>(r + 1), record);
-    std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(r * length));
-  }
-  if (const std::size_t rest = size % length; rest != 0) {
-    file->read(static_cast<int>(count + 1), record);
-    std::copy_n(record.begin(), rest, bytes.begin() + static_cast<std::ptrdiff_t>(count * length));
+  for (int r = 1;; ++r) {
+    const std::size_t present = file->read(r, record);
+    bytes.insert(bytes.end(), record.begin(), record.begin() + static_cast<std::ptrdiff_t>(present));
+    if (present < length) break;
   }
   file->close();
   return bytes;
@@ -238,7 +237,7 @@ bool read_if_exists(platform::FileSystem& files, const std::string& prefix, cons
 }
 
 // Opens and locks prefix + each name, in order. When one is refused, those already open are
-// given up (the ones created for the attempt removed) and the refusal is thrown.
+// given up (the ones prepared as new files removed) and the refusal is thrown.
 std::vector<platform::WholeFileWriter> open_and_lock(const std::string& prefix, const std::vector<std::string>& names) {
   std::vector<platform::WholeFileWriter> files;
   files.reserve(names.size());
@@ -249,6 +248,76 @@ std::vector<platform::WholeFileWriter> open_and_lock(const std::string& prefix, 
     throw;
   }
   return files;
+}
+
+constexpr std::size_t copy_block = 1024 * 1024;
+
+// Copies the first size bytes of from to the start of to, a block at a time.
+void copy_bytes(const platform::WholeFileWriter& from, platform::WholeFileWriter& to, std::uint64_t size) {
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, copy_block)));
+  for (std::uint64_t at = 0; at < size;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size - at, block.size()));
+    const std::span<std::uint8_t> part(block.data(), n);
+    from.read(at, part);
+    to.write(at, part);
+    at += n;
+  }
+}
+
+// Whether the file holds exactly bytes.
+bool holds(const platform::WholeFileWriter& file, std::span<const std::uint8_t> bytes) {
+  if (file.size() != bytes.size()) return false;
+  std::vector<std::uint8_t> block(std::min(bytes.size(), copy_block));
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t n = std::min(bytes.size() - at, block.size());
+    file.read(at, std::span<std::uint8_t>(block.data(), n));
+    if (!std::equal(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+      return false;
+    }
+    at += n;
+  }
+  return true;
+}
+
+// The words after a failure: every file as it was, or which were not put back.
+std::string put_back_words(const std::string& left) {
+  return left.empty() ? "nothing written: every file is as it was" : "not every file put back" + left;
+}
+
+// One file being written: the file, and for an existing one that changes its copy beside it.
+struct Target {
+  platform::WholeFileWriter file;
+  bool changes = false;  // its bytes change (a new file always)
+  std::uint64_t old_size = 0;
+  std::uint64_t new_size = 0;
+  std::optional<platform::WholeFileWriter> backup;
+  bool touched = false;  // writing into it has begun
+};
+
+// Puts every file back as it was: an existing file that writing has touched from its copy, a
+// new file removed. Returns what could not be put back, "" when everything was.
+std::string put_back(std::vector<Target>& targets) {
+  std::string left;
+  for (Target& target : targets) {
+    if (target.file.created()) {
+      target.file.withdraw();
+      continue;
+    }
+    if (!target.backup) continue;
+    try {
+      if (target.touched) {
+        copy_bytes(*target.backup, target.file, target.old_size);
+        target.file.truncate(target.old_size);
+        target.file.sync();
+      }
+      target.backup->withdraw();
+    } catch (const std::exception&) {
+      left += "; " + target.file.path() + " could not be put back: its old content is in " + target.backup->path();
+      target.backup->abandon();  // kept
+    }
+  }
+  return left;
 }
 
 }  // namespace
@@ -336,14 +405,40 @@ Json file_to_json(const FileImage& file) {
   return j;
 }
 
-FileImage file_from_json(const Json& j) {
+namespace {
+
+// A file of a dump as checked: its name, its kind and its size, and the records it gives.
+struct CheckedFile {
+  std::string name;
+  FileKind kind;
+  std::size_t count = 0;
+  std::vector<std::uint8_t> trailing;
+};
+
+// The last record that the office's programs read of a file of that kind: a file's records
+// after it that a dump does not list would be zero bytes that nobody reads.
+std::size_t last_record_read(FileKind kind) {
+  switch (kind) {
+    case FileKind::building_table: return layouts::charge_codes::last_record;
+    case FileKind::tenant_file:
+    case FileKind::second_file: return layouts::last_account;
+    case FileKind::letter_text: return layouts::letter_text::record_count;
+  }
+  return 0;
+}
+
+// Checks one file of a dump whole before anything is allocated for it: each record given is
+// read into one record's room, and the count is checked against the records given. When image
+// is given, the file's bytes are then made there.
+CheckedFile read_file_json(const Json& j, std::vector<std::uint8_t>* image) {
   if (!j.is_object() || !j.contains("name") || !j["name"].is_string())
     bad("file", "an object with a \"name\" is needed");
-  FileImage image;
-  image.name = j["name"].get<std::string>();
-  const std::string& where = image.name;
-  const auto kind = kind_of(image.name);
+  CheckedFile file;
+  file.name = j["name"].get<std::string>();
+  const std::string& where = file.name;
+  const auto kind = kind_of(file.name);
   if (!kind) bad(where, "not a file of the office");
+  file.kind = *kind;
   const std::size_t length = record_length_of(*kind);
   for (const auto& [key, value] : j.items()) {
     if (key != "name" && key != "record_length" && key != "record_count" && key != "trailing" && key != "records") {
@@ -354,37 +449,70 @@ FileImage file_from_json(const Json& j) {
     bad(where, "record_length must be " + std::to_string(length));
   }
   if (!j.contains("record_count") || !j["record_count"].is_number_unsigned()) bad(where, "record_count is needed");
-  const auto count = j["record_count"].get<std::size_t>();
-  if (count > 100000) bad(where, "record_count too large");
-  std::vector<std::uint8_t> trailing;
+  file.count = j["record_count"].get<std::size_t>();
+  if (file.count > max_record_count) bad(where, "record_count too large");
   if (j.contains("trailing")) {
     if (!j["trailing"].is_string()) bad(where, "trailing must be a hex string");
     try {
-      trailing = from_hex(j["trailing"].get<std::string>());
+      file.trailing = from_hex(j["trailing"].get<std::string>());
     } catch (const std::invalid_argument& e) {
       bad(where + " trailing", e.what());
     }
-    if (trailing.size() >= length) bad(where, "trailing bytes must be fewer than a record");
+    if (file.trailing.size() >= length) bad(where, "trailing bytes must be fewer than a record");
   }
-  image.bytes.assign(count * length, 0);
-  std::vector<bool> seen(count + 1, false);
-  if (j.contains("records")) {
-    if (!j["records"].is_array()) bad(where, "records must be an array");
-    for (const auto& rec : j["records"]) {
-      if (!rec.is_object() || !rec.contains("record") || !rec["record"].is_number_unsigned()) {
-        bad(where, "each record needs its \"record\" number");
-      }
-      const auto recno = rec["record"].get<std::size_t>();
-      const std::string at = where + " record " + std::to_string(recno);
-      if (recno < 1 || recno > count) bad(at, "record number outside 1.." + std::to_string(count));
-      if (seen[recno]) bad(at, "given twice");
-      seen[recno] = true;
-      record_from_json(*kind, static_cast<int>(recno), rec,
-                       std::span<std::uint8_t>(image.bytes).subspan((recno - 1) * length, length), at);
+  const Json none = Json::array();
+  const Json& records = j.contains("records") ? j["records"] : none;
+  if (!records.is_array()) bad(where, "records must be an array");
+  std::vector<std::uint8_t> scratch(length);
+  std::unordered_set<std::size_t> seen;
+  std::size_t highest = 0;
+  for (const auto& rec : records) {
+    if (!rec.is_object() || !rec.contains("record") || !rec["record"].is_number_unsigned()) {
+      bad(where, "each record needs its \"record\" number");
     }
+    const auto recno = rec["record"].get<std::size_t>();
+    const std::string at = where + " record " + std::to_string(recno);
+    if (recno < 1 || recno > file.count) bad(at, "record number outside 1.." + std::to_string(file.count));
+    if (!seen.insert(recno).second) bad(at, "given twice");
+    std::fill(scratch.begin(), scratch.end(), std::uint8_t{0});
+    record_from_json(*kind, static_cast<int>(recno), rec, scratch, at);
+    highest = std::max(highest, recno);
   }
-  image.bytes.insert(image.bytes.end(), trailing.begin(), trailing.end());
+  if (const std::size_t last = std::max(highest, last_record_read(*kind)); file.count > last) {
+    bad(where, "record_count " + std::to_string(file.count) + " but no record after " + std::to_string(last) +
+                   " is given (a file of more than " + std::to_string(last_record_read(*kind)) +
+                   " records lists its last one)");
+  }
+  if (image == nullptr) return file;
+  image->assign(file.count * length, 0);
+  for (const auto& rec : records) {
+    const auto recno = rec["record"].get<std::size_t>();
+    record_from_json(*kind, static_cast<int>(recno), rec,
+                     std::span<std::uint8_t>(*image).subspan((recno - 1) * length, length), where);
+  }
+  image->insert(image->end(), file.trailing.begin(), file.trailing.end());
+  return file;
+}
+
+}  // namespace
+
+FileImage file_from_json(const Json& j) {
+  FileImage image;
+  image.name = read_file_json(j, &image.bytes).name;
   return image;
+}
+
+std::vector<std::string> check_office_json(const Json& j) {
+  if (!j.is_object() || j.value("format", "") != format_name) bad("input", "not a renewals-data dump (\"format\")");
+  if (j.value("version", 0) != format_version) bad("input", "unknown version");
+  if (!j.contains("files") || !j["files"].is_array()) bad("input", "\"files\" must be an array");
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  for (const auto& f : j["files"]) {
+    names.push_back(read_file_json(f, nullptr).name);
+    if (!seen.insert(names.back()).second) bad(names.back(), "given twice");
+  }
+  return names;
 }
 
 Json office_to_json(const std::vector<FileImage>& files) {
@@ -398,16 +526,9 @@ Json office_to_json(const std::vector<FileImage>& files) {
 }
 
 std::vector<FileImage> office_from_json(const Json& j) {
-  if (!j.is_object() || j.value("format", "") != format_name) bad("input", "not a renewals-data dump (\"format\")");
-  if (j.value("version", 0) != format_version) bad("input", "unknown version");
-  if (!j.contains("files") || !j["files"].is_array()) bad("input", "\"files\" must be an array");
+  check_office_json(j);
   std::vector<FileImage> out;
-  for (const auto& f : j["files"]) {
-    out.push_back(file_from_json(f));
-    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-      if (out[i].name == out.back().name) bad(out.back().name, "given twice");
-    }
-  }
+  for (const auto& f : j["files"]) out.push_back(file_from_json(f));
   return out;
 }
 
@@ -443,18 +564,60 @@ void write_files(const std::string& prefix, const std::vector<FileImage>& files)
 
 void write_files(const std::string& prefix, const std::vector<std::string>& names,
                  const std::function<std::vector<std::uint8_t>(std::size_t)>& content) {
-  // 1. Every file opened (or created) and locked before any is written: a file that another
-  //    program holds stops the writing here, with nothing written.
-  std::vector<platform::WholeFileWriter> files = open_and_lock(prefix, names);
-  // 2. Each file in turn: its bytes made, its old content dropped, the new written, flushed
-  //    and the file closed. A failure stops there; the files not reached are closed unwritten.
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    platform::WholeFileWriter& file = files[i];
-    const std::vector<std::uint8_t> bytes = content(i);
-    file.truncate(0);
-    file.write(0, bytes);
-    file.sync();
-    file.close();
+  // 1. Every file opened (a new one prepared under a temporary name) and locked before any is
+  //    written: a file that another program holds stops the writing here, with nothing written.
+  std::vector<Target> targets;
+  {
+    std::vector<platform::WholeFileWriter> files = open_and_lock(prefix, names);
+    targets.reserve(files.size());
+    for (auto& file : files) targets.push_back(Target{std::move(file), false, 0, 0, std::nullopt, false});
+  }
+  // From here on a signal that ends the tool waits: the office is never left half written.
+  const platform::EndingSignalsHeld whole_office;
+  try {
+    // 2. Each file that changes copied beside it, and the room of its new bytes reserved, before
+    //    any is written: a disk too small for either stops the writing here.
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      Target& target = targets[i];
+      const std::vector<std::uint8_t> bytes = content(i);
+      if (!target.file.created()) {
+        target.old_size = target.file.size();
+        if (holds(target.file, bytes)) continue;  // nothing to write
+        target.backup.emplace(platform::WholeFileWriter::create_beside(target.file.path(), ".backup"));
+        copy_bytes(target.file, *target.backup, target.old_size);
+        target.backup->sync();
+      }
+      target.changes = true;
+      target.file.reserve(bytes.size());
+    }
+    // 3. Each file written in place (a new file under its temporary name) and flushed. An old
+    //    content longer than the new keeps its room until the end, for putting it back.
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+      Target& target = targets[i];
+      if (!target.changes) continue;
+      const std::vector<std::uint8_t> bytes = content(i);
+      target.touched = true;
+      target.file.write(0, bytes);
+      target.file.sync();
+      target.new_size = bytes.size();
+    }
+    // 4. The new files take their names, unless another program has made one meanwhile; the
+    //    files rewritten take their new length.
+    for (Target& target : targets) target.file.publish(platform::WholeFileWriter::AtName::keep);
+    for (Target& target : targets) {
+      if (!target.changes || target.file.created() || target.new_size >= target.old_size) continue;
+      target.file.truncate(target.new_size);
+      target.file.sync();
+    }
+  } catch (const OperationError& error) {
+    throw OperationError(error.code(), error.what() + std::string("; ") + put_back_words(put_back(targets)));
+  } catch (const std::exception& error) {
+    throw std::runtime_error(error.what() + std::string("; ") + put_back_words(put_back(targets)));
+  }
+  // 5. Done: the files closed (their locks let go), the copies removed.
+  for (Target& target : targets) {
+    target.file.close();
+    if (target.backup) target.backup->withdraw();
   }
 }
 
