@@ -9,10 +9,12 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace renewals::history {
@@ -392,8 +394,8 @@ std::optional<std::string> refusal(const std::string& path) {
   return std::nullopt;
 }
 
-Database::Database(sqlite3* db, std::string path, Journal journal)
-    : db_(db), path_(std::move(path)), journal_(journal) {}
+Database::Database(Key, sqlite3* db, std::string path, Journal journal, int busy_timeout)
+    : db_(db), path_(std::move(path)), journal_(journal), busy_timeout_(busy_timeout) {}
 
 Database::~Database() {
   statements_.reset();
@@ -456,7 +458,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
     sqlite3_close_v2(db);
     throw_failure(rc, err, path, "history " + path + ": open: " + message);
   }
-  std::unique_ptr<Database> database(new Database(db, path, journal));
+  auto database = std::make_unique<Database>(Key(), db, path, journal, busy_timeout);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, busy_timeout);
   // The write-ahead log is moved into the database by the commits that fill it (on the run's
@@ -469,6 +471,17 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
   database->prepare_schema(access);
   if (access == Access::read_write) database->statements_ = std::make_unique<Statements>(db, path);
   return database;
+}
+
+void Database::set_journal() {
+  const char* mode = journal_ == Journal::wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = TRUNCATE";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy_timeout_);
+  for (;;) {
+    const int rc = sqlite3_exec(db_, mode, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return;
+    if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) fail(rc, "set the journal");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 void Database::prepare_schema(Access access) {
@@ -498,14 +511,27 @@ void Database::prepare_schema(Access access) {
     return true;
   };
 
+  // The file's identity and its tables, read in this order: inside a transaction they are
+  // seen as of one moment, so that a schema another program commits meanwhile is seen whole
+  // or not at all.
+  const auto read_ours = [&] {
+    const std::int64_t id = integer_pragma("PRAGMA application_id");
+    const std::int64_t version = integer_pragma("PRAGMA user_version");
+    return check_ours(id, version, table_names());
+  };
+  const auto ours = [&] {
+    bool result = false;
+    read_together([&] { result = read_ours(); });
+    return result;
+  };
+
   if (access == Access::read_only) {
-    empty_ = !check_ours(integer_pragma("PRAGMA application_id"), integer_pragma("PRAGMA user_version"), table_names());
+    empty_ = !ours();
     return;
   }
   // The page size of a new file (an existing file keeps its own).
   sqlite3_exec(db_, ("PRAGMA page_size = " + std::to_string(page_size)).c_str(), nullptr, nullptr, nullptr);
-  const char* mode = journal_ == Journal::wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = TRUNCATE";
-  if (const int rc = sqlite3_exec(db_, mode, nullptr, nullptr, nullptr); rc != SQLITE_OK) fail(rc, "set the journal");
+  set_journal();
   if (journal_ == Journal::wal) {
     // A checkpoint waits for the disk twice: none is made by a commit, which a run may wait
     // for; the upkeep at a run's start makes one when the log holds a few runs.
@@ -515,14 +541,10 @@ void Database::prepare_schema(Access access) {
         std::to_string(checkpoint_log_size);
     sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
   }
-  if (check_ours(integer_pragma("PRAGMA application_id"), integer_pragma("PRAGMA user_version"), table_names())) {
-    return;
-  }
+  if (ours()) return;
   // A new file: its schema, unless another program gave it one meanwhile.
   transaction("create the schema", [&] {
-    if (check_ours(integer_pragma("PRAGMA application_id"), integer_pragma("PRAGMA user_version"), table_names())) {
-      return;
-    }
+    if (read_ours()) return;
     const std::string create = std::string(schema) + "PRAGMA application_id = " + std::to_string(application_id) +
                                "; PRAGMA user_version = " + std::to_string(schema_version) + ";";
     if (const int rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {

@@ -101,6 +101,13 @@ class Database final : public History {
                                         int busy_timeout = busy_timeout_ms);
   /// The same, with the journal for the database's folder (journal_for).
   static std::unique_ptr<Database> open(const std::string& path, Access access);
+  /// Only open makes one (its Key is private).
+  struct Key {
+   private:
+    friend class Database;
+    Key() = default;
+  };
+  Database(Key, sqlite3* db, std::string path, Journal journal, int busy_timeout);
   ~Database() override;
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -144,7 +151,10 @@ class Database final : public History {
 
  private:
   struct Statements;
-  Database(sqlite3* db, std::string path, Journal journal);
+  /// Sets the journal. Changing it takes the file's exclusive lock, which SQLite gives up at
+  /// once, without waiting, where another program reads the file meanwhile (two programs
+  /// opening a new history together): it is tried again until the busy timeout has passed.
+  void set_journal();
   /// Checks the schema, or gives a new database its schema; sets empty_.
   void prepare_schema(Access access);
   /// Runs body in one transaction (BEGIN IMMEDIATE ... COMMIT), rolled back when it throws.
@@ -155,6 +165,7 @@ class Database final : public History {
   sqlite3* db_;
   std::string path_;
   Journal journal_;
+  int busy_timeout_;
   bool empty_ = false;  ///< a read-only open of a file that holds no history yet
   std::unique_ptr<Statements> statements_;
 };

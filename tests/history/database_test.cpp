@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "history/journal.h"
@@ -333,6 +334,30 @@ TEST_F(DatabaseTest, AnotherProgramsTransactionIsWaitedForThenReported) {
   sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_EQ(database->begin_run(a_start()), 1) << "once it is done the same start is recorded";
+}
+
+TEST_F(DatabaseTest, ProgramsOpeningANewHistoryTogetherEachGetIt) {
+  // Each opens the file as a program of its own would, while the others make it and set
+  // its journal.
+  for (const Journal journal : {Journal::wal, Journal::rollback}) {
+    for (int round = 0; round < 20; ++round) {
+      for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path.string() + suffix);
+      std::vector<std::string> failures(4);
+      std::vector<std::thread> programs;
+      for (std::string& failure : failures) {
+        programs.emplace_back([&] {
+          try {
+            Database::open(path, Access::read_write, journal)->begin_run(a_start());
+          } catch (const std::exception& error) {
+            failure = error.what();
+          }
+        });
+      }
+      for (std::thread& program : programs) program.join();
+      for (const std::string& failure : failures) EXPECT_EQ(failure, "") << journal_name(journal) << " round " << round;
+      EXPECT_EQ(Database::open(path, Access::read_only)->runs().size(), 4u);
+    }
+  }
 }
 
 /// Makes path unwritable for this process: its permissions, or for root the immutable flag.
