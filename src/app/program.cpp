@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -12,6 +13,7 @@
 #include "app/session.h"
 #include "app/settings.h"
 #include "data/file_names.h"
+#include "history/database.h"
 #include "platform/curses_terminal.h"
 #include "platform/handover.h"
 #include "platform/printable.h"
@@ -32,8 +34,10 @@ constexpr const char* description =
     "when it holds A-APT.TAB. Without it the files are read from the working directory.\n"
     "Settings file: --config FILE, else $RENEWALS_CONFIG, else $XDG_CONFIG_HOME/renewals/\n"
     "renewals.conf (~/.config/renewals/renewals.conf), with lines \"key = value\" for the keys\n"
-    "printer, phone, menu-program and preview (\"#\" starts a comment). Options on the command\n"
-    "line win over it.";
+    "printer, phone, menu-program, preview and history (\"#\" starts a comment). Options on the\n"
+    "command line win over it.\n"
+    "The renewal history (every run, every tenant handled, the records a mode-3 update rewrote)\n"
+    "is kept in DATA-PREFIX + RENEWALS.DB; renewals-data runs, history, due and undo read it.";
 
 /// One line on standard error, its control characters escaped.
 void say(const std::string& message) {
@@ -106,7 +110,8 @@ int hand_over(const Settings& settings, const std::string& prefix) {
 int program(int argc, char** argv, const Platform& platform) {
   Settings settings;
   std::string config;
-  std::optional<std::string> printer, phone, menu_program, preview;
+  std::optional<std::string> printer, phone, menu_program, preview, history;
+  bool no_history = false;
 
   CLI::App cli(description, "renewals");
   cli.add_option("--printer", printer,
@@ -119,6 +124,9 @@ int program(int argc, char** argv, const Platform& platform) {
                  "Program started at exit with DATA-PREFIX (default TOPMENU; '' ends without one)");
   cli.add_option("--config", config, "Settings file");
   cli.add_option("--preview", preview, "Also write a preview PDF of everything printed");
+  auto* history_option = cli.add_option(
+      "--history", history, "The renewal history's file (default DATA-PREFIX + RENEWALS.DB, created at the first run)");
+  cli.add_flag("--no-history", no_history, "Keep no renewal history")->excludes(history_option);
   std::string given_prefix;
   cli.add_option("DATA-PREFIX", given_prefix, "Data path prefix of the data files");
   cli.set_version_flag("--version", std::string("renewals ") + version, "Shows the version and exits");
@@ -155,6 +163,38 @@ int program(int argc, char** argv, const Platform& platform) {
   }
   // The files are found with the prefix; the menu program gets it back as it was given.
   settings.data_prefix = data::office_prefix(given_prefix);
+  if (history) {
+    if (history->empty()) {
+      say("--history needs a file");
+      return 2;
+    }
+    settings.history = *history;
+    settings.keep_history = true;
+  }
+  if (no_history) settings.keep_history = false;
+  run::HistoryOpener open_history;
+  if (settings.keep_history) {
+    // A history that exists is opened now, so that a file that is no history of this program
+    // is refused before the terminal is taken, and never written. One that cannot be opened
+    // now (another program holds it, or it may not be written) is the first run's to report;
+    // a missing one is created by the first run that reaches its scan.
+    const std::string path = history_path(settings);
+    auto opened = std::make_shared<std::unique_ptr<history::History>>();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+      try {
+        *opened = platform.history(path);
+      } catch (const history::Refused& refused) {
+        say(std::string("the history ") + refused.what() + "; use --history FILE or --no-history");
+        return 2;
+      } catch (const OperationError&) {
+      }
+    }
+    open_history = [&platform, path, opened] {
+      if (*opened) return std::move(*opened);
+      return platform.history(path);
+    };
+  }
 
   Outcome outcome{};
   bool preview_written = true;
@@ -180,7 +220,7 @@ int program(int argc, char** argv, const Platform& platform) {
     }
     auto files = platform.files();
     platform::PrinterDevice& out = settings.preview.empty() ? *device : printed;
-    outcome = run_session(settings, *terminal, out, *files);
+    outcome = run_session(settings, *terminal, out, *files, std::move(open_history));
     terminal.reset();  // the terminal is restored here, before anything else is written
     preview_written = write_session_preview(settings.preview, printed.bytes());
   }
@@ -198,7 +238,11 @@ int program(int argc, char** argv, const Platform& platform) {
 
 }  // namespace
 
-Platform system_platform() { return {platform::posix_file_system, platform::open_printer}; }
+Platform system_platform() {
+  return {platform::posix_file_system, platform::open_printer, [](const std::string& path) {
+            return std::unique_ptr<history::History>(history::Database::open(path, history::Access::read_write));
+          }};
+}
 
 int run_program(int argc, char** argv, const Platform& platform) {
   // Nothing escapes: the terminal is given back on the way out, then one line says what

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "history/history.h"
 #include "platform/printer_device.h"
 #include "platform/record_file.h"
 
@@ -18,17 +19,22 @@ struct Platform {
   std::function<std::unique_ptr<platform::FileSystem>()> files;
   /// The printer LPT1 for the printer setting: a path, or "|COMMAND".
   std::function<std::unique_ptr<platform::PrinterDevice>(const std::string& destination)> printer;
+  /// The renewal history kept in the file at path, opened when the first run reaches its scan
+  /// and created there when missing. Throws OperationError (history::NotWritable,
+  /// history::Refused).
+  std::function<std::unique_ptr<history::History>(const std::string& path)> history;
 };
 
-/// The operating system's files and printer devices.
+/// The operating system's files and printer devices, and the history in an SQLite database.
 Platform system_platform();
 
 /// The program: reads the command line and the settings file, runs the session on the
 /// terminal (interactive when standard input is one, else scripted), writes the preview, and
 /// starts the menu program after "E". Returns the exit status: 0, 1 when the input ended in
 /// the middle of a run, 2 for a bad command line or settings file (or a preview that cannot
-/// be written in its folder), 3 when the preview could not be written at the end (the menu
-/// program is then not started). Does not return when the menu program starts.
+/// be written in its folder, or a history file that is no history of this program), 3 when
+/// the preview could not be written at the end (the menu program is then not started). Does
+/// not return when the menu program starts.
 int run_program(int argc, char** argv, const Platform& platform);
 
 }  // namespace renewals::app

@@ -4,6 +4,7 @@
 #include "ask/answers.h"
 #include "ask/recovery.h"
 #include "ask/screen.h"
+#include "history/session.h"
 #include "printer/printer.h"
 #include "run/context.h"
 #include "run/dialogue.h"
@@ -28,6 +29,11 @@ void finish_printing(printer::Printer& out) {
 
 Outcome run_session(const Settings& settings, platform::Terminal& terminal, platform::PrinterDevice& device,
                     platform::FileSystem& files) {
+  return run_session(settings, terminal, device, files, nullptr);
+}
+
+Outcome run_session(const Settings& settings, platform::Terminal& terminal, platform::PrinterDevice& device,
+                    platform::FileSystem& files, run::HistoryOpener open_history) {
   ask::Screen screen(terminal);
   ask::Answers answers(screen);
   ask::Recovery recovery(screen);
@@ -38,7 +44,14 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   run::BuildingValues building;
   run::SelectedTenant tenant;
   run::OpenFiles no_files;
-  run::RunContext context{screen, answers, recovery, out, files, settings.data_prefix, run, building, tenant, no_files};
+  run::SessionHistory kept;
+  kept.open = std::move(open_history);
+  kept.where = history_path(settings);
+  kept.session = history::this_session(settings.data_prefix, settings.printer);
+  run::RunHistory no_run(kept);
+  run::Offer no_offer;
+  run::RunContext context{screen, answers,  recovery, out,      files,  settings.data_prefix,
+                          run,    building, tenant,   no_files, no_run, no_offer};
   ModeStates states;
   const run::ModeTable table = build_mode_table(states, settings);
 

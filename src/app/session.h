@@ -5,6 +5,7 @@
 #include "platform/printer_device.h"
 #include "platform/record_file.h"
 #include "platform/terminal.h"
+#include "run/run_history.h"
 
 namespace renewals::app {
 
@@ -18,5 +19,9 @@ enum class Outcome {
 /// session's state; files are closed on every way out.
 Outcome run_session(const Settings& settings, platform::Terminal& terminal, platform::PrinterDevice& device,
                     platform::FileSystem& files);
+/// The same, keeping the runs' history in the one that open_history opens (at the first run
+/// that reaches its scan; nothing is kept when it is empty).
+Outcome run_session(const Settings& settings, platform::Terminal& terminal, platform::PrinterDevice& device,
+                    platform::FileSystem& files, run::HistoryOpener open_history);
 
 }  // namespace renewals::app

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "format/text.h"
+#include "history/database.h"
 #include "platform/printable.h"
 
 namespace renewals::app {
@@ -72,6 +73,10 @@ std::string value_of(std::string_view rest, std::string& problem) {
 
 }  // namespace
 
+std::string history_path(const Settings& settings) {
+  return settings.history.empty() ? history::default_path(settings.data_prefix) : settings.history;
+}
+
 std::string default_settings_path() {
   if (const char* path = std::getenv("RENEWALS_CONFIG"); path && *path) return path;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
@@ -133,8 +138,12 @@ std::optional<std::string> parse_settings(std::string_view text, const std::stri
       settings.menu_program = value;
     } else if (key == "preview") {
       settings.preview = value;
+    } else if (key == "history") {
+      if (value.empty()) return where + "history needs a file, or off";
+      settings.keep_history = value != "off";
+      settings.history = value == "off" ? std::string() : value;
     } else {
-      return where + "unknown key " + quoted(key) + " (known: printer, phone, menu-program, preview)";
+      return where + "unknown key " + quoted(key) + " (known: printer, phone, menu-program, preview, history)";
     }
   }
   return std::nullopt;

@@ -14,7 +14,13 @@ struct Settings {
   std::string menu_program = "TOPMENU";  // menu-program: started at exit with the data prefix; empty: none
   std::string preview;                   // preview: a PDF written next to the printer output
   std::string data_prefix;               // the data path prefix handed over by the menu program
+  bool keep_history = true;              // history = off: no renewal history is kept
+  std::string history;                   // history: its file; empty: DATA-PREFIX + RENEWALS.DB
 };
+
+/// The file of the session's renewal history: the history setting, else DATA-PREFIX +
+/// "RENEWALS.DB".
+std::string history_path(const Settings& settings);
 
 /// The settings file used when --config is not given: $RENEWALS_CONFIG, else
 /// $XDG_CONFIG_HOME/renewals/renewals.conf, else ~/.config/renewals/renewals.conf.
@@ -39,7 +45,7 @@ std::optional<std::string> read_settings_file(const std::string& path, bool requ
 /// after the value starts a comment ("printer = out/x.prn  # office printer" is out/x.prn).
 /// A value that needs a "#", or blanks at its ends, is written in double quotes, in which
 /// \" is a quote and \\ a backslash ("printer = \"|lp -d office#2\""). Keys: printer, phone,
-/// menu-program, preview. Returns a one-line message "NAME:LINE: ..." for an unknown key, a
+/// menu-program, preview, history (a file, or "off"). Returns a one-line message "NAME:LINE: ..." for an unknown key, a
 /// line without "=", a quote not closed or followed by more than a comment, a NUL byte, or a
 /// bad value; nothing when all is well (settings then holds the values read).
 std::optional<std::string> parse_settings(std::string_view text, const std::string& name, Settings& settings);

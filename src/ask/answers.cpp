@@ -19,9 +19,11 @@ std::optional<std::int16_t> fit_int16(double value) {
 }  // namespace
 
 std::string Answers::read(std::string_view prompt) {
+  screen_.settle();
   screen_.show(prompt);
   auto answer = screen_.read_line(false);
   if (!answer) throw EndOfInput();
+  if (transcript_ != nullptr) transcript_->push_back(*answer);
   return std::move(*answer);
 }
 

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ask/screen.h"
 
@@ -60,11 +62,16 @@ class Answers {
 
   Screen& screen() { return screen_; }
 
+  /// While given a list, every answer read is appended to it as typed (the answers of a
+  /// run's dialogue, for its history); nullptr stops it.
+  void transcribe(std::vector<std::string>* transcript) { transcript_ = transcript; }
+
  private:
   std::string read(std::string_view prompt);
   void redo();
 
   Screen& screen_;
+  std::vector<std::string>* transcript_ = nullptr;
 };
 
 /// The text-to-number value of an answer rounded to the nearest integer, or nothing when it

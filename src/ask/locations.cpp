@@ -30,6 +30,11 @@ std::string_view describe(Location location) {
     case Location::print_test_page: return "print the laser test page";
     case Location::print_laser_setup: return "send the laser set-up";
     case Location::end_print_job: return "end the print job";
+    case Location::open_history: return "open or create the renewal history";
+    case Location::write_run_start: return "record the start of a run in the history";
+    case Location::write_tenants_handled: return "record the tenants handled in the history";
+    case Location::write_record_images: return "record the images of tenant records before they are rewritten";
+    case Location::write_run_end: return "record the end of a run in the history";
   }
   return "unknown operation";
 }

@@ -40,6 +40,13 @@ enum class Location : int {
   print_test_page = 36,
   print_laser_setup = 37,
   end_print_job = 39,
+
+  // The renewal history.
+  open_history = 40,
+  write_run_start = 41,
+  write_tenants_handled = 42,
+  write_record_images = 43,
+  write_run_end = 44,
 };
 
 constexpr int number(Location location) { return static_cast<int>(location); }

@@ -34,6 +34,7 @@ void Recovery::show_words(const std::string& words) {
 }
 
 void Recovery::report(Location location, const OperationError& error) {
+  screen_.settle();
   const ErrorCode code = error.code();
   const std::string words = error.what();
   const platform::Position saved = screen_.cursor();

@@ -11,6 +11,7 @@
 #include "format/plain.h"
 #include "printer/pcl.h"
 #include "run/letter.h"
+#include "run/offer.h"
 
 namespace renewals::laser {
 
@@ -30,6 +31,7 @@ struct PageValues {
   Mode4State* market = nullptr;        // apartment variant
   const Mode5State* garage = nullptr;  // garage variant
   std::string_view phone;              // garage variant
+  run::Offer* offer = nullptr;         // where the amounts offered go
 };
 
 /// The two address lines of the form and whether the apartment follows the first.
@@ -67,10 +69,11 @@ void offer_rents(const run::SelectedTenant& tenant, Mode4State& market, int copy
 
 /// Step 3: the additional security of a term; a negative difference prints the number 0 under
 /// "###.##", a difference of 0 or more under the term's own picture.
-std::string additional_security(double new_rent, double cur_sec_amt, std::string_view pic) {
+std::string additional_security(double new_rent, double cur_sec_amt, std::string_view pic, run::Offer* offer,
+                                history::Offered item) {
   const double difference = new_rent - cur_sec_amt;
-  if (difference < 0) return format::picture_in_full(0, format::pic_3_2);
-  return format::picture_in_full(difference, pic);
+  if (difference < 0) return run::offered(offer, item, 0, format::pic_3_2);
+  return run::offered(offer, item, difference, pic);
 }
 
 /// The sheet under the laser letter set-up. Its reset leaves the top margin at 1/2 inch, below
@@ -257,9 +260,9 @@ void Page::offers(int copy_no) {
   out_.text("(1) year at the rate of $");
   if (!apartment()) {
     const Mode5State& garage = *values_.garage;
-    out_.text(format::picture_in_full(garage.garage_rent, format::pic_3_2));
+    out_.text(run::offered(values_.offer, history::Offered::garage_rent_1yr, garage.garage_rent, format::pic_3_2));
     out_.text(" plus $");
-    line(format::picture_in_full(garage.garage_tax, format::pic_3_2));
+    line(run::offered(values_.offer, history::Offered::garage_tax, garage.garage_tax, format::pic_3_2));
     out_.text(garage_tax_label() + " for a total of $");
     out_.text(format::picture_in_full(garage.garage_rent + garage.garage_tax, format::pic_3_2));
     out_.text(" per month.");
@@ -272,14 +275,14 @@ void Page::offers(int copy_no) {
   }
   Mode4State& market = *values_.market;
   offer_rents(form_.tenant, market, copy_no);
-  out_.text(format::picture_in_full(market.new_rent_1yr, format::pic_4_2c));
+  out_.text(run::offered(values_.offer, history::Offered::rent_1yr, market.new_rent_1yr, format::pic_4_2c));
   line(" per month.");
   if (market.renew_years == 2) {
     underline_off();
     out_.text("The landlord offers you a lease for ");
     underline_on();
     out_.text("(2) years at the rate of $");
-    out_.text(format::picture_in_full(market.new_rent_2yr, format::pic_4_2c));
+    out_.text(run::offered(values_.offer, history::Offered::rent_2yr, market.new_rent_2yr, format::pic_4_2c));
     line(" per month.");
   }
   underline_off();
@@ -297,7 +300,8 @@ void Page::security() {
   line(". You will have to pay upon the signing");
   out_.text("of this agreement additional security in the amount of $");
   underline_on();
-  out_.text(additional_security(market.new_rent_1yr, cur_sec_amt, format::pic_4_2c));
+  out_.text(additional_security(market.new_rent_1yr, cur_sec_amt, format::pic_4_2c, values_.offer,
+                                history::Offered::security_1yr));
   underline_off();
   if (market.renew_years != 2) {
     line(".");
@@ -306,7 +310,8 @@ void Page::security() {
   line(" if you elect a one");
   out_.text("year lease or additional security in the amount of $");
   underline_on();
-  out_.text(additional_security(market.new_rent_2yr, cur_sec_amt, format::pic_3_2));
+  out_.text(additional_security(market.new_rent_2yr, cur_sec_amt, format::pic_3_2, values_.offer,
+                                history::Offered::security_2yr));
   underline_off();
   line(" if you elect a two year");
   line("lease.");
@@ -343,14 +348,15 @@ void print_copies(const Form& form, const PageValues& values) {
 }  // namespace
 
 void apartment_lease_copies(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
-                            const run::SelectedTenant& tenant, const run::SecondFile& second, Mode4State& state) {
-  print_copies(Form{out, run, building, tenant, second}, PageValues{Variant::apartment, &state, nullptr, {}});
+                            const run::SelectedTenant& tenant, const run::SecondFile& second, Mode4State& state,
+                            run::Offer* offer) {
+  print_copies(Form{out, run, building, tenant, second}, PageValues{Variant::apartment, &state, nullptr, {}, offer});
 }
 
 void garage_lease_copies(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
                          const run::SelectedTenant& tenant, const run::SecondFile& second, const Mode5State& state,
-                         std::string_view phone) {
-  print_copies(Form{out, run, building, tenant, second}, PageValues{Variant::garage, nullptr, &state, phone});
+                         std::string_view phone, run::Offer* offer) {
+  print_copies(Form{out, run, building, tenant, second}, PageValues{Variant::garage, nullptr, &state, phone, offer});
 }
 
 }  // namespace renewals::laser

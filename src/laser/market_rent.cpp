@@ -27,9 +27,9 @@ bool market_rent_dialogue(ask::Answers& answers, printer::Printer& out, Mode4Sta
 
 void market_rent_tenant_step(ask::Answers& answers, printer::Printer& out, const run::RunParameters& run,
                              const run::BuildingValues& building, const run::SelectedTenant& tenant,
-                             const run::SecondFile& second, Mode4State& state) {
+                             const run::SecondFile& second, Mode4State& state, run::Offer* offer) {
   if (state.mkt_pct_1yr != ask::stop_answer) {
-    apartment_lease_copies(out, run, building, tenant, second, state);
+    apartment_lease_copies(out, run, building, tenant, second, state, offer);
     return;
   }
   ask::Screen& screen = answers.screen();
@@ -43,9 +43,12 @@ void market_rent_tenant_step(ask::Answers& answers, printer::Printer& out, const
   screen.end_line();
 
   state.new_rent_1yr = answers.number("NEW APT-RENT, 1-YR LEASE (99=PASS TENANT):");
-  if (state.new_rent_1yr == ask::stop_answer) return;
+  if (state.new_rent_1yr == ask::stop_answer) {
+    if (offer != nullptr) offer->passed_at_typed_rent = true;
+    return;
+  }
   if (state.renew_years != 1) state.new_rent_2yr = answers.number("NEW APT-RENT, 2-YR LEASE:");
-  apartment_lease_copies(out, run, building, tenant, second, state);
+  apartment_lease_copies(out, run, building, tenant, second, state, offer);
 }
 
 }  // namespace renewals::laser

@@ -6,6 +6,7 @@
 #include "ask/answers.h"
 #include "printer/printer.h"
 #include "run/building.h"
+#include "run/offer.h"
 #include "run/parameters.h"
 
 namespace renewals::laser {
@@ -32,9 +33,10 @@ bool market_rent_dialogue(ask::Answers& answers, printer::Printer& out, Mode4Sta
 /// With MKT-PCT-1YR 99 shows the tenant line (APT-NO, TENANT-NAME, CUR-APT-RENT) in light red
 /// on blue and asks "NEW APT-RENT, 1-YR LEASE (99=PASS TENANT):" in white on blue: exactly 99
 /// passes the tenant with nothing printed; otherwise, with two years, "NEW APT-RENT, 2-YR
-/// LEASE:" too, and the copies. Sets NEW-RENT-1YR and NEW-RENT-2YR.
+/// LEASE:" too, and the copies. Sets NEW-RENT-1YR and NEW-RENT-2YR. The amounts printed go
+/// into offer, and a tenant passed so says there.
 void market_rent_tenant_step(ask::Answers& answers, printer::Printer& out, const run::RunParameters& run,
                              const run::BuildingValues& building, const run::SelectedTenant& tenant,
-                             const run::SecondFile& second, Mode4State& state);
+                             const run::SecondFile& second, Mode4State& state, run::Offer* offer = nullptr);
 
 }  // namespace renewals::laser

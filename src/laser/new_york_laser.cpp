@@ -16,7 +16,7 @@ namespace renewals::laser {
 void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const run::BuildingValues& building,
                            const run::SelectedTenant& selected, const run::SecondFile& second,
                            const newyork::RenewalOptions& options, const newyork::RenewalDates& dates,
-                           printer::LaserState& laser) {
+                           printer::LaserState& laser, run::Offer* offer) {
   namespace tenant = data::tenant;
   const data::TenantFileRecord& record = selected.record;
   const std::string apt_no = data::get(record, tenant::apt_no);
@@ -53,12 +53,12 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   if (data::get(record, tenant::status_code) != "G")
     out.text(format::picture_in_full(selected.cur_apt_rent, format::pic_4_2c));
   const newyork::TermColumns columns = newyork::term_columns(run.printer, run.column_shift);
-  newyork::TermResult term = newyork::renewal_term(out, run, options, selected, second, columns, 1);
+  newyork::TermResult term = newyork::renewal_term(out, run, options, selected, second, columns, 1, offer);
   const double total_1yr = term.term_total;
   out.end_line();
   double total_2yr = 0;
   if (run.pct_2yr != 0) {
-    term = newyork::renewal_term(out, run, options, selected, second, columns, 2);
+    term = newyork::renewal_term(out, run, options, selected, second, columns, 2, offer);
     total_2yr = term.term_total;
   }
   const double sm_current = term.sm_current;
@@ -82,9 +82,13 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   at(11, format::picture_in_full(selected.cur_sec_amt, format::pic_4_2c));
   out.tab(42);
   const double difference_1yr = total_1yr - selected.cur_sec_amt;
-  if (difference_1yr >= 0) out.text(format::picture_in_full(difference_1yr, format::pic_4_2c));
+  if (difference_1yr >= 0) {
+    out.text(run::offered(offer, history::Offered::security_1yr, difference_1yr, format::pic_4_2c));
+  }
   const double difference_2yr = total_2yr - selected.cur_sec_amt;
-  if (difference_2yr >= 0) at(59, format::picture_in_full(difference_2yr, format::pic_4_2c));
+  if (difference_2yr >= 0) {
+    at(59, run::offered(offer, history::Offered::security_2yr, difference_2yr, format::pic_4_2c));
+  }
   out.end_line();
   out.end_line();
   if (sm_current != 0) at(7, format::picture_in_full(sm_current, format::pic_3_2));

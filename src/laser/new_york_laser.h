@@ -9,6 +9,7 @@
 #include "printer/pcl.h"
 #include "printer/printer.h"
 #include "run/building.h"
+#include "run/offer.h"
 #include "run/parameters.h"
 
 namespace renewals::laser {
@@ -21,10 +22,11 @@ namespace renewals::laser {
 /// Reads the tenant record, NAME2 for a second name, the building values, LETTER-DATE,
 /// EXPIRE-DATE, INCLUDE-GARAGE, LAWFUL-PROVISIONS, WRITTEN-AGREEMENTS, the dates and
 /// TOP-MARGIN. Ends with the form feed and the vertical position TOP-MARGIN and the horizontal
-/// position 1 of the next page (no line end); sets POS-X and POS-Y.
+/// position 1 of the next page (no line end); sets POS-X and POS-Y. Each term's total, garage
+/// column and additional security go into offer as printed.
 void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const run::BuildingValues& building,
                            const run::SelectedTenant& tenant, const run::SecondFile& second,
                            const newyork::RenewalOptions& options, const newyork::RenewalDates& dates,
-                           printer::LaserState& laser);
+                           printer::LaserState& laser, run::Offer* offer = nullptr);
 
 }  // namespace renewals::laser

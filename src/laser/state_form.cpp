@@ -23,8 +23,15 @@ class Sheet {
  public:
   Sheet(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
         const run::SelectedTenant& tenant, const run::SecondFile& second, Mode6State& state,
-        newyork::RenewalOptions& options)
-      : out_(out), run_(run), building_(building), tenant_(tenant), second_(second), state_(state), options_(options) {}
+        newyork::RenewalOptions& options, run::Offer* offer)
+      : out_(out),
+        run_(run),
+        building_(building),
+        tenant_(tenant),
+        second_(second),
+        state_(state),
+        options_(options),
+        offer_(offer) {}
 
   void print();
 
@@ -44,6 +51,7 @@ class Sheet {
   const run::SecondFile& second_;
   Mode6State& state_;
   newyork::RenewalOptions& options_;
+  run::Offer* offer_;
 };
 
 void Sheet::print() {
@@ -143,13 +151,16 @@ void Sheet::row(float rate_pct, int term) {
     at(33, format::picture_in_full(rate_pct, format::pic_1_2));
   }
   at(39, format::picture_in_full(increase, format::pic_3_2));
-  at(49, format::picture_in_full(new_rent, format::pic_4_2c));
+  at(49, run::offered(offer_, term == 1 ? history::Offered::rent_1yr : history::Offered::rent_2yr, new_rent,
+                      format::pic_4_2c));
   horizontal(1980);
   if (options_.apt_sec_auto) options_.apt_sec_mult = cur_sec_amt + 1 > cur_apt_rent ? 2.0f : 1.0f;
   const double sec_required = static_cast<double>(options_.apt_sec_mult) * new_rent;
   const double add_sec_amt = format::round_to_cents(sec_required - cur_sec_amt);
-  if (add_sec_amt > static_cast<double>(least_security))
-    out_.text(format::picture_in_full(add_sec_amt, format::pic_4_2c));
+  if (add_sec_amt > static_cast<double>(least_security)) {
+    out_.text(run::offered(offer_, term == 1 ? history::Offered::security_1yr : history::Offered::security_2yr,
+                           add_sec_amt, format::pic_4_2c));
+  }
   out_.end_line();
 }
 
@@ -183,8 +194,8 @@ bool state_form_dialogue(ask::Answers& answers, printer::Printer& out, run::RunP
 
 void state_form_tenant_step(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
                             const run::SelectedTenant& tenant, const run::SecondFile& second, Mode6State& state,
-                            newyork::RenewalOptions& options) {
-  Sheet sheet(out, run, building, tenant, second, state, options);
+                            newyork::RenewalOptions& options, run::Offer* offer) {
+  Sheet sheet(out, run, building, tenant, second, state, options, offer);
   // A run abandoned in the middle of a tenant's sheets leaves no count for the next run.
   state.nys_copy_count = 0;
   do {

@@ -11,6 +11,7 @@
 #include "printer/pcl.h"
 #include "printer/printer.h"
 #include "run/building.h"
+#include "run/offer.h"
 #include "run/parameters.h"
 
 namespace renewals::laser {
@@ -45,10 +46,11 @@ bool state_form_dialogue(ask::Answers& answers, printer::Printer& out, run::RunP
 /// EXPIRE-DATE, PCT-1YR, PCT-2YR, MIN-AMT-FLAG, YEAR-OVERRIDE-AMT(1..2), APT-SEC-ANSWER,
 /// LAWFUL-PROVISIONS, WRITTEN-AGREEMENTS and the dates; with APT-SEC-ANSWER "A" sets
 /// APT-SEC-MULT for each row (2 when CUR-SEC-AMT + 1 is more than CUR-APT-RENT, else 1).
-/// Leaves NYS-COPY-COUNT at 0.
+/// Leaves NYS-COPY-COUNT at 0. Each row's new rent and additional security go into offer as
+/// printed (the first row's as the one-year term's).
 void state_form_tenant_step(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
                             const run::SelectedTenant& tenant, const run::SecondFile& second, Mode6State& state,
-                            newyork::RenewalOptions& options);
+                            newyork::RenewalOptions& options, run::Offer* offer = nullptr);
 
 /// "19" when the value of the expiry year (the last two characters of EXPIRE-DATE) is 96 or
 /// more, otherwise "20".

@@ -25,7 +25,7 @@ void skip_lines(printer::Printer& out, int count) {
 
 void new_york_letter(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
                      const run::SelectedTenant& tenant, const run::SecondFile& second, const RenewalOptions& options,
-                     const RenewalDates& dates) {
+                     const RenewalDates& dates, run::Offer* offer) {
   const data::TenantFileRecord& record = tenant.record;
   const auto money = [](double value) { return format::picture_in_full(value, format::pic_4_2c); };
 
@@ -72,12 +72,12 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   out.tab(10);
   if (data::get(record, data::tenant::status_code) != "G") out.text(money(tenant.cur_apt_rent));
   const TermColumns columns = term_columns(run.printer, run.column_shift);
-  TermResult term = renewal_term(out, run, options, tenant, second, columns, 1);
+  TermResult term = renewal_term(out, run, options, tenant, second, columns, 1, offer);
   const double total_1yr = term.term_total;
   out.end_line();
   double total_2yr = 0;
   if (run.pct_2yr != 0) {
-    term = renewal_term(out, run, options, tenant, second, columns, 2);
+    term = renewal_term(out, run, options, tenant, second, columns, 2, offer);
     total_2yr = term.term_total;
   }
   out.end_line();
@@ -95,14 +95,15 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   out.text(money(tenant.cur_sec_amt));
   out.tab(43);
   const double difference_1yr = total_1yr - tenant.cur_sec_amt;
-  if (difference_1yr >= 0) out.text(money(difference_1yr));
+  if (difference_1yr >= 0)
+    out.text(run::offered(offer, history::Offered::security_1yr, difference_1yr, format::pic_4_2c));
   out.end_line();
   const double difference_2yr = total_2yr - tenant.cur_sec_amt;
   if (difference_2yr >= 0) {
     out.tab(13);
     out.text(money(tenant.cur_sec_amt));
     out.tab(43);
-    out.text(money(difference_2yr));
+    out.text(run::offered(offer, history::Offered::security_2yr, difference_2yr, format::pic_4_2c));
   }
   out.end_line();
   skip_lines(out, 2);

@@ -5,6 +5,7 @@
 #include "newyork/options.h"
 #include "printer/printer.h"
 #include "run/building.h"
+#include "run/offer.h"
 #include "run/parameters.h"
 
 namespace renewals::newyork {
@@ -18,9 +19,10 @@ namespace renewals::newyork {
 /// "N"), INCLUDE-GARAGE, LAWFUL-PROVISIONS, WRITTEN-AGREEMENTS and the run's renewal dates;
 /// calls the address routine and the renewal term routine (term 2 only when PCT-2YR is not
 /// 0). The additional security of each term is its total less CUR-SEC-AMT, printed when 0 or
-/// more; line 9's century is "20" for an expiry year of 80 or less, otherwise "19".
+/// more; line 9's century is "20" for an expiry year of 80 or less, otherwise "19". Each
+/// term's total, garage column and additional security go into offer as printed.
 void new_york_letter(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
                      const run::SelectedTenant& tenant, const run::SecondFile& second, const RenewalOptions& options,
-                     const RenewalDates& dates);
+                     const RenewalDates& dates, run::Offer* offer = nullptr);
 
 }  // namespace renewals::newyork

@@ -41,8 +41,8 @@ double sm_step(std::string_view rent_note) {
 }
 
 TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, const RenewalOptions& options,
-                        const run::SelectedTenant& tenant, const run::SecondFile& second, TermColumns columns,
-                        int term) {
+                        const run::SelectedTenant& tenant, const run::SecondFile& second, TermColumns columns, int term,
+                        run::Offer* offer) {
   assert(term >= 1 && term <= 2 && "term out of range");
   const bool garage_tenant = data::get(tenant.record, data::tenant::status_code) == "G";
   const float term_pct = term == 1 ? run.pct_1yr : run.pct_2yr;
@@ -88,12 +88,14 @@ TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, co
   }
   if (garage_column) {
     out.tab(columns.garage);
-    out.text(format::picture_in_full(term_park, format::pic_4_2c));
+    out.text(run::offered(offer, term == 1 ? history::Offered::garage_rent_1yr : history::Offered::garage_rent_2yr,
+                          term_park, format::pic_4_2c));
   }
 
   out.tab(columns.total);
   result.term_total = garage_tenant ? term_park : term_increase + tenant.cur_apt_rent + term_park;
-  out.text(format::picture_in_full(result.term_total, format::pic_4_2c));
+  out.text(run::offered(offer, term == 1 ? history::Offered::rent_1yr : history::Offered::rent_2yr, result.term_total,
+                        format::pic_4_2c));
   return result;
 }
 

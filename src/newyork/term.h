@@ -7,6 +7,7 @@
 #include "newyork/options.h"
 #include "printer/printer.h"
 #include "run/building.h"
+#include "run/offer.h"
 #include "run/parameters.h"
 
 namespace renewals::newyork {
@@ -42,10 +43,11 @@ struct TermResult {
 /// CUR-PARK-RENT is 0. The factors TERM-PCT / 100 and (TERM-PCT + 100) / 100 are singles,
 /// widened before they multiply the rents; the increase and the renewed garage rent are
 /// rounded to cents, the SM amount and the total are not. The total is increase + rent +
-/// garage column, or the garage column alone for a garage tenant.
+/// garage column, or the garage column alone for a garage tenant. The total goes into offer
+/// as the term's rent, the garage column as its garage rent, each as printed.
 TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, const RenewalOptions& options,
-                        const run::SelectedTenant& tenant, const run::SecondFile& second, TermColumns columns,
-                        int term);
+                        const run::SelectedTenant& tenant, const run::SecondFile& second, TermColumns columns, int term,
+                        run::Offer* offer = nullptr);
 
 /// MIN-RENT-TEST: MIN-RENT-OVERRIDE is not 0 and CUR-APT-RENT is below it, compared in double
 /// after widening MIN-RENT-OVERRIDE. A rent equal to it gets the percentage.

@@ -146,8 +146,7 @@ data::TenantFileRecord encode_tenant_update(ask::Recovery& recovery, const run::
 
 void write_tenant_update(ask::Recovery& recovery, run::OpenFiles& open, run::SelectedTenant& tenant,
                          const data::TenantFileRecord& updated) {
-  recovery.run(ask::Location::write_tenant_record, [&] { open.tenant_file->write(tenant.acct, updated); });
-  ++open.tenant_records_written;
+  open.rewrite(recovery, tenant.acct, tenant.record, updated);
   tenant.record = updated;
 }
 

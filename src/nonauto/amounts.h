@@ -65,9 +65,11 @@ data::TenantFileRecord encode_tenant_update(ask::Recovery& recovery, const run::
                                             const TenantAmounts& amounts, const Mode3Parameters& parameters,
                                             RenewalCodes codes);
 
-/// Then the whole record is written as record ACCT of the open tenant file through the
-/// recovery at write_tenant_record ("R" writes the same record again) and counted among the
-/// run's records written. The tenant's record buffer then holds what was written.
+/// Then the whole record is handed to run control to be written as record ACCT of the open
+/// tenant file through the recovery at write_tenant_record ("R" writes the same record
+/// again), behind the commit of its before and after images when the run keeps its history
+/// (run::OpenFiles::rewrite), and counted among the run's records written. The tenant's record
+/// buffer then holds the new content.
 void write_tenant_update(ask::Recovery& recovery, run::OpenFiles& open, run::SelectedTenant& tenant,
                          const data::TenantFileRecord& updated);
 

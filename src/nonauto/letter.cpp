@@ -9,6 +9,7 @@
 #include "nonauto/amounts.h"
 #include "printer/printer.h"
 #include "run/letter.h"
+#include "run/offer.h"
 
 namespace renewals::nonauto {
 
@@ -26,6 +27,7 @@ const double least_recurring_amount = static_cast<double>(0.05f);
 
 constexpr int amount_column_at = 50;
 
+using history::Offered;
 using run::Letter;
 
 CurrentAmounts current_amounts(const Letter& letter, LetterStyle style, const newyork::RenewalOptions& options) {
@@ -115,7 +117,7 @@ void print_address_block(const Letter& letter, const CurrentAmounts& amounts) {
 }
 
 void print_option_line(printer::Printer& out, const newyork::RenewalOptions& options, const CurrentAmounts& amounts,
-                       float pct) {
+                       float pct, int term, run::Offer* offer) {
   out.tab(23);
   out.text(format::plain_single(pct));
   const double factor = static_cast<double>((pct + 100.0f) / 100.0f);
@@ -124,20 +126,22 @@ void print_option_line(printer::Printer& out, const newyork::RenewalOptions& opt
   if (amounts.cur_apt_rent != 0 && amounts.apt_lease_expires) {
     const double new_rent = amounts.cur_apt_rent * factor;
     out.tab(30);
-    out.text(picture_in_full(new_rent, format::pic_5_2c));
+    out.text(run::offered(offer, term == 1 ? Offered::rent_1yr : Offered::rent_2yr, new_rent, format::pic_5_2c));
     apt_security = static_cast<double>(options.apt_sec_mult) * new_rent;
   }
   double garage_security = 0;
   if (amounts.cur_park_rent != 0 && options.include_garage && amounts.garage_lease_expires) {
     const double new_garage_rent = amounts.cur_park_rent * factor;
     out.tab(41);
-    out.text(picture_in_full(new_garage_rent, format::pic_4_2c));
+    out.text(run::offered(offer, term == 1 ? Offered::garage_rent_1yr : Offered::garage_rent_2yr, new_garage_rent,
+                          format::pic_4_2c));
     if (options.park_sec_mult > 0) garage_security = static_cast<double>(options.park_sec_mult) * new_garage_rent;
   }
   const double additional_security = apt_security + garage_security - amounts.cur_sec_amt;
   if (additional_security > 0) {
     out.tab(53);
-    out.text(picture_in_full(additional_security, format::pic_5_2c));
+    out.text(run::offered(offer, term == 1 ? Offered::security_1yr : Offered::security_2yr, additional_security,
+                          format::pic_5_2c));
   }
   out.tab(66);
   out.text("..........");
@@ -145,26 +149,28 @@ void print_option_line(printer::Printer& out, const newyork::RenewalOptions& opt
   out.end_line();
 }
 
-void print_new_amounts_line(printer::Printer& out, const Mode3Parameters& parameters, const TenantAmounts& amounts) {
+void print_new_amounts_line(printer::Printer& out, const Mode3Parameters& parameters, const TenantAmounts& amounts,
+                            run::Offer* offer) {
   out.text("* NEW ");
   if (amounts.new_apt != 0) {
     out.text("APT-RENT:");
-    out.text(picture_in_full(amounts.new_apt, format::pic_4_2c));
+    out.text(run::offered(offer, Offered::rent_1yr, amounts.new_apt, format::pic_4_2c));
     out.text("   ");
   }
   if (parameters.recur_setup && amounts.new_recur > least_recurring_amount) {
     out.text(parameters.recur_name);
     out.text(":");
-    out.text(picture_in_full(amounts.new_recur, format::pic_4_2c));
+    out.text(run::offered(offer, Offered::recurring_charge, amounts.new_recur, format::pic_4_2c));
+    if (offer != nullptr) offer->recurring_name = parameters.recur_name;
     out.text("   ");
   } else if (amounts.new_park != 0) {
     out.text("PARK-RENT:");
-    out.text(picture_in_full(amounts.new_park, format::pic_3_2));
+    out.text(run::offered(offer, Offered::garage_rent_1yr, amounts.new_park, format::pic_3_2));
     out.text("   ");
   }
   if (amounts.add_sec_due != 0) {
     out.text(" ADDITIONAL SECURITY:");
-    out.text(picture_in_full(amounts.add_sec_due, format::pic_3_2));
+    out.text(run::offered(offer, Offered::security_1yr, amounts.add_sec_due, format::pic_3_2));
   }
   out.end_line();
 }
@@ -213,7 +219,7 @@ std::string next_current_item(const CurrentAmounts& amounts, int& current_item) 
 
 void print_automatic_letter(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
                             const run::SelectedTenant& tenant, const run::SecondFile& second, LetterTextPrintout& text,
-                            const newyork::RenewalOptions& options) {
+                            const newyork::RenewalOptions& options, run::Offer* offer) {
   const Letter letter{out, run, building, tenant, second};
   const CurrentAmounts amounts = current_amounts(letter, LetterStyle::automatic, options);
   print_heading(letter);
@@ -221,11 +227,11 @@ void print_automatic_letter(printer::Printer& out, const run::RunParameters& run
   text.print_lines(out, 1, 9, 3);
   out.tab(3);
   out.text("A: ONE YEAR AT");
-  print_option_line(out, options, amounts, run.pct_1yr);
+  print_option_line(out, options, amounts, run.pct_1yr, 1, offer);
   if (run.pct_2yr != 0) {
     out.tab(3);
     out.text("B: TWO YEAR AT");
-    print_option_line(out, options, amounts, run.pct_2yr);
+    print_option_line(out, options, amounts, run.pct_2yr, 2, offer);
   }
   text.print_lines(out, 10, 46, 3);
 }
@@ -234,7 +240,7 @@ void print_non_automatic_letter(printer::Printer& out, const run::RunParameters&
                                 const run::BuildingValues& building, const run::SelectedTenant& tenant,
                                 const run::SecondFile& second, LetterTextPrintout& text,
                                 const newyork::RenewalOptions& options, const Mode3Parameters& parameters,
-                                TenantAmounts& amounts) {
+                                TenantAmounts& amounts, run::Offer* offer) {
   const Letter letter{out, run, building, tenant, second};
   CurrentAmounts current = current_amounts(letter, LetterStyle::non_automatic, options);
   current.recur_setup = parameters.recur_setup;
@@ -244,7 +250,7 @@ void print_non_automatic_letter(printer::Printer& out, const run::RunParameters&
   print_address_block(letter, current);
   text.print_lines(out, 1, 12, 1);
   complete_renewal_amounts(amounts, parameters, options.apt_sec_mult, options.park_sec_mult, tenant_basis(tenant));
-  print_new_amounts_line(out, parameters, amounts);
+  print_new_amounts_line(out, parameters, amounts, offer);
   text.print_lines(out, 13, 46, 1);
 }
 

@@ -11,6 +11,7 @@
 #include "nonauto/values.h"
 #include "printer/printer.h"
 #include "run/building.h"
+#include "run/offer.h"
 #include "run/parameters.h"
 
 namespace renewals::nonauto {
@@ -80,21 +81,24 @@ std::string next_current_item(const CurrentAmounts& amounts, int& current_item);
 /// option line "A: ONE YEAR AT" for PCT-1YR and, when PCT-2YR is not 0, "B: TWO YEAR AT" for
 /// PCT-2YR, lines 10 to 46; end_regular_letter ends the page. Reads the run and building
 /// values, the selected tenant and the renewal options; reads the tenant's second
-/// per-building record when the letter needs NAME2 or the mailing address.
+/// per-building record when the letter needs NAME2 or the mailing address. Each option's new
+/// rent, garage rent and additional security go into offer as printed (the first option's as
+/// the one-year term's, the second's as the two-year term's).
 void print_automatic_letter(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
                             const run::SelectedTenant& tenant, const run::SecondFile& second, LetterTextPrintout& text,
-                            const newyork::RenewalOptions& options);
+                            const newyork::RenewalOptions& options, run::Offer* offer = nullptr);
 
 /// The non-automatic letter: heading, address block, letter text lines 1 to 12 from column
 /// 1, the renewal amounts completed, the new-amounts line ("* NEW " and the new apartment
 /// rent, the new recurring amount when above the single 0.05 or else the new parking rent,
 /// the additional security), lines 13 to 46; end_regular_letter ends the page. Completes
-/// amounts as the letter prints.
+/// amounts as the letter prints. The amounts of the new-amounts line go into offer as printed
+/// (the one-year term's rent, garage rent and additional security, the recurring charge).
 void print_non_automatic_letter(printer::Printer& out, const run::RunParameters& run,
                                 const run::BuildingValues& building, const run::SelectedTenant& tenant,
                                 const run::SecondFile& second, LetterTextPrintout& text,
                                 const newyork::RenewalOptions& options, const Mode3Parameters& parameters,
-                                TenantAmounts& amounts);
+                                TenantAmounts& amounts, run::Offer* offer = nullptr);
 
 /// The end of a regular letter: a form feed and a line end; the page is sent at
 /// print_regular_letter.

@@ -26,12 +26,16 @@ std::function<void(run::RunContext&)> editor_of(int style) {
 void mode3_tenant_step(run::RunContext& context, Mode3State& state, const newyork::RenewalOptions& options) {
   state.amounts = TenantAmounts{};
   if (tenant_dialogue_held(state.parameters, options)) {
-    if (!tenant_dialogue(context.answers, context.tenant, state.parameters, options, state.amounts)) return;
+    if (!tenant_dialogue(context.answers, context.tenant, state.parameters, options, state.amounts)) {
+      context.offer.passed_at_typed_rent = true;
+      return;
+    }
   } else if (state.parameters.recur_setup) {
     state.amounts.cur_recur = current_recurring(context.tenant.record, state.parameters);
   }
+  if (state.parameters.recur_setup) context.offer.current_recurring = state.amounts.cur_recur;
   print_non_automatic_letter(context.printer, context.run, context.building, context.tenant, context.second(),
-                             state.printout, options, state.parameters, state.amounts);
+                             state.printout, options, state.parameters, state.amounts, &context.offer);
   std::optional<data::TenantFileRecord> updated;
   if (state.parameters.update_flag) {
     const RenewalCodes codes{context.run.renew_start_code, context.run.renew_exp_code};
@@ -63,7 +67,7 @@ run::Mode automatic_mode(Mode2State& state, newyork::RenewalOptions& options) {
   };
   mode.tenant_step = [&state, &options](run::RunContext& context) {
     print_automatic_letter(context.printer, context.run, context.building, context.tenant, context.second(),
-                           state.printout, options);
+                           state.printout, options, &context.offer);
     end_regular_letter(context.printer);
   };
   mode.letter_editor = editor_of(automatic_style);

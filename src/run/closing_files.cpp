@@ -23,7 +23,7 @@ void ClosingFiles::close(std::unique_ptr<platform::RecordFile> file, ask::Recove
   }
   while (settle_oldest(recovery, false)) {
   }
-  while (closing_.size() >= most_in_hand) settle_oldest(recovery, true);
+  while (closing_.size() >= in_hand_) settle_oldest(recovery, true);
   auto entry = std::make_shared<Closing>();
   entry->file = std::move(file);
   {

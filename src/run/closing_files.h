@@ -23,14 +23,17 @@ namespace renewals::run {
 /// Whatever the disk does, the scan and its errors stay in the program's one thread: a flush
 /// that failed is reported through the recovery at location 17 the next time the scan hands
 /// a file over or waits for the flushes, and "R" there flushes the file again. At most
-/// `most_in_hand` files are being flushed at once; the scan waits for the oldest beyond that.
+/// `most_in_hand` files (or as many as asked) are being flushed at once; the scan waits for the
+/// oldest beyond that.
 /// Without `in_background` (files whose flush is not the disk's, as in tests) a file handed
 /// over is flushed and closed at once, through the recovery.
 class ClosingFiles {
  public:
   static constexpr std::size_t most_in_hand = 4;
 
-  explicit ClosingFiles(bool in_background) : in_background_(in_background) {}
+  /// in_hand: the most files flushed at once (a run whose files come in bursts holds more).
+  explicit ClosingFiles(bool in_background, std::size_t in_hand = most_in_hand)
+      : in_background_(in_background), in_hand_(in_hand) {}
   /// Waits for every flush and closes every file, reporting nothing (a run that ends here
   /// ends by an error already reported).
   ~ClosingFiles();
@@ -56,6 +59,7 @@ class ClosingFiles {
   bool settle_oldest(ask::Recovery& recovery, bool wait);
 
   const bool in_background_;
+  const std::size_t in_hand_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::shared_ptr<Closing>> closing_;

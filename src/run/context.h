@@ -11,7 +11,9 @@
 #include "platform/record_file.h"
 #include "printer/printer.h"
 #include "run/building.h"
+#include "run/offer.h"
 #include "run/parameters.h"
+#include "run/run_history.h"
 
 namespace renewals::run {
 
@@ -26,6 +28,8 @@ struct RunContext {
   BuildingValues& building;  // set by the scan
   SelectedTenant& tenant;    // set by the scan
   OpenFiles& open;           // the files of the run
+  RunHistory& history;       // the run's record in the office's history
+  Offer& offer;              // what the tenant step's letter offered, filled by the step
 
   /// The second per-building file of the building being scanned.
   SecondFile second() const { return SecondFile(recovery, open); }

@@ -9,6 +9,8 @@
 #include "format/plain.h"
 #include "format/text.h"
 #include "format/text_number.h"
+#include "history/session.h"
+#include "platform/cp437.h"
 #include "platform/error.h"
 #include "platform/terminal.h"
 #include "printer/pcl.h"
@@ -96,6 +98,26 @@ void common_dialogue(ask::Answers& answers, RunParameters& run, bool asks_letter
 
 bool updates_tenant_files(const Mode& mode) { return mode.updates_tenant_files && mode.updates_tenant_files(); }
 
+/// The mode's name in the history: its menu line without the number, "NON-AUTOMATIC".
+std::string mode_name(const Mode& mode) {
+  const auto equals = mode.menu_line.find('=');
+  return std::string(format::trim(equals == std::string::npos ? mode.menu_line : mode.menu_line.substr(equals + 1)));
+}
+
+/// Settles the run's records before the program waits for the operator, while it lives.
+class SettleBeforeWaiting {
+ public:
+  SettleBeforeWaiting(ask::Screen& screen, OpenFiles& open, ask::Recovery& recovery) : screen_(screen) {
+    screen_.before_waiting([&open, &recovery] { open.settle(recovery); });
+  }
+  ~SettleBeforeWaiting() { screen_.before_waiting(nullptr); }
+  SettleBeforeWaiting(const SettleBeforeWaiting&) = delete;
+  SettleBeforeWaiting& operator=(const SettleBeforeWaiting&) = delete;
+
+ private:
+  ask::Screen& screen_;
+};
+
 /// What the mode menu keeps of the last run for row 25, also when it ended at the error line.
 struct RunRecord {
   bool started = false;  ///< a run (not the letter editor) was asked
@@ -181,27 +203,99 @@ std::string how_far(const RunRecord& record) {
   return text + ", THE END OF THE RANGE";
 }
 
+/// Stops the transcript of the answers when the dialogue ends, however it ends.
+class Transcript {
+ public:
+  explicit Transcript(ask::Answers& answers) : answers_(answers) { answers_.transcribe(&typed); }
+  ~Transcript() { stop(); }
+  Transcript(const Transcript&) = delete;
+  Transcript& operator=(const Transcript&) = delete;
+  void stop() { answers_.transcribe(nullptr); }
+
+  std::vector<std::string> typed;
+
+ private:
+  ask::Answers& answers_;
+};
+
 /// One run, from the run dialogue to the end of the scan. Its files are closed when it ends,
-/// however it ends; record follows it. Returns the line that sums up a run that reached the
-/// end of its scan.
+/// however it ends; record follows it. A run that reaches its scan is recorded in the history
+/// from then on. Returns the line that sums up a run that reached the end of its scan.
 std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& record) {
   OpenFiles open(menu_context.files.flushes_to_disk());
-  RunContext context{
-      menu_context.screen, menu_context.answers, menu_context.recovery, menu_context.printer, menu_context.files,
-      menu_context.prefix, menu_context.run,     menu_context.building, menu_context.tenant,  open};
+  RunHistory history(menu_context.history.session());
+  Offer offer;
+  RunContext context{menu_context.screen,
+                     menu_context.answers,
+                     menu_context.recovery,
+                     menu_context.printer,
+                     menu_context.files,
+                     menu_context.prefix,
+                     menu_context.run,
+                     menu_context.building,
+                     menu_context.tenant,
+                     open,
+                     history,
+                     offer};
   record = RunRecord{};
   record.started = true;
   record.mode = context.run.mode;
   bool scanning = false;
   const EscapeToMenu escape(context.screen, context.printer, scanning);
+  const std::string started = history::now();
+  Transcript transcript(context.answers);
   common_dialogue(context.answers, context.run, mode.asks_letters);
   record.from = context.run.bldg;
   record.thru = context.run.thru_bldg;
   if (mode.questions && !mode.questions(context)) return {};
+  transcript.stop();
+
+  const RunParameters& run = context.run;
+  history::RunStart start;
+  start.started = started;
+  start.mode = run.mode;
+  start.mode_name = mode_name(mode);
+  start.updates = updates_tenant_files(mode);
+  start.first_building = run.bldg;
+  start.thru_building = run.thru_bldg;
+  start.start_account = run.start_acct;
+  start.expire_date = run.expire_date;
+  start.exp_code = run.exp_code;
+  for (const std::string& answer : transcript.typed) start.answers.push_back(platform::cp437_to_utf8(answer));
   scanning = true;
-  scan(context, mode, record.tally);
-  open.close_all(context.recovery);
-  return run_summary(record.tally, updates_tenant_files(mode), open.tenant_records_written);
+  history.begin(context.recovery, context.screen, std::move(start));
+  open.history = &history;
+
+  ScanTally& tally = record.tally;
+  const auto counts = [&] {
+    return history::RunCounts{tally.tenants_printed, tally.pages, open.tenant_records_written};
+  };
+  const auto end_with = [&](history::RunOutcome outcome) {
+    std::vector<TenantSeen> unwritten = open.take_unwritten();
+    if (!unwritten.empty()) {
+      // Their letters printed but their records were not renewed: the run goes on from the
+      // last tenant renewed, and the scan takes them again.
+      tally.last_printed.reset();
+      if (open.last_written) tally.last_printed = TenantPlace{open.last_written->first, open.last_written->second};
+    }
+    for (TenantSeen& row : unwritten) history.add(std::move(row));
+    history.end(context.recovery, outcome, counts());
+  };
+  try {
+    const SettleBeforeWaiting settle(context.screen, open, context.recovery);
+    scan(context, mode, tally);
+    open.close_all(context.recovery);
+  } catch (const ask::RunAbandoned&) {
+    end_with(history::RunOutcome::ended);
+    throw;
+  } catch (const ask::EndOfInput&) {
+    end_with(history::RunOutcome::end_of_input);
+    throw;
+  }
+  end_with(history::RunOutcome::completed);
+  std::string summary = run_summary(tally, updates_tenant_files(mode), open.tenant_records_written);
+  if (history.told_not_kept()) summary += ", NO HISTORY KEPT";
+  return summary;
 }
 
 /// The mode of the last run: the row of MODE, none before the first run.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "data/field.h"
@@ -45,16 +46,21 @@ bool open_building(RunContext& context, platform::OpenMode mode, int from, int& 
     });
     if (missing) {
       ++skipped;
+      context.history.add(history::SkippedBuilding{run.bldg, history::SkipReason::missing});
       continue;
     }
 
     data::TenantFileRecord record{};
+    std::size_t present = 0;
     context.recovery.run(ask::Location::read_building_header,
-                         [&] { context.open.tenant_file->read(header::building_record, record); });
+                         [&] { present = context.open.tenant_file->read(header::building_record, record); });
     if (get(record, header::bldg_no) != run.bldg) {
       ++skipped;
+      context.history.add(
+          history::SkippedBuilding{run.bldg, present == 0 ? history::SkipReason::empty : history::SkipReason::foreign});
       continue;
     }
+    context.open.building = run.bldg;
 
     BuildingValues& building = context.building;
     building.bldg_addr1 = get(record, header::bldg_addr1);
@@ -117,16 +123,11 @@ class ProgressLine {
   std::chrono::steady_clock::time_point last_{};
 };
 
-}  // namespace
-
-bool selected(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
+/// The lease rule of the mode, the letters not looked at.
+bool lease_selects(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
   const char status = code_of(record, tenant::status_code);
   const bool park_expires = get(record, tenant::park_lease_exp) == run.exp_code;
   if (mode.selection.leases == Leases::garage_tenant_garage) return status == 'G' && park_expires;
-  if (mode.asks_letters) {
-    if (!contains(run.status_letters, status)) return false;
-    if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
-  }
   if (get(record, tenant::apt_lease_exp) == run.exp_code) return true;
   switch (mode.selection.leases) {
     case Leases::apartment: return false;
@@ -135,6 +136,43 @@ bool selected(const RunParameters& run, const Mode& mode, const data::TenantFile
     case Leases::garage_tenant_garage: return false;  // taken above
   }
   return false;
+}
+
+/// The selected tenant (or the tenant passed by its action letter) as the history takes it,
+/// with its record as the scan read it.
+TenantSeen tenant_seen(RunContext& context, const Mode& mode, const data::TenantFileRecord& record,
+                       history::Outcome outcome, history::PassedBy passed_by) {
+  TenantSeen seen;
+  seen.seq = context.history.next_seq();
+  seen.building = context.run.bldg;
+  seen.account = context.tenant.acct;
+  seen.record = record;
+  seen.amounts_loaded = mode.selection.leases != Leases::garage_tenant_garage;
+  seen.lease =
+      get(record, tenant::apt_lease_exp) == context.run.exp_code ? history::Lease::apartment : history::Lease::garage;
+  seen.offered = context.offer.amounts;
+  seen.current_recurring = context.offer.current_recurring;
+  seen.recurring_name = context.offer.recurring_name;
+  seen.outcome = outcome;
+  seen.passed_by = passed_by;
+  return seen;
+}
+
+/// Whether the tenant would be selected but for its action letter.
+bool passed_by_action_letter(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
+  return mode.asks_letters && mode.selection.leases != Leases::garage_tenant_garage &&
+         contains(run.status_letters, code_of(record, tenant::status_code)) &&
+         contains(run.pass_letters, code_of(record, tenant::action_code)) && lease_selects(run, mode, record);
+}
+
+}  // namespace
+
+bool selected(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
+  if (mode.selection.leases != Leases::garage_tenant_garage && mode.asks_letters) {
+    if (!contains(run.status_letters, code_of(record, tenant::status_code))) return false;
+    if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
+  }
+  return lease_selects(run, mode, record);
 }
 
 ScanTally scan(RunContext& context, const Mode& mode) {
@@ -148,6 +186,10 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
   SelectedTenant& chosen = context.tenant;
   tally = ScanTally{};
   const std::size_t form_feeds_before = context.printer.form_feeds();
+  const auto count_pages = [&] {
+    const std::size_t form_feeds = context.printer.form_feeds() - form_feeds_before;
+    tally.pages = std::max(form_feeds, static_cast<std::size_t>(tally.tenants_printed));
+  };
   ProgressLine progress(context.screen);
   int acct = run.start_acct == 0 ? data::first_account : run.start_acct;
   if (mode.scan_start) mode.scan_start(context);
@@ -155,13 +197,34 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
                                            ? platform::OpenMode::read_write
                                            : platform::OpenMode::shared_read;
 
-  // The mode's tenant step; a tenant is counted as printed when the step printed anything.
+  // The mode's tenant step; a tenant is counted as printed when the step printed anything,
+  // and recorded as printed once its pages have reached the printer.
   const auto dispatch = [&] {
+    context.offer = Offer{};
     const std::size_t before = context.printer.bytes_printed();
+    const std::size_t sent_before = context.printer.bytes_sent();
+    const int handed_before = context.open.rewrites_handed;
+    std::optional<data::TenantFileRecord> as_read;
+    if (context.history.kept()) as_read = chosen.record;
     mode.tenant_step(context);
     if (context.printer.bytes_printed() != before) {
       ++tally.tenants_printed;
       if (context.printer.bytes_sent() == context.printer.bytes_printed()) tally.last_printed = {run.bldg, chosen.acct};
+    }
+    count_pages();
+    if (context.history.kept()) {
+      const bool printed = context.printer.bytes_sent() != sent_before;
+      if (printed || context.offer.passed_at_typed_rent) {
+        TenantSeen row =
+            tenant_seen(context, mode, *as_read, printed ? history::Outcome::printed : history::Outcome::passed,
+                        printed ? history::PassedBy::none : history::PassedBy::typed_99);
+        if (context.open.rewrites_handed != handed_before) {
+          context.open.attach_row(std::move(row));
+        } else {
+          context.history.add(std::move(row));
+        }
+      }
+      context.open.write_ready(context.recovery);
     }
     progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
   };
@@ -198,11 +261,14 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
             code_of(chosen.record, tenant::status_code) == 'G' && chosen.cur_park_rent == 0;
         if (mode.selection.garage_tenant_without_rent || !garage_without_rent) dispatch();
       }
+    } else if (context.history.kept() && passed_by_action_letter(run, mode, chosen.record)) {
+      context.offer = Offer{};
+      context.history.add(
+          tenant_seen(context, mode, chosen.record, history::Outcome::passed, history::PassedBy::action_letter));
     }
     ++acct;
   }
-  const std::size_t form_feeds = context.printer.form_feeds() - form_feeds_before;
-  tally.pages = std::max(form_feeds, static_cast<std::size_t>(tally.tenants_printed));
+  count_pages();
 }
 
 bool SelectedTenant::has_name2() const { return get(record, tenant::name2_flag) != "N"; }
@@ -220,25 +286,6 @@ data::TenantFileRecord SecondFile::record(std::int16_t acct) const {
     }
   });
   return record;
-}
-
-void OpenFiles::close_building(ask::Recovery& recovery) {
-  if (tenant_file) {
-    if (tenant_records_written != written_before_building) {
-      closing.close(std::move(tenant_file), recovery);
-    } else {
-      recovery.run(ask::Location::close_tenant_file, [&] { tenant_file->close(); });
-    }
-    tenant_file.reset();
-  }
-  written_before_building = tenant_records_written;
-  second_file.reset();
-  letter_text.reset();
-}
-
-void OpenFiles::close_all(ask::Recovery& recovery) {
-  close_building(recovery);
-  closing.finish(recovery);
 }
 
 }  // namespace renewals::run

@@ -1,13 +1,15 @@
 // Every operation that can fail, failed once: a whole run of each mode over the demo office,
-// first clean, then once for every operation of a data file or the printer that the clean run
-// reaches, with that operation failed. Answered "R", the run must come out exactly as the
-// clean one; answered "E", the mode menu must come back with every file closed and the data
-// files as before the run.
+// first clean, then once for every operation of a data file, the printer or the renewal
+// history that the clean run reaches, with that operation failed. Answered "R", the run must
+// come out exactly as the clean one, its history included; answered "E", the mode menu must
+// come back with every file closed, the data files as before the run, and the run's history
+// as far as it went, ended at the error line.
 //
-// The failures come from the doubles the session is run on, as a failing disk or printer
-// would give them: the files in memory behind the fault-injecting file system, the captured
-// printer behind the fault-injecting printer. Their records of the operations seen are the
-// trace of the clean run. One failure no file or printer gives, an amount the tenant record
+// The failures come from the doubles the session is run on, as a failing disk, printer or
+// database would give them: the files in memory behind the fault-injecting file system, the
+// captured printer behind the fault-injecting printer, the history in memory behind the
+// fault-injecting history. Their records of the operations seen are the trace of the clean
+// run. One failure no file or printer gives, an amount the tenant record
 // cannot hold, comes from the data: a tenant whose new rent is too large.
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@
 #include "support/fault_plan.h"
 #include "support/fault_printer.h"
 #include "support/memory_files.h"
+#include "support/memory_history.h"
 #include "support/memory_terminal.h"
 #include "support/session_rig.h"
 
@@ -37,7 +40,9 @@ namespace renewals::app {
 namespace {
 
 using testing::FaultFileSystem;
+using testing::FaultHistory;
 using testing::FileOperation;
+using testing::HistoryOperation;
 using testing::MemoryFileSystem;
 using testing::PlannedFault;
 using testing::PrinterOperation;
@@ -55,6 +60,14 @@ bool is_printer_location(ask::Location location) {
 /// refused for an open, disk full for a flush, else an I/O error.
 ErrorCode code_for(const PlannedFault& fault) {
   if (std::holds_alternative<PrinterOperation>(fault.operation)) return ErrorCode::printer_fault;
+  if (const auto* history = std::get_if<HistoryOperation>(&fault.operation)) {
+    switch (*history) {
+      case HistoryOperation::open: return ErrorCode::permission_denied;  // another program holds it
+      case HistoryOperation::commit: return ErrorCode::disk_full;
+      case HistoryOperation::begin_run:
+      case HistoryOperation::end_run: return ErrorCode::device_io;
+    }
+  }
   switch (std::get<FileOperation>(fault.operation)) {
     case FileOperation::open: return ErrorCode::permission_denied;
     case FileOperation::sync:
@@ -113,6 +126,8 @@ struct RunResult {
   Files files;
   std::vector<FaultFileSystem::Event> file_operations;
   std::vector<testing::FaultPrinter::Event> printer_operations;
+  std::vector<FaultHistory::Event> history_operations;
+  std::vector<testing::MemoryHistory::Run> history;  ///< the runs recorded
   std::vector<std::string> error_lines;
   bool menu_after_end = false;
   std::vector<std::string> still_open;  ///< files open (or not openable for writing) at the menu
@@ -126,6 +141,9 @@ RunResult run(const test::Scenario& scenario, const Files& office, const std::ve
   for (const auto& [name, bytes] : office) files.put_file(testing::memory_office_prefix + name, bytes);
   FaultFileSystem faulty_files(files);
   testing::arm(faults, faulty_files);
+  testing::MemoryHistory history;
+  FaultHistory faulty_history([&history] { return std::make_unique<testing::HistoryHandle>(history); });
+  testing::arm(faults, faulty_history);
   RunResult result;
   // The error line's question is answered with the recovery answers in turn, the last one
   // again when they run out. After an "E" the next read must be the mode prompt: the files
@@ -161,11 +179,14 @@ RunResult run(const test::Scenario& scenario, const Files& office, const std::ve
   testing::CapturedPrinter printer;
   testing::FaultPrinter faulty_printer(printer);
   testing::arm(faults, faulty_printer);
-  result.outcome = run_session(testing::demo_settings(), terminal, faulty_printer, faulty_files);
+  result.outcome = run_session(testing::demo_settings(), terminal, faulty_printer, faulty_files,
+                               [&faulty_history] { return faulty_history.open(); });
   result.printed = printer.bytes();
   for (const auto& [name, bytes] : office) result.files[name] = files.contents(testing::memory_office_prefix + name);
   result.file_operations = faulty_files.events();
   result.printer_operations = faulty_printer.events();
+  result.history_operations = faulty_history.events();
+  result.history = history.runs();
   result.error_lines = terminal.error_lines();
   return result;
 }
@@ -203,7 +224,67 @@ std::vector<Step> steps_of(const RunResult& clean, bool editing) {
     fault.code = code_for(fault);
     steps.push_back({fault, printer_error_line, "the printer (" + testing::fault_text(fault) + ")"});
   }
+  std::map<HistoryOperation, int> recorded;
+  for (const auto& event : clean.history_operations) {
+    PlannedFault fault{event.operation, "", ++recorded[event.operation]};
+    fault.code = code_for(fault);
+    using L = ask::Location;
+    ask::Location location = L::open_history;
+    switch (event.operation) {
+      case HistoryOperation::open: location = L::open_history; break;
+      case HistoryOperation::begin_run: location = L::write_run_start; break;
+      case HistoryOperation::commit: location = event.images ? L::write_record_images : L::write_tenants_handled; break;
+      case HistoryOperation::end_run: location = L::write_run_end; break;
+    }
+    steps.push_back({fault, error_line(fault.code, location),
+                     std::string(ask::describe(location)) + " (" + testing::fault_text(fault) + ")"});
+  }
   return steps;
+}
+
+/// A run's history without its times: what must be the same whether the run met faults or not.
+struct Recorded {
+  history::RunStart start;
+  std::vector<history::TenantHandled> tenants;
+  std::vector<history::SkippedBuilding> skipped;
+  std::vector<history::RecordImages> images;
+  std::optional<history::RunOutcome> outcome;
+  std::optional<history::RunCounts> counts;
+};
+Recorded recorded(const testing::MemoryHistory::Run& run) {
+  Recorded out{run.start, run.tenants(), run.skipped(), run.images(), std::nullopt, std::nullopt};
+  out.start.started.clear();
+  if (run.end) {
+    out.outcome = run.end->outcome;
+    out.counts = run.end->counts;
+  }
+  return out;
+}
+bool same(const Recorded& a, const Recorded& b) {
+  return a.start.answers == b.start.answers && a.start.mode == b.start.mode && a.tenants == b.tenants &&
+         a.skipped == b.skipped && a.images == b.images && a.outcome == b.outcome && a.counts == b.counts;
+}
+
+/// A run ended at the error line keeps the clean run's rows as far as it went: each tenant
+/// as in the clean run (one whose record was not written yet shows as printed only).
+std::string history_as_far_as_it_went(const Recorded& ended, const Recorded& clean) {
+  if (ended.tenants.size() > clean.tenants.size()) return "more tenants than the clean run";
+  for (std::size_t i = 0; i < ended.tenants.size(); ++i) {
+    history::TenantHandled tenant = ended.tenants[i];
+    const auto match = std::find_if(clean.tenants.begin(), clean.tenants.end(),
+                                    [&](const history::TenantHandled& c) { return c.seq == tenant.seq; });
+    if (match == clean.tenants.end()) return "a tenant the clean run did not handle";
+    if (tenant.outcome == history::Outcome::printed && match->outcome == history::Outcome::rewritten) {
+      tenant.outcome = history::Outcome::rewritten;
+    }
+    if (!(tenant == *match)) return "tenant " + std::to_string(tenant.seq) + " differs from the clean run's";
+  }
+  for (const history::RecordImages& image : ended.images) {
+    if (std::find(clean.images.begin(), clean.images.end(), image) == clean.images.end()) {
+      return "images the clean run did not record";
+    }
+  }
+  return "";
 }
 
 /// Record by record, a file after an abandoned run is as before the run or as the clean run
@@ -263,6 +344,11 @@ TEST_P(FaultSweepTest, EveryOperationFailedOnceIsRetriedOrEnded) {
     EXPECT_EQ(retried.outcome, clean.outcome) << what;
     EXPECT_TRUE(retried.printed == clean.printed) << what << ": the printer output differs from the clean run's";
     EXPECT_TRUE(retried.files == clean.files) << what << ": the data files differ from the clean run's";
+    ASSERT_EQ(retried.history.size(), clean.history.size()) << what;
+    for (std::size_t i = 0; i < clean.history.size(); ++i) {
+      EXPECT_TRUE(same(recorded(retried.history[i]), recorded(clean.history[i])))
+          << what << ": the history differs from the clean run's";
+    }
 
     const RunResult ended = run(scenario, before, {step.fault}, {"E"});
     ASSERT_EQ(ended.error_lines.size(), 1u) << what;
@@ -270,6 +356,29 @@ TEST_P(FaultSweepTest, EveryOperationFailedOnceIsRetriedOrEnded) {
     EXPECT_TRUE(ended.menu_after_end) << what << ": \"E\" did not bring back the mode menu";
     EXPECT_EQ(ended.outcome, Outcome::end_of_input_at_menu) << what;
     EXPECT_TRUE(ended.still_open.empty()) << what << ": still open at the mode menu: " << ended.still_open.front();
+    if (!clean.history.empty()) {
+      const bool before_the_start = ended.history.empty();
+      const auto* history_step = std::get_if<HistoryOperation>(&step.fault.operation);
+      if (before_the_start) {
+        // Only a failure before the run's scan leaves no run: of a file or of the start itself.
+        EXPECT_TRUE(history_step == nullptr || *history_step == HistoryOperation::open ||
+                    *history_step == HistoryOperation::begin_run)
+            << what << ": the run was not recorded";
+      } else {
+        ASSERT_EQ(ended.history.size(), 1u) << what;
+        const testing::MemoryHistory::Run& run = ended.history[0];
+        if (history_step != nullptr && *history_step == HistoryOperation::end_run) {
+          EXPECT_FALSE(run.end) << what << ": an end that failed is recorded";
+        } else if (run.end && run.end->outcome == history::RunOutcome::completed) {
+          // The failure came after the run's end, at the mode menu (the end of the print job).
+          EXPECT_TRUE(same(recorded(run), recorded(clean.history[0]))) << what << ": a completed run differs";
+        } else {
+          ASSERT_TRUE(run.end) << what << ": the run ended at the error line has no end";
+          EXPECT_EQ(run.end->outcome, history::RunOutcome::ended) << what;
+        }
+        EXPECT_EQ(history_as_far_as_it_went(recorded(run), recorded(clean.history[0])), "") << what;
+      }
+    }
     for (const auto& [name, bytes] : before) {
       EXPECT_EQ(torn_record(ended.files.at(name), bytes, clean.files.at(name), record_length_of(name)), 0u)
           << what << ": " << name << " holds a record that is neither as before nor as written";

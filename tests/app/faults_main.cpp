@@ -6,7 +6,8 @@
 //
 // fails the NTH operation of that kind once with CODE (support/fault_plan.h: open, read,
 // write, sync or close of a data file whose path contains WHERE; write or end-job of the
-// printer, WHERE being LPT1). Without the variable, or with it empty, nothing fails; a value
+// printer, WHERE being LPT1; open, begin-run, commit or end-run of the renewal history, WHERE
+// being HISTORY). Without the variable, or with it empty, nothing fails; a value
 // not of that form ends the program with status 2 before anything runs.
 #include <cstdlib>
 #include <iostream>
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   const app::Platform real = app::system_platform();
   std::unique_ptr<platform::FileSystem> files;
   std::unique_ptr<platform::PrinterDevice> printer;
+  std::unique_ptr<testing::FaultHistory> history;
   app::Platform wrapped;
   wrapped.files = [&]() -> std::unique_ptr<platform::FileSystem> {
     files = real.files();
@@ -49,6 +51,13 @@ int main(int argc, char** argv) {
     auto faulty = std::make_unique<testing::FaultPrinter>(*printer);
     testing::arm(faults, *faulty);
     return faulty;
+  };
+  wrapped.history = [&](const std::string& path) -> std::unique_ptr<history::History> {
+    if (!history) {
+      history = std::make_unique<testing::FaultHistory>([&real, path] { return real.history(path); });
+      testing::arm(faults, *history);
+    }
+    return history->open();
   };
   return app::run_program(argc, argv, wrapped);
 }

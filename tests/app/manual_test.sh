@@ -3,11 +3,12 @@
 # settings key that the program knows (and none that it does not), and `make install`
 # puts it in share/man/man1. Without groff or man the test cannot run: it is reported as
 # skipped (exit status 77).
-# Usage: manual_test.sh MANUAL RENEWALS BUILD-DIR
+# Usage: manual_test.sh MANUAL RENEWALS BUILD-DIR [RENEWALS-DATA]
 set -euo pipefail
 manual=$1
 renewals=$2
 build_dir=$3
+data_tool=${4:-}
 
 for tool in groff man; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -29,7 +30,7 @@ MANWIDTH=80 man --warnings -E UTF-8 -l "$manual" >"$work/man.txt" 2>"$work/man.e
 text=$(groff -man -Tascii -P-cbou "$manual" 2>/dev/null)
 
 # The sections an operator and an office programmer look for.
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS "SCRIPTED MODE" SETTINGS FILES "EXIT STATUS" \
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS "SCRIPTED MODE" SETTINGS FILES "RENEWAL HISTORY" "EXIT STATUS" \
   "WHEN THINGS GO WRONG" ENVIRONMENT; do
   grep -qx "$section" <<<"$text" || fail "no section $section"
 done
@@ -45,10 +46,20 @@ program_options=$(grep -oE -- '--[a-z][a-z-]+' "$work/help.txt" | grep -vx -- '-
 page_options=$(section OPTIONS | grep -oE -- '--[a-z][a-z-]+' | grep -vx -- '--help' | sort -u)
 for option in $program_options; do
   grep -qF -- "[$option" <<<"$(section SYNOPSIS)" || fail "SYNOPSIS lacks $option"
-  section OPTIONS | grep -qE -- "^       $option( |$)" || fail "OPTIONS does not describe $option"
+  grep -qE -- "^       $option( |$)" <<<"$(section OPTIONS)" || fail "OPTIONS does not describe $option"
 done
 [ "$program_options" = "$page_options" ] \
   || fail "options of the program [$(echo $program_options)] and of the page [$(echo $page_options)] differ"
+
+# The renewal history's section names the data tool's commands that read it (their options
+# are the data tool's page's, checked against its --help by tool_manual_test.sh).
+if [ -n "$data_tool" ]; then
+  history_text=$(section "RENEWAL HISTORY" | tr -s ' \n' '  ')
+  for command in runs history due undo; do
+    "$data_tool" "$command" --help >/dev/null || fail "renewals-data has no command $command"
+    grep -qF "renewals-data $command" <<<"$history_text" || fail "RENEWAL HISTORY does not name renewals-data $command"
+  done
+fi
 
 # The settings keys: the program names the ones it knows when it meets an unknown one.
 printf 'no-such-key = 1\n' >"$work/bad.conf"
@@ -64,21 +75,21 @@ page_keys=$(section SETTINGS | sed -nE 's/^       ([a-z][a-z-]+)(  +as .*)?$/\1/
   || fail "settings keys of the program [$known] and of the page [$(echo $page_keys)] differ"
 
 # The settings file's places, in the program's order of precedence.
-places=$(section SETTINGS | grep -oE -- '--config|\$RENEWALS_CONFIG|\$XDG_CONFIG_HOME/renewals/renewals\.conf|~/\.config/renewals/renewals\.conf' | head -4 | tr '\n' ' ')
+places=$(section SETTINGS | grep -oE -- '--config|\$RENEWALS_CONFIG|\$XDG_CONFIG_HOME/renewals/renewals\.conf|~/\.config/renewals/renewals\.conf' | sed -n 1,4p | tr '\n' ' ')
 [ "$places" = '--config $RENEWALS_CONFIG $XDG_CONFIG_HOME/renewals/renewals.conf ~/.config/renewals/renewals.conf ' ] \
   || fail "the settings file's places read: $places"
 
 # Each exit status the program returns is explained, and each error code of the error line.
 for status in 0 1 2 3 4 126 127; do
-  section "EXIT STATUS" | grep -qE "^       $status +[A-Z]" || fail "exit status $status not explained"
+  grep -qE "^       $status +[A-Z]" <<<"$(section "EXIT STATUS")" || fail "exit status $status not explained"
 done
 for code in 53 70 61 57 6; do
-  section "WHEN THINGS GO WRONG" | grep -qE "^       $code +[A-Z]" || fail "error code $code not explained"
+  grep -qE "^       $code +[A-Z]" <<<"$(section "WHEN THINGS GO WRONG")" || fail "error code $code not explained"
 done
 grep -qF 'FILE IN USE ( code location ) TYPE (R)ETRY OR (E)ND' <<<"$text" || fail "no FILE IN USE line"
 grep -qF 'CHECK PRINTER. TYPE (R)ETRY OR (E)ND' <<<"$text" || fail "no CHECK PRINTER line"
 for name in F_OFD_SETLK F_RDLCK F_WRLCK 'l_len = 0'; do
-  section FILES | grep -qF -- "$name" || fail "the locking convention does not name $name"
+  grep -qF -- "$name" <<<"$(section FILES)" || fail "the locking convention does not name $name"
 done
 
 # `make install` runs cmake --install: the page lands in share/man/man1, unchanged.

@@ -30,12 +30,13 @@ TEST(RunProgram, AFailureNothingHandlesIsOneLineAndStatusFour) {
   const std::vector<Case> cases = {
       {"the files",
        {[]() -> std::unique_ptr<platform::FileSystem> { throw std::runtime_error("the disk is on fire"); },
-        system_platform().printer}},
+        system_platform().printer, system_platform().history}},
       {"the printer",
        {system_platform().files,
         [](const std::string&) -> std::unique_ptr<platform::PrinterDevice> {
           throw std::logic_error("the disk is on fire");
-        }}},
+        },
+        system_platform().history}},
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();

@@ -3,7 +3,7 @@
 # tmux, no cupsd, no groff or man): CTest reports it as skipped.
 add_test(NAME manual_page
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/manual_test.sh ${PROJECT_SOURCE_DIR}/docs/renewals.1
-                 $<TARGET_FILE:renewals> ${PROJECT_BINARY_DIR})
+                 $<TARGET_FILE:renewals> ${PROJECT_BINARY_DIR} $<TARGET_FILE:renewals-data>)
 set_tests_properties(manual_page PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 foreach(tool renewals-data renewals-preview)
   if(TARGET ${tool})

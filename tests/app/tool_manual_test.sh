@@ -38,14 +38,14 @@ commands=$(sed -n '/^Subcommands:/,/^$/p' "$work/help.txt" | sed -nE 's/^  ([a-z
 for command in $commands; do
   "$tool" "$command" --help >>"$work/help.txt"
   grep -qE "^       $name $command( |$)" <<<"$(section SYNOPSIS)" || fail "SYNOPSIS lacks the command $command"
-  section COMMANDS | grep -qE "^       $command( |$)" || fail "COMMANDS does not describe $command"
+  grep -qE "^       $command( |$)" <<<"$(section COMMANDS)" || fail "COMMANDS does not describe $command"
 done
 # The options are the first column of the lists under "Options:".
 tool_options=$(grep -oE -- '^  (-[a-zA-Z],)?--[a-z][a-z-]+' "$work/help.txt" | grep -oE -- '--[a-z][a-z-]+' | sort -u)
 page_options=$(section OPTIONS | grep -oE -- '--[a-z][a-z-]+' | sort -u)
 for option in $tool_options; do
   grep -qF -- "$option" <<<"$(section SYNOPSIS)" || fail "SYNOPSIS lacks $option"
-  section OPTIONS | grep -qE -- "^       (-[a-z], )?$option( |$)" || fail "OPTIONS does not describe $option"
+  grep -qE -- "^       (-[a-z], )?$option( |$)" <<<"$(section OPTIONS)" || fail "OPTIONS does not describe $option"
 done
 [ "$tool_options" = "$page_options" ] \
   || fail "options of the tool [$(echo $tool_options)] and of the page [$(echo $page_options)] differ"
@@ -53,7 +53,7 @@ done
 # The exit statuses: the page explains 0 and 2, and the tool gives them for --version and a
 # bad command line.
 for status in 0 2; do
-  section "EXIT STATUS" | grep -qE "^       $status +[A-Z]" || fail "exit status $status not explained"
+  grep -qE "^       $status +[A-Z]" <<<"$(section "EXIT STATUS")" || fail "exit status $status not explained"
 done
 set +e
 "$tool" --version >"$work/version.txt" 2>&1

@@ -9,7 +9,7 @@ status=0
 
 # The rank of each folder: a folder may include only folders of a lower rank. Folders of the
 # same rank (the modes' folders, the data and preview modules) may not include each other.
-declare -A rank=([platform]=0 [format]=1 [data]=2 [preview]=2 [ask]=3 [printer]=4 [run]=5
+declare -A rank=([platform]=0 [format]=1 [data]=2 [preview]=2 [ask]=3 [printer]=4 [history]=4 [run]=5
                  [newyork]=6 [nonauto]=7 [laser]=7 [app]=8)
 
 for dir in "$src"/*/; do

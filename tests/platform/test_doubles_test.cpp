@@ -313,26 +313,50 @@ TEST(FaultPlan, ReadsOperationWhereNthAndCode) {
   ASSERT_TRUE(faults);
   ASSERT_EQ(faults->size(), 4u);
   const PlannedFault& read = (*faults)[0];
-  EXPECT_EQ(read.operation, (std::variant<FileOperation, PrinterOperation>(FileOperation::read)));
+  EXPECT_EQ(read.operation, (FaultOperation(FileOperation::read)));
   EXPECT_EQ(read.path_part, "A-APT.1");
   EXPECT_EQ(read.nth, 3);
   EXPECT_EQ(read.code, ErrorCode::device_io);
   const PlannedFault& write = (*faults)[1];
-  EXPECT_EQ(write.operation, (std::variant<FileOperation, PrinterOperation>(PrinterOperation::write)));
+  EXPECT_EQ(write.operation, (FaultOperation(PrinterOperation::write)));
   EXPECT_EQ(write.path_part, "");
   EXPECT_EQ(write.nth, 2);
   EXPECT_EQ(write.code, ErrorCode::printer_fault);
-  EXPECT_EQ((*faults)[2].operation, (std::variant<FileOperation, PrinterOperation>(PrinterOperation::end_job)));
+  EXPECT_EQ((*faults)[2].operation, (FaultOperation(PrinterOperation::end_job)));
+  const auto history = parse_faults("open:HISTORY:1:70,commit:HISTORY:3:61");
+  ASSERT_TRUE(history);
+  EXPECT_EQ((*history)[0].operation, FaultOperation(HistoryOperation::open));
+  EXPECT_EQ((*history)[0].path_part, "");
+  EXPECT_EQ((*history)[1].operation, FaultOperation(HistoryOperation::commit));
+  EXPECT_EQ((*history)[1].nth, 3);
   for (const char* text : {"read:A-APT.1:3:57", "write:LPT1:2:25", "end-job:LPT1:1:27", "close:B-APT.LS2:1:61",
-                           "open:A-APT.TAB:1:70", "sync:A-APT.2:4:61", "write:A-APT.3:1:57"}) {
+                           "open:A-APT.TAB:1:70", "sync:A-APT.2:4:61", "write:A-APT.3:1:57", "open:HISTORY:2:70",
+                           "begin-run:HISTORY:1:57", "commit:HISTORY:4:61", "end-run:HISTORY:1:70"}) {
     const auto one = parse_faults(text);
     ASSERT_TRUE(one) << text;
     EXPECT_EQ(fault_text(one->front()), text);
   }
-  for (const char* bad :
-       {"", "read", "read:A-APT.1", "read:A-APT.1:3", "read:A-APT.1:3:", "move:A-APT.1:1:57", "read:A-APT.1:0:57",
-        "read:A-APT.1:1:0", "read:A-APT.1:1:57:1", "read::1:57", "read:A-APT.1: 1:57", "read:A-APT.1:1:99999",
-        "read:A-APT.1:-1:57", "end-job:A-APT.1:1:25", "sync:LPT1:1:61", "read:A-APT.1:1:57,", ",read:A-APT.1:1:57"}) {
+  for (const char* bad : {"",
+                          "read",
+                          "read:A-APT.1",
+                          "read:A-APT.1:3",
+                          "read:A-APT.1:3:",
+                          "move:A-APT.1:1:57",
+                          "read:A-APT.1:0:57",
+                          "read:A-APT.1:1:0",
+                          "read:A-APT.1:1:57:1",
+                          "read::1:57",
+                          "read:A-APT.1: 1:57",
+                          "read:A-APT.1:1:99999",
+                          "read:A-APT.1:-1:57",
+                          "end-job:A-APT.1:1:25",
+                          "sync:LPT1:1:61",
+                          "read:A-APT.1:1:57,",
+                          ",read:A-APT.1:1:57",
+                          "commit:A-APT.1:1:57",
+                          "read:HISTORY:1:57",
+                          "begin-run:LPT1:1:57",
+                          "write:HISTORY:1:61"}) {
     EXPECT_FALSE(parse_faults(bad)) << '"' << bad << '"';
   }
 }

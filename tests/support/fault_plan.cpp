@@ -7,12 +7,14 @@ namespace renewals::testing {
 
 namespace {
 
+using Operation = FaultOperation;
+
 struct OperationName {
   std::string_view name;
-  std::variant<FileOperation, PrinterOperation> operation;
+  Operation operation;
 };
 
-constexpr std::array<OperationName, 7> operation_names = {{
+constexpr std::array<OperationName, 11> operation_names = {{
     {"open", FileOperation::open},
     {"read", FileOperation::read},
     {"write", FileOperation::write},
@@ -20,10 +22,23 @@ constexpr std::array<OperationName, 7> operation_names = {{
     {"close", FileOperation::close},
     {"write", PrinterOperation::write},
     {"end-job", PrinterOperation::end_job},
+    {"open", HistoryOperation::open},
+    {"begin-run", HistoryOperation::begin_run},
+    {"commit", HistoryOperation::commit},
+    {"end-run", HistoryOperation::end_run},
 }};
 
-bool on_the_printer(const std::variant<FileOperation, PrinterOperation>& operation) {
-  return std::holds_alternative<PrinterOperation>(operation);
+/// What a fault's WHERE names: a file's path, the printer, or the history.
+std::string_view where_of(const Operation& operation, std::string_view path_part) {
+  if (std::holds_alternative<PrinterOperation>(operation)) return printer_name;
+  if (std::holds_alternative<HistoryOperation>(operation)) return history_name;
+  return path_part;
+}
+
+/// Whether WHERE can go with the operation: LPT1 and HISTORY name no file.
+bool fits(const Operation& operation, std::string_view where) {
+  if (std::holds_alternative<FileOperation>(operation)) return where != printer_name && where != history_name;
+  return where_of(operation, where) == where;
 }
 
 /// One decimal number of 1 to max, the whole of text.
@@ -49,11 +64,10 @@ std::optional<PlannedFault> parse_fault(std::string_view text) {
   PlannedFault fault;
   fault.nth = *nth;
   fault.code = static_cast<ErrorCode>(*code);
-  const bool printer = where == printer_name;
   for (const auto& [known, operation] : operation_names) {
-    if (name != known || printer != on_the_printer(operation)) continue;
+    if (name != known || !fits(operation, where)) continue;
     fault.operation = operation;
-    if (!printer) fault.path_part = std::string(where);
+    if (std::holds_alternative<FileOperation>(operation)) fault.path_part = std::string(where);
     return fault;
   }
   return std::nullopt;
@@ -78,7 +92,7 @@ std::string fault_text(const PlannedFault& fault) {
   for (const auto& [known, operation] : operation_names) {
     if (operation == fault.operation) name = known;
   }
-  const std::string_view where = on_the_printer(fault.operation) ? printer_name : fault.path_part;
+  const std::string_view where = where_of(fault.operation, fault.path_part);
   return std::string(name) + ":" + std::string(where) + ":" + std::to_string(fault.nth) + ":" +
          std::to_string(static_cast<int>(fault.code));
 }
@@ -87,6 +101,14 @@ void arm(const std::vector<PlannedFault>& faults, FaultFileSystem& files) {
   for (const PlannedFault& fault : faults) {
     if (const auto* operation = std::get_if<FileOperation>(&fault.operation)) {
       files.fail(*operation, fault.path_part, fault.code, fault.nth);
+    }
+  }
+}
+
+void arm(const std::vector<PlannedFault>& faults, FaultHistory& history) {
+  for (const PlannedFault& fault : faults) {
+    if (const auto* operation = std::get_if<HistoryOperation>(&fault.operation)) {
+      history.fail(*operation, fault.code, fault.nth);
     }
   }
 }

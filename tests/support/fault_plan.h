@@ -4,7 +4,9 @@
 // that kind fails once with error code CODE (1 to 32767):
 //  - open, read, write, sync or close of a data file whose path contains WHERE:
 //    "read:A-APT.1:7:57" fails the seventh read of building 1's tenant file;
-//  - write or end-job of the printer, WHERE being LPT1: "write:LPT1:2:25".
+//  - write or end-job of the printer, WHERE being LPT1: "write:LPT1:2:25";
+//  - open, begin-run, commit or end-run of the renewal history, WHERE being HISTORY:
+//    "commit:HISTORY:2:61" fails its second commit.
 #pragma once
 
 #include <optional>
@@ -16,15 +18,20 @@
 #include "platform/error.h"
 #include "support/fault_files.h"
 #include "support/fault_printer.h"
+#include "support/memory_history.h"
 
 namespace renewals::testing {
 
-/// The name the printer goes by in a fault's text.
+/// The names the printer and the history go by in a fault's text.
 inline constexpr std::string_view printer_name = "LPT1";
+inline constexpr std::string_view history_name = "HISTORY";
+
+/// What a fault fails: an operation of a data file, of the printer or of the history.
+using FaultOperation = std::variant<FileOperation, PrinterOperation, HistoryOperation>;
 
 struct PlannedFault {
-  std::variant<FileOperation, PrinterOperation> operation;
-  std::string path_part;  ///< for a file operation; empty for the printer
+  FaultOperation operation;
+  std::string path_part;  ///< for a file operation; empty for the printer and the history
   int nth = 1;
   ErrorCode code = ErrorCode::device_io;
 };
@@ -37,8 +44,10 @@ std::optional<std::vector<PlannedFault>> parse_faults(std::string_view text);
 /// The fault as its text.
 std::string fault_text(const PlannedFault& fault);
 
-/// Asks the file system for the file faults of the list, the printer for the printer faults.
+/// Asks the file system for the file faults of the list, the printer for the printer faults,
+/// the history for the history's.
 void arm(const std::vector<PlannedFault>& faults, FaultFileSystem& files);
 void arm(const std::vector<PlannedFault>& faults, FaultPrinter& printer);
+void arm(const std::vector<PlannedFault>& faults, FaultHistory& history);
 
 }  // namespace renewals::testing

@@ -33,11 +33,11 @@ RunHarness::RunHarness(std::string prefix)
     : own_files_(platform::posix_file_system()), files(*own_files_), context{screen,  answers,  recovery,
                                                                              printer, files,    std::move(prefix),
                                                                              run,     building, tenant,
-                                                                             open} {}
+                                                                             open,    history,  offer} {}
 
 RunHarness::RunHarness(std::string prefix, platform::FileSystem& file_system)
-    : files(file_system), context{screen, answers,  recovery, printer, files, std::move(prefix),
-                                  run,    building, tenant,   open} {}
+    : files(file_system), context{screen, answers,  recovery, printer, files,   std::move(prefix),
+                                  run,    building, tenant,   open,    history, offer} {}
 
 void RunHarness::start() { run::read_building_table(recovery, files, context.prefix, run); }
 

@@ -70,6 +70,10 @@ class RunHarness {
   run::BuildingValues building;
   run::SelectedTenant tenant;
   run::OpenFiles open;
+  /// No history is kept unless a test gives session_history an opener.
+  run::SessionHistory session_history;
+  run::RunHistory history{session_history};
+  run::Offer offer;
   run::RunContext context;
 };
 

@@ -5,6 +5,8 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -14,6 +16,11 @@
 
 #include "data/file_names.h"
 #include "demo_office.h"
+#include "history/database.h"
+#include "history/due.h"
+#include "history/session.h"
+#include "history/undo.h"
+#include "history_reports.h"
 #include "office_json.h"
 #include "platform/error.h"
 #include "platform/file_open.h"
@@ -60,6 +67,32 @@ JSON FORMAT (dump writes it, load reads it; dump then load gives back every byte
 int fail(const std::string& what, int code = 1) {
   std::cerr << "renewals-data: " << renewals::platform::escape_controls(what) << '\n';
   return code;
+}
+
+/// The exit statuses of undo besides 0 (every record as before) and 1 (an error).
+constexpr int undo_some_left = 3;
+constexpr int undo_none_restored = 4;
+
+/// The history for a report: nothing when there is none yet (no run recorded).
+std::unique_ptr<renewals::history::Database> history_for_report(const std::string& path) {
+  try {
+    return renewals::history::Database::open(path, renewals::history::Access::read_only);
+  } catch (const renewals::OperationError& error) {
+    if (error.code() == renewals::ErrorCode::file_not_found &&
+        dynamic_cast<const renewals::history::Refused*>(&error) == nullptr) {
+      return nullptr;
+    }
+    throw;
+  }
+}
+
+std::chrono::year_month_day today() {
+  const std::time_t seconds = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
+                                     std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
+                                     std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
 
 // The exit status of an input that is no regular file (a folder, a named pipe, a device), or
@@ -184,6 +217,64 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, full::max_buildings))
       ->needs(full_flag);
 
+  // The renewal history's commands.
+  std::string history_file;
+  std::string format_name = "table";
+  const auto history_options = [&](CLI::App* command) {
+    command->add_option("PREFIX", prefix, "data path prefix")->required();
+    command->add_option("--history", history_file, "the history's file (default PREFIX + RENEWALS.DB)");
+  };
+  const auto format_option = [&](CLI::App* command) {
+    command->add_option("--format", format_name, "table (80 columns, the default), csv (RFC 4180, UTF-8) or json")
+        ->check(CLI::IsMember({"table", "csv", "json"}));
+  };
+  auto* runs_cmd = app.add_subcommand(
+      "runs",
+      "List the runs recorded in the renewal history, newest first: number, mode, start, end, outcome "
+      "(completed, ended at the error line, end of input, or interrupted: killed, or running still) and the "
+      "counts of the LAST RUN line. An undo is listed as a run of its own.");
+  format_option(runs_cmd);
+  history_options(runs_cmd);
+
+  std::optional<std::int64_t> run_number;
+  std::optional<std::int16_t> building_filter, account_filter;
+  auto* history_cmd = app.add_subcommand(
+      "history",
+      "List the tenants the runs handled, oldest run first: building, account, apartment, name, the current "
+      "amounts, every amount the letter offered as printed, and the outcome (printed, passed, rewritten).");
+  history_cmd->add_option("--run", run_number, "only this run")->check(CLI::PositiveNumber);
+  history_cmd->add_option("--building", building_filter, "only this building")->check(CLI::Range(1, 32767));
+  history_cmd->add_option("--account", account_filter, "only this account")->check(CLI::Range(1, 32767));
+  format_option(history_cmd);
+  history_options(history_cmd);
+
+  std::string on_text;
+  int due_days = 150;
+  auto* due_cmd = app.add_subcommand(
+      "due",
+      "List every apartment and garage lease of the office that expires within --days days after --on, oldest "
+      "expiry first, with the last offer on record for it (run, date, mode, amounts) or \"no offer\". A lease "
+      "expires on the last day of its month.");
+  due_cmd->add_option("--on", on_text, "the date counted from, MM/DD/YY (default today)");
+  due_cmd->add_option("--days", due_days, "how many days after it (default 150)")->check(CLI::Range(0, 36600));
+  format_option(due_cmd);
+  history_options(due_cmd);
+
+  bool dry_run = false;
+  std::int64_t undo_run_number = 0;
+  auto* undo_cmd = app.add_subcommand(
+      "undo",
+      "Put back the records a mode-3 update run rewrote, as they were before it, under the same write locks as "
+      "the update (every tenant file locked before anything is written). A record that no longer holds what "
+      "the run wrote is left as it is and listed. The undo is recorded as a run of its own; undoing twice "
+      "changes nothing the second time. Exit status 0: every record holds what it held before the run; 3: "
+      "some were left as they are; 4: none could be put back; 1: an error, nothing written.");
+  undo_cmd->add_flag("--dry-run", dry_run, "say what would be put back, write nothing");
+  undo_cmd->add_option("RUN", undo_run_number, "the run's number (renewals-data runs)")
+      ->required()
+      ->check(CLI::PositiveNumber);
+  history_options(undo_cmd);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -221,6 +312,44 @@ int main(int argc, char** argv) {
       const std::vector<std::string> names = check_office_json(json);
       write_files(write_prefix(prefix, false), names,
                   [&](std::size_t i) { return file_from_json(json["files"][i]).bytes; });
+    } else if (*runs_cmd || *history_cmd || *due_cmd || *undo_cmd) {
+      namespace history = renewals::history;
+      const std::string office = renewals::data::office_prefix(prefix);
+      const std::string path = history_file.empty() ? history::default_path(office) : history_file;
+      const ReportFormat format = *report_format(format_name);
+      if (*runs_cmd) {
+        const auto database = history_for_report(path);
+        std::cout << runs_report(database ? database->runs() : std::vector<history::RunRecord>(), format) << std::flush;
+      } else if (*history_cmd) {
+        const auto database = history_for_report(path);
+        history::TenantFilter filter;
+        filter.run = run_number;
+        filter.building = building_filter;
+        filter.account = account_filter;
+        std::cout << history_report(database ? database->tenants(filter) : std::vector<history::TenantRecord>(), format)
+                  << std::flush;
+      } else if (*due_cmd) {
+        std::chrono::year_month_day on = today();
+        if (!on_text.empty()) {
+          const auto date = history::parse_date(on_text);
+          if (!date) return fail("--on must be a date MM/DD/YY, found \"" + on_text + "\"", 2);
+          on = *date;
+        }
+        const auto database = history_for_report(path);
+        auto files = renewals::platform::posix_file_system();
+        std::cout << due_report(history::due_leases(*files, office, database.get(), on, due_days), format)
+                  << std::flush;
+      } else {
+        const auto database =
+            history::Database::open(path, dry_run ? history::Access::read_only : history::Access::read_write);
+        auto files = renewals::platform::posix_file_system();
+        const history::UndoReport report =
+            history::undo_run(*database, *files, office, undo_run_number, history::this_session(office, ""), dry_run);
+        std::cout << undo_report(report, dry_run) << std::flush;
+        if (report.none_as_before()) return undo_none_restored;
+        if (!report.all_as_before()) return undo_some_left;
+      }
+      if (!std::cout) return fail("cannot write standard output");
     } else if (*demo_cmd) {
       prefix = write_prefix(prefix, true);
       const std::vector<FileImage> office = full ? std::vector<FileImage>{} : demo_office();

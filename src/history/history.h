@@ -1,0 +1,57 @@
+// The renewal history as run control writes it: the start of a run, its rows in batches, its
+// end. The office's history is an SQLite database (database.h); the tests give their own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "history/records.h"
+#include "platform/error.h"
+
+namespace renewals::history {
+
+/// The history cannot be created or written for lack of permission or because its file
+/// system is read-only (an operator who may only read the office folder). Code
+/// permission_denied, as a file whose permissions refuse it.
+class NotWritable : public OperationError {
+ public:
+  explicit NotWritable(const std::string& what) : OperationError(ErrorCode::permission_denied, what) {}
+};
+
+/// The file is no history this program may write: damaged, another program's, or written
+/// by a newer version of this program. It is never changed. Code device_io.
+class Refused : public OperationError {
+ public:
+  explicit Refused(const std::string& what) : OperationError(ErrorCode::device_io, what) {}
+};
+
+/// Every operation is one transaction: it is done whole or not at all, and throws
+/// OperationError (NotWritable, Refused, or the code of the file's failure: permission_denied
+/// when another program holds the database longer than the busy timeout, disk_full,
+/// device_io) when it is not done, so that it may be repeated.
+///
+/// An object is used by one thread at a time; it may be handed from one thread to another
+/// between operations.
+class History {
+ public:
+  virtual ~History() = default;
+
+  /// Records the start of a run; returns its number, which no other run of the office has.
+  virtual std::int64_t begin_run(const RunStart& start) = 0;
+  /// Records the rows of the batch for run.
+  virtual void commit(std::int64_t run, const Batch& batch) = 0;
+  /// Records the end of run.
+  virtual void end_run(std::int64_t run, const RunEnd& end) = 0;
+
+  /// Whether a commit waits for a disk, and may so run on a second thread while the run goes
+  /// on. False unless a history says so.
+  virtual bool commits_in_background() const { return false; }
+
+  /// Upkeep that may wait for the disk, done where it waits for nobody: on the run's second
+  /// thread before its first commit. Throws nothing; upkeep that fails is left for the next
+  /// run.
+  virtual void upkeep() noexcept {}
+};
+
+}  // namespace renewals::history

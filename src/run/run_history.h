@@ -1,0 +1,148 @@
+// A run's record in the office's renewal history: its start, the tenants it handled and the
+// buildings it skipped, the images of the tenant records it rewrites, its end.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "ask/recovery.h"
+#include "ask/screen.h"
+#include "history/history.h"
+#include "history/records.h"
+#include "run/tenant_seen.h"
+
+namespace renewals::run {
+
+/// Opens the office's history: throws OperationError (history::NotWritable,
+/// history::Refused) when it cannot.
+using HistoryOpener = std::function<std::unique_ptr<history::History>()>;
+
+/// The history as a session keeps it: opened when the first run reaches its scan, then kept
+/// open for every later run.
+struct SessionHistory {
+  HistoryOpener open;        ///< empty: no history is kept (--no-history)
+  std::string where;         ///< the history's file, for the operator
+  history::Session session;  ///< who runs the program, where it prints
+  std::unique_ptr<history::History> opened;
+  bool said_not_kept = false;  ///< the operator was told that no history is kept
+};
+
+/// What a run records. Until begin() the run keeps no history and every call does nothing.
+///
+/// The rows gathered are committed in batches handed over by submit(). Where the history says
+/// that its commits wait for a disk, a second thread commits them while the scan goes on (the
+/// batches waiting at a time are merged into one transaction); otherwise submit() commits at
+/// once. Failures stay with the program's one thread: a commit that failed is reported
+/// through the recovery, at write_record_images when its batch holds images and
+/// write_tenants_handled otherwise, the next time a batch is handed over or waited for; "R"
+/// commits the same batch again, on this thread.
+class RunHistory {
+ public:
+  /// Batches that hold images are committed together when a few are waiting, or once one has
+  /// waited this long, or at once when the program waits for them: each commit of images
+  /// waits for the disk.
+  static constexpr std::size_t images_merged = 8;
+  static constexpr std::chrono::milliseconds images_linger{10};
+
+  explicit RunHistory(SessionHistory& session) : session_(session) {}
+  /// Waits for the second thread; a batch not committed yet is given up, reporting nothing.
+  ~RunHistory();
+  RunHistory(const RunHistory&) = delete;
+  RunHistory& operator=(const RunHistory&) = delete;
+
+  /// Records the start of the run, at the start of its scan: the session's history is opened
+  /// at its first use (location open_history), then the start is recorded (write_run_start).
+  /// When the history cannot be written for lack of permission (history::NotWritable) a run
+  /// that does not update the tenant files goes on without it, the operator told once a
+  /// session on a line of its own; an update run, whose undo needs the history, shows the
+  /// error line. Nothing when the session keeps no history.
+  void begin(ask::Recovery& recovery, ask::Screen& screen, history::RunStart start);
+
+  /// Whether the run is recorded.
+  bool kept() const { return history_ != nullptr; }
+  /// Whether this run's begin() told the operator that no history is kept.
+  bool told_not_kept() const { return told_not_kept_; }
+
+  /// The place of the next tenant handled, from 1.
+  int next_seq() { return ++seq_; }
+  void add(TenantSeen tenant);
+  void add(history::SkippedBuilding skipped);
+  void add(const history::RecordImages& images);
+
+  /// Hands the rows gathered to be committed; returns the batch's ticket for committed()
+  /// (0: nothing was gathered, nothing to wait for). A failure of an earlier batch is
+  /// reported first.
+  std::uint64_t submit(ask::Recovery& recovery);
+  /// Whether every batch up to ticket is committed; with wait, waits until it is. A failed
+  /// commit is reported through the recovery ("R" commits it again, "E" throws
+  /// ask::RunAbandoned).
+  bool committed(std::uint64_t ticket, ask::Recovery& recovery, bool wait);
+
+  /// Records the end of the run (location write_run_end), once every row gathered is
+  /// committed. After "E" at a failure of the history itself the rows not committed are given
+  /// up and only the end is recorded.
+  void end(ask::Recovery& recovery, history::RunOutcome outcome, const history::RunCounts& counts);
+
+  /// The history is reporting a failure of its own: what settles before the operator waits
+  /// must not touch it.
+  bool busy() const { return busy_; }
+
+  SessionHistory& session() { return session_; }
+
+ private:
+  /// The rows of a batch as the scan gathers them: its tenants made into the history's rows
+  /// where the batch is committed.
+  struct Gathered {
+    std::vector<TenantSeen> tenants;
+    std::vector<history::SkippedBuilding> skipped;
+    std::vector<history::RecordImages> images;
+    bool empty() const { return tenants.empty() && skipped.empty() && images.empty(); }
+  };
+  /// Appends the rows of gathered to batch, its tenants made into the history's rows.
+  static void add_to(history::Batch& batch, Gathered&& gathered);
+
+  struct Failure {
+    std::uint64_t last = 0;  ///< the last ticket of the batch that failed
+    history::Batch batch;
+    std::exception_ptr error;
+  };
+
+  void start_worker();
+  void work();
+  /// Reports the failed batch through the recovery and commits it again on "R".
+  void settle_failure(ask::Recovery& recovery);
+  static ask::Location location_of(const history::Batch& batch);
+  static ask::Location location_of(const Gathered& gathered);
+
+  SessionHistory& session_;
+  history::History* history_ = nullptr;
+  std::int64_t run_ = 0;
+  int seq_ = 0;
+  bool told_not_kept_ = false;
+  bool busy_ = false;
+  bool given_up_ = false;  ///< "E" at a failure of the history
+  bool in_background_ = false;
+  Gathered gathering_;
+
+  // Shared with the second thread, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::pair<std::uint64_t, Gathered>> queued_;
+  std::uint64_t submitted_ = 0;  ///< the last ticket handed out
+  std::uint64_t done_ = 0;       ///< every ticket up to this one is committed
+  int waiters_ = 0;              ///< the program's thread waits in committed()
+  std::optional<Failure> failure_;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace renewals::run

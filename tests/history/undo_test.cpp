@@ -1,0 +1,255 @@
+// The undo of a run: each record back as it was where it still holds what the run wrote,
+// everything else left as it is and said so; nothing written while another program holds a
+// tenant file; the undo recorded, so that a second one finds nothing to do and an undo can
+// itself be undone.
+#include "history/undo.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/field.h"
+#include "history/database.h"
+#include "support/memory_files.h"
+#include "support/office_builder.h"
+#include "support/temp_folder.h"
+
+namespace renewals::history {
+namespace {
+
+using testing::Bytes;
+using testing::MemoryFileSystem;
+
+const std::string prefix = "/office/";
+
+testing::TenantEntry tenant(std::int16_t acct, double rent) {
+  testing::TenantEntry entry;
+  entry.filler = testing::Filler::distinct;
+  entry.acct = acct;
+  entry.apt_no = std::to_string(acct) + "A";
+  entry.tenant_name = "TENANT " + std::to_string(acct);
+  entry.status_code = "A";
+  entry.apt_rent = rent;
+  entry.apt_lease_exp = 127;
+  return entry;
+}
+
+testing::OfficeEntry office() {
+  testing::OfficeEntry entry;
+  entry.bldg_count = 3;
+  entry.letter_date = "11/15/26";
+  for (std::int16_t bldg = 1; bldg <= 3; ++bldg) {
+    testing::BuildingEntry building;
+    building.bldg = bldg;
+    building.bldg_addr1 = "BUILDING " + std::to_string(bldg);
+    for (std::int16_t acct = 10; acct <= 13; ++acct) building.tenants.push_back(tenant(acct, 1000 + acct));
+    entry.buildings.push_back(building);
+  }
+  return entry;
+}
+
+data::TenantFileRecord record_of(const MemoryFileSystem& files, std::int16_t bldg, std::int16_t acct) {
+  const Bytes& bytes = files.contents(prefix + "A-APT." + std::to_string(bldg));
+  data::TenantFileRecord record{};
+  std::copy_n(bytes.begin() + (acct - 1) * 256, 256, record.begin());
+  return record;
+}
+
+void put_record_into(MemoryFileSystem& files, std::int16_t bldg, std::int16_t acct,
+                     const data::TenantFileRecord& record) {
+  Bytes bytes = files.contents(prefix + "A-APT." + std::to_string(bldg));
+  testing::put_record(bytes, acct, record);
+  files.put_file(prefix + "A-APT." + std::to_string(bldg), bytes);
+}
+
+class UndoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::put_files(files, testing::office_files(prefix, office()));
+    database = Database::open(folder.path() / "RENEWALS.DB", Access::read_write, Journal::rollback);
+    // The run: every tenant of buildings 1 and 2 renewed, its rent raised.
+    RunStart start;
+    start.started = "2026-11-15T09:30:00-05:00";
+    start.mode = 3;
+    start.mode_name = "NON-AUTOMATIC";
+    start.updates = true;
+    start.exp_code = 127;
+    run = database->begin_run(start);
+    Batch batch;
+    int seq = 0;
+    for (std::int16_t bldg = 1; bldg <= 2; ++bldg) {
+      for (std::int16_t acct = 10; acct <= 13; ++acct) {
+        const data::TenantFileRecord before = record_of(files, bldg, acct);
+        data::TenantFileRecord after = before;
+        data::set(after, data::tenant::new_apt_rent, 2000.0 + acct);
+        data::set(after, data::tenant::apt_lease_exp, std::int16_t{128});
+        put_record_into(files, bldg, acct, after);
+        RecordImages images{bldg, acct, {}, {}};
+        std::copy(before.begin(), before.end(), images.before.begin());
+        std::copy(after.begin(), after.end(), images.after.begin());
+        batch.images.push_back(images);
+        TenantHandled row;
+        row.seq = ++seq;
+        row.building = bldg;
+        row.account = acct;
+        row.apt_no = std::to_string(acct) + "A";
+        row.tenant_name = "TENANT " + std::to_string(acct);
+        row.outcome = Outcome::rewritten;
+        batch.tenants.push_back(row);
+        originals[{bldg, acct}] = before;
+      }
+    }
+    database->commit(run, batch);
+    database->end_run(run, {"2026-11-15T09:31:00-05:00", RunOutcome::completed, {8, 8, 8}});
+  }
+
+  UndoReport undo(bool dry_run = false) {
+    return undo_run(*database, files, prefix, run, Session{"clerk", "office-pc", prefix, ""}, dry_run);
+  }
+
+  testing::TempFolder folder;
+  MemoryFileSystem files;
+  std::unique_ptr<Database> database;
+  std::int64_t run = 0;
+  std::map<std::pair<std::int16_t, std::int16_t>, data::TenantFileRecord> originals;
+};
+
+TEST_F(UndoTest, PutsBackWhatStillHoldsTheRunsRecordsAndLeavesTheRest) {
+  // Another program changed one record since; one is as before already; building 2's
+  // account 13 is cut off by its file's end (it holds neither image).
+  data::TenantFileRecord changed = record_of(files, 1, 11);
+  changed[40] ^= 0xFF;
+  put_record_into(files, 1, 11, changed);
+  put_record_into(files, 1, 12, originals[{1, 12}]);
+  Bytes building2 = files.contents(prefix + "A-APT.2");
+  building2.resize(12 * 256 + 100);
+  files.put_file(prefix + "A-APT.2", building2);
+  const Bytes cut = building2;
+  const Bytes building3 = files.contents(prefix + "A-APT.3");
+
+  const UndoReport report = undo();
+  ASSERT_EQ(report.records.size(), 8u);
+  const std::map<std::pair<int, int>, UndoResult> expected = {
+      {{1, 10}, UndoResult::restored}, {{1, 11}, UndoResult::changed},  {{1, 12}, UndoResult::already},
+      {{1, 13}, UndoResult::restored}, {{2, 10}, UndoResult::restored}, {{2, 11}, UndoResult::restored},
+      {{2, 12}, UndoResult::restored}, {{2, 13}, UndoResult::changed}};
+  for (const UndoneRecord& record : report.records) {
+    EXPECT_EQ(record.result, expected.at({record.building, record.account}))
+        << record.building << "-" << record.account << ": " << undo_result_name(record.result);
+  }
+  EXPECT_FALSE(report.all_as_before());
+  EXPECT_FALSE(report.none_as_before());
+  EXPECT_EQ(record_of(files, 1, 10), (originals[{1, 10}]));
+  EXPECT_EQ(record_of(files, 1, 11), changed) << "a record changed since is left as it is";
+  EXPECT_EQ(record_of(files, 2, 12), (originals[{2, 12}]));
+  EXPECT_TRUE(std::equal(cut.begin() + 12 * 256, cut.end(), files.contents(prefix + "A-APT.2").begin() + 12 * 256))
+      << "the cut record is left as it is";
+  EXPECT_EQ(files.contents(prefix + "A-APT.3"), building3) << "a building the run did not touch";
+
+  // The undo is a run of its own, with the images of what it wrote.
+  ASSERT_TRUE(report.undo);
+  const auto recorded = database->run(*report.undo);
+  ASSERT_TRUE(recorded);
+  EXPECT_TRUE(recorded->undo);
+  EXPECT_EQ(recorded->undoes, run);
+  ASSERT_TRUE(recorded->end);
+  EXPECT_EQ(recorded->end->counts.records_rewritten, 5);
+  EXPECT_EQ(database->rewrites(*report.undo).size(), 5u);
+  EXPECT_EQ(database->undone(*report.undo).size(), 8u);
+}
+
+TEST_F(UndoTest, TwiceChangesNothingTheSecondTimeAndAnUndoCanBeUndone) {
+  std::map<std::string, Bytes> renewed;
+  for (const char* name : {"A-APT.1", "A-APT.2"}) renewed[name] = files.contents(prefix + name);
+  const UndoReport first = undo();
+  EXPECT_TRUE(first.all_as_before());
+  EXPECT_EQ(first.count(UndoResult::restored), 8);
+  std::map<std::string, Bytes> restored;
+  for (const char* name : {"A-APT.1", "A-APT.2"}) restored[name] = files.contents(prefix + name);
+
+  const UndoReport second = undo();
+  EXPECT_TRUE(second.all_as_before());
+  EXPECT_EQ(second.count(UndoResult::already), 8);
+  ASSERT_EQ(second.earlier_undos.size(), 1u);
+  EXPECT_EQ(second.earlier_undos[0].run, *first.undo);
+  ASSERT_TRUE(second.undo) << "the second undo is recorded too";
+  EXPECT_TRUE(database->rewrites(*second.undo).empty());
+  for (const char* name : {"A-APT.1", "A-APT.2"}) EXPECT_EQ(files.contents(prefix + name), restored[name]);
+
+  // The first undo undone: the run's records are back.
+  const UndoReport redo =
+      undo_run(*database, files, prefix, *first.undo, Session{"clerk", "office-pc", prefix, ""}, false);
+  EXPECT_EQ(redo.count(UndoResult::restored), 8);
+  for (const char* name : {"A-APT.1", "A-APT.2"}) EXPECT_EQ(files.contents(prefix + name), renewed[name]);
+}
+
+TEST_F(UndoTest, ADryRunSaysWhatWouldBeDoneAndDoesNothing) {
+  const std::map<std::string, Bytes> before = {{"A-APT.1", files.contents(prefix + "A-APT.1")},
+                                               {"A-APT.2", files.contents(prefix + "A-APT.2")}};
+  const UndoReport report = undo(true);
+  EXPECT_EQ(report.count(UndoResult::restored), 8);
+  EXPECT_FALSE(report.undo);
+  for (const auto& [name, bytes] : before) EXPECT_EQ(files.contents(prefix + name), bytes);
+  EXPECT_EQ(database->runs().size(), 1u) << "a dry run is not recorded";
+}
+
+TEST_F(UndoTest, NothingIsWrittenWhileAnotherProgramHoldsATenantFile) {
+  const Bytes building1 = files.contents(prefix + "A-APT.1");
+  const Bytes building2 = files.contents(prefix + "A-APT.2");
+  const auto held = files.open(prefix + "A-APT.2", 256, platform::OpenMode::shared_read);
+  try {
+    undo();
+    ADD_FAILURE() << "the undo wrote past another program's lock";
+  } catch (const OperationError& error) {
+    EXPECT_EQ(error.code(), ErrorCode::permission_denied);
+  }
+  EXPECT_EQ(files.contents(prefix + "A-APT.1"), building1) << "not even the files it could lock";
+  EXPECT_EQ(files.contents(prefix + "A-APT.2"), building2);
+  EXPECT_EQ(database->runs().size(), 1u);
+  EXPECT_EQ(files.open_count(prefix + "A-APT.1"), 0) << "every file closed again";
+}
+
+TEST_F(UndoTest, AMissingTenantFileLeavesItsRecordsAndNoneAsBeforeSaysSo) {
+  files.remove_file(prefix + "A-APT.1");
+  for (std::int16_t acct = 10; acct <= 13; ++acct) {
+    data::TenantFileRecord other = record_of(files, 2, acct);
+    other[3] ^= 0x5A;
+    put_record_into(files, 2, acct, other);
+  }
+  const UndoReport report = undo();
+  EXPECT_EQ(report.count(UndoResult::missing), 4);
+  EXPECT_EQ(report.count(UndoResult::changed), 4);
+  EXPECT_TRUE(report.none_as_before());
+  EXPECT_FALSE(files.exists(prefix + "A-APT.1")) << "nothing is created";
+}
+
+TEST_F(UndoTest, ARecordTheRunWroteBackUnchangedIsAsBeforeAlready) {
+  // A tenant with nothing new: the update writes its record back as it was.
+  RunStart start;
+  start.started = "2026-11-16T09:30:00-05:00";
+  start.mode = 3;
+  const std::int64_t unchanged = database->begin_run(start);
+  const data::TenantFileRecord record = record_of(files, 3, 10);
+  RecordImages images{3, 10, {}, {}};
+  std::copy(record.begin(), record.end(), images.before.begin());
+  images.after = images.before;
+  Batch batch;
+  batch.images = {images};
+  database->commit(unchanged, batch);
+  for (int time = 1; time <= 2; ++time) {
+    const UndoReport report = undo_run(*database, files, prefix, unchanged, Session{}, false);
+    ASSERT_EQ(report.records.size(), 1u);
+    EXPECT_EQ(report.records[0].result, UndoResult::already) << "undo " << time;
+    ASSERT_TRUE(report.undo);
+    EXPECT_TRUE(database->rewrites(*report.undo).empty()) << "undo " << time << " wrote it";
+  }
+}
+
+TEST_F(UndoTest, ARunTheHistoryDoesNotHoldIsRefused) {
+  EXPECT_THROW(undo_run(*database, files, prefix, run + 100, Session{}, false), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace renewals::history

@@ -1,0 +1,434 @@
+#include "history_reports.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace renewals::datatool {
+
+namespace {
+
+using history::column_name;
+using history::Offered;
+using Json = nlohmann::ordered_json;
+
+constexpr std::size_t table_width = 80;
+
+/// One value of a row: text, a whole number, an amount, or none.
+struct Field {
+  enum class Kind { text, number, amount, none } kind = Kind::none;
+  std::string text;
+  long long number = 0;
+  double amount = 0;
+
+  static Field of(std::string value) { return {Kind::text, std::move(value), 0, 0}; }
+  static Field of(long long value) { return {Kind::number, {}, value, 0}; }
+  static Field of(const std::optional<double>& value) {
+    if (!value || !std::isfinite(*value)) return {};
+    return {Kind::amount, {}, 0, *value};
+  }
+  static Field of(const std::optional<std::int64_t>& value) {
+    if (!value) return {};
+    return of(static_cast<long long>(*value));
+  }
+};
+using Row = std::vector<std::pair<std::string, Field>>;
+
+std::string amount_text(double amount) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", amount);
+  return text;
+}
+
+std::string csv_text(const Field& field) {
+  switch (field.kind) {
+    case Field::Kind::text: return field.text;
+    case Field::Kind::number: return std::to_string(field.number);
+    case Field::Kind::amount: return amount_text(field.amount);
+    case Field::Kind::none: return "";
+  }
+  return "";
+}
+
+/// A CSV field: quoted when it holds a comma, a quote or a line break, quotes doubled.
+std::string csv_quoted(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+Json json_value(const Field& field) {
+  switch (field.kind) {
+    case Field::Kind::text: return field.text;
+    case Field::Kind::number: return field.number;
+    case Field::Kind::amount: return std::round(field.amount * 100) / 100;
+    case Field::Kind::none: return nullptr;
+  }
+  return nullptr;
+}
+
+/// The rows as CSV with a header row (the names of the first row's fields, or of the given
+/// header when there are no rows), or as a JSON array of objects.
+std::string structured(const std::vector<Row>& rows, const std::vector<std::string>& header, ReportFormat format) {
+  if (format == ReportFormat::json) {
+    Json all = Json::array();
+    for (const Row& row : rows) {
+      Json object = Json::object();
+      for (const auto& [name, field] : row) object[name] = json_value(field);
+      all.push_back(std::move(object));
+    }
+    return all.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+  }
+  std::string out;
+  for (std::size_t i = 0; i < header.size(); ++i) out += (i ? "," : "") + csv_quoted(header[i]);
+  out += "\r\n";
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + csv_quoted(csv_text(row[i].second));
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::vector<std::string> names_of(const Row& row) {
+  std::vector<std::string> names;
+  for (const auto& [name, field] : row) names.push_back(name);
+  return names;
+}
+
+/// Counts the characters of UTF-8 text.
+std::size_t characters(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+/// UTF-8 text cut or blank-filled to width characters.
+std::string fit(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0xF0)
+      length = 4;
+    else if (lead >= 0xE0)
+      length = 3;
+    else if (lead >= 0xC0)
+      length = 2;
+    if (n == width) break;
+    out.append(text.substr(i, length));
+    ++n;
+    i += length;
+  }
+  return out + std::string(width - n, ' ');
+}
+
+std::string right(std::string_view text, std::size_t width) {
+  const std::size_t n = characters(text);
+  return n >= width ? std::string(text) : std::string(width - n, ' ') + std::string(text);
+}
+
+/// A table line, cut to the table's width.
+std::string line(const std::string& text) {
+  std::string cut = fit(text, std::min(characters(text), table_width));
+  cut.erase(cut.find_last_not_of(' ') + 1);
+  return cut + "\n";
+}
+
+std::string table_amount(const std::optional<double>& amount) {
+  if (!amount || !std::isfinite(*amount)) return "";
+  return amount_text(*amount);
+}
+
+std::string outcome_of(const history::RunRecord& run) {
+  if (!run.end) return "interrupted";
+  return std::string(history::run_outcome_name(run.end->outcome));
+}
+
+std::string outcome_shown(const history::RunRecord& run) {
+  if (!run.end) return "interrupted";
+  switch (run.end->outcome) {
+    case history::RunOutcome::completed: return "completed";
+    case history::RunOutcome::ended: return "ended (E)";
+    case history::RunOutcome::end_of_input: return "end of input";
+  }
+  return "";
+}
+
+std::string mode_shown(const history::RunRecord& run) {
+  if (run.undo) return "UNDO OF RUN " + std::to_string(run.undoes.value_or(0));
+  return std::to_string(run.start.mode) + " " + run.start.mode_name;
+}
+
+/// "2027-01" for an expiry code.
+std::string expiry_month(std::int16_t exp_code) {
+  const auto day = history::expiry_day(exp_code);
+  if (!day) return "";
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u", static_cast<int>(day->year()), static_cast<unsigned>(day->month()));
+  return text;
+}
+
+std::string iso_day(const std::chrono::year_month_day& day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                static_cast<unsigned>(day.day()));
+  return text;
+}
+
+std::string short_day(const std::chrono::year_month_day& day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u/%02u/%02d", static_cast<unsigned>(day.month()),
+                static_cast<unsigned>(day.day()), static_cast<int>(day.year()) % 100);
+  return text;
+}
+
+std::string wider_names(const history::OfferedAmounts& offered) {
+  std::string names;
+  for (const Offered item : history::all_offered()) {
+    if (!offered[static_cast<std::size_t>(item)].wider) continue;
+    if (!names.empty()) names += ' ';
+    names += column_name(item);
+  }
+  return names;
+}
+
+void add_offered(Row& row, const history::OfferedAmounts& offered, std::string_view prefix = "") {
+  for (const Offered item : history::all_offered()) {
+    row.emplace_back(std::string(prefix) + std::string(column_name(item)),
+                     Field::of(offered[static_cast<std::size_t>(item)].amount));
+  }
+}
+
+/// The first rent of an offer for a table: the one-year rent, or the garage rent where the
+/// offer has no rent of its own; likewise for the two-year term.
+std::optional<double> shown_rent(const history::OfferedAmounts& offered, int term) {
+  const auto& rent = offered[static_cast<std::size_t>(term == 1 ? Offered::rent_1yr : Offered::rent_2yr)];
+  if (rent.amount) return rent.amount;
+  return offered[static_cast<std::size_t>(term == 1 ? Offered::garage_rent_1yr : Offered::garage_rent_2yr)].amount;
+}
+
+}  // namespace
+
+std::optional<ReportFormat> report_format(std::string_view name) {
+  if (name == "table") return ReportFormat::table;
+  if (name == "csv") return ReportFormat::csv;
+  if (name == "json") return ReportFormat::json;
+  return std::nullopt;
+}
+
+std::string short_time(std::string_view recorded) {
+  // "2026-12-22T12:33:37+00:00"
+  if (recorded.size() < 16 || recorded[4] != '-' || recorded[10] != 'T') return std::string(recorded);
+  return std::string(recorded.substr(5, 2)) + "/" + std::string(recorded.substr(8, 2)) + "/" +
+         std::string(recorded.substr(2, 2)) + " " + std::string(recorded.substr(11, 5));
+}
+
+std::string runs_report(const std::vector<history::RunRecord>& runs, ReportFormat format) {
+  if (format == ReportFormat::table) {
+    std::string out =
+        line(right("RUN", 4) + " " + fit("MODE", 18) + " " + fit("STARTED", 14) + " " + fit("ENDED", 5) + " " +
+             fit("OUTCOME", 12) + " " + right("PRINTED", 7) + " " + right("PAGES", 5) + " " + right("RECORDS", 7));
+    for (const history::RunRecord& run : runs) {
+      std::string ended;
+      if (run.end) {
+        const std::string end = short_time(run.end->ended);
+        const std::string start = short_time(run.start.started);
+        ended = end.substr(0, 8) == start.substr(0, 8) && end.size() >= 14 ? end.substr(9) : end.substr(0, 5);
+      }
+      const auto count = [&](auto value) { return run.end ? std::to_string(value) : std::string(); };
+      out += line(right(std::to_string(run.run), 4) + " " + fit(mode_shown(run), 18) + " " +
+                  fit(short_time(run.start.started), 14) + " " + fit(ended, 5) + " " + fit(outcome_shown(run), 12) +
+                  " " + right(run.end ? count(run.end->counts.tenants_printed) : "", 7) + " " +
+                  right(run.end ? count(run.end->counts.pages) : "", 5) + " " +
+                  right(run.end ? count(run.end->counts.records_rewritten) : "", 7));
+    }
+    return out;
+  }
+  std::vector<Row> rows;
+  for (const history::RunRecord& run : runs) {
+    Row row;
+    row.emplace_back("run", Field::of(static_cast<long long>(run.run)));
+    row.emplace_back("kind", Field::of(std::string(run.undo ? "undo" : "letters")));
+    row.emplace_back("undoes", Field::of(run.undoes));
+    row.emplace_back("mode", run.undo ? Field{} : Field::of(static_cast<long long>(run.start.mode)));
+    row.emplace_back("mode_name", Field::of(run.start.mode_name));
+    row.emplace_back("started", Field::of(run.start.started));
+    row.emplace_back("ended", run.end ? Field::of(run.end->ended) : Field{});
+    row.emplace_back("outcome", Field::of(outcome_of(run)));
+    row.emplace_back("user", Field::of(run.start.session.user));
+    row.emplace_back("host", Field::of(run.start.session.host));
+    row.emplace_back("data_prefix", Field::of(run.start.session.data_prefix));
+    row.emplace_back("printer", Field::of(run.start.session.printer));
+    row.emplace_back("updates", Field::of(static_cast<long long>(run.start.updates ? 1 : 0)));
+    row.emplace_back("first_building", Field::of(static_cast<long long>(run.start.first_building)));
+    row.emplace_back("thru_building", Field::of(static_cast<long long>(run.start.thru_building)));
+    row.emplace_back("start_account", Field::of(static_cast<long long>(run.start.start_account)));
+    row.emplace_back("expire_date", Field::of(run.start.expire_date));
+    row.emplace_back("tenants_printed",
+                     run.end ? Field::of(static_cast<long long>(run.end->counts.tenants_printed)) : Field{});
+    row.emplace_back("pages", run.end ? Field::of(static_cast<long long>(run.end->counts.pages)) : Field{});
+    row.emplace_back("records_rewritten",
+                     run.end ? Field::of(static_cast<long long>(run.end->counts.records_rewritten)) : Field{});
+    rows.push_back(std::move(row));
+  }
+  static const std::vector<std::string> header = {
+      "run",           "kind",        "undoes",          "mode",           "mode_name",
+      "started",       "ended",       "outcome",         "user",           "host",
+      "data_prefix",   "printer",     "updates",         "first_building", "thru_building",
+      "start_account", "expire_date", "tenants_printed", "pages",          "records_rewritten"};
+  return structured(rows, header, format);
+}
+
+std::string history_report(const std::vector<history::TenantRecord>& tenants, ReportFormat format) {
+  if (format == ReportFormat::table) {
+    std::string out = line(right("RUN", 4) + " " + fit("BLDG-ACCT", 9) + " " + fit("APT", 6) + " " + fit("TENANT", 12) +
+                           " " + right("CURRENT", 8) + " " + right("1-YEAR", 8) + " " + right("2-YEAR", 8) + " " +
+                           right("SECURITY", 8) + " " + fit("OUTCOME", 9));
+    for (const history::TenantRecord& record : tenants) {
+      const history::TenantHandled& tenant = record.tenant;
+      const std::optional<double> current =
+          tenant.current_rent && *tenant.current_rent != 0 ? tenant.current_rent : tenant.current_garage_rent;
+      out += line(right(std::to_string(record.run), 4) + " " +
+                  fit(right(std::to_string(tenant.building), 3) + "-" + std::to_string(tenant.account), 9) + " " +
+                  fit(tenant.apt_no, 6) + " " + fit(tenant.tenant_name, 12) + " " + right(table_amount(current), 8) +
+                  " " + right(table_amount(shown_rent(tenant.offered, 1)), 8) + " " +
+                  right(table_amount(shown_rent(tenant.offered, 2)), 8) + " " +
+                  right(table_amount(tenant.offered[static_cast<std::size_t>(Offered::security_1yr)].amount), 8) + " " +
+                  std::string(history::outcome_name(tenant.outcome)));
+    }
+    return out;
+  }
+  std::vector<Row> rows;
+  Row header_row;
+  const auto row_of = [](const history::TenantRecord& record) {
+    const history::TenantHandled& tenant = record.tenant;
+    Row row;
+    row.emplace_back("run", Field::of(static_cast<long long>(record.run)));
+    row.emplace_back("mode", Field::of(static_cast<long long>(record.mode)));
+    row.emplace_back("started", Field::of(record.started));
+    row.emplace_back("building", Field::of(static_cast<long long>(tenant.building)));
+    row.emplace_back("account", Field::of(static_cast<long long>(tenant.account)));
+    row.emplace_back("apt_no", Field::of(tenant.apt_no));
+    row.emplace_back("tenant_name", Field::of(tenant.tenant_name));
+    row.emplace_back("status_code", Field::of(tenant.status_code));
+    row.emplace_back("action_code", Field::of(tenant.action_code));
+    row.emplace_back("lease", Field::of(std::string(history::lease_name(tenant.lease))));
+    row.emplace_back("lease_expires", Field::of(expiry_month(record.exp_code)));
+    row.emplace_back("apt_lease_exp", Field::of(static_cast<long long>(tenant.apt_lease_exp)));
+    row.emplace_back("park_lease_exp", Field::of(static_cast<long long>(tenant.park_lease_exp)));
+    row.emplace_back("current_rent", Field::of(tenant.current_rent));
+    row.emplace_back("current_garage_rent", Field::of(tenant.current_garage_rent));
+    row.emplace_back("current_security", Field::of(tenant.current_security));
+    row.emplace_back("park_rent1", Field::of(tenant.park_rent1));
+    row.emplace_back("park_rent2", Field::of(tenant.park_rent2));
+    row.emplace_back("current_recurring", Field::of(tenant.current_recurring));
+    add_offered(row, tenant.offered);
+    row.emplace_back("recurring_name", Field::of(tenant.recurring_name));
+    row.emplace_back("wider", Field::of(wider_names(tenant.offered)));
+    row.emplace_back("outcome", Field::of(std::string(history::outcome_name(tenant.outcome))));
+    row.emplace_back("passed_by", Field::of(std::string(history::passed_by_name(tenant.passed_by))));
+    return row;
+  };
+  for (const history::TenantRecord& record : tenants) rows.push_back(row_of(record));
+  return structured(rows, names_of(row_of(history::TenantRecord{})), format);
+}
+
+std::string due_report(const std::vector<history::DueLease>& due, ReportFormat format) {
+  if (format == ReportFormat::table) {
+    std::string out = line(fit("EXPIRES", 8) + " " + fit("BLDG-ACCT", 9) + " " + fit("APT", 6) + " " +
+                           fit("TENANT", 14) + " " + fit("LSE", 3) + " " + right("RUN", 4) + " " + fit("OFFERED", 8) +
+                           " " + fit("M", 1) + " " + right("1-YEAR", 8) + " " + right("2-YEAR", 8));
+    for (const history::DueLease& lease : due) {
+      std::string offer = "  no offer";
+      if (lease.last_offer) {
+        const history::TenantRecord& last = *lease.last_offer;
+        const history::OfferedAmounts& offered = last.tenant.offered;
+        const auto& garage_1yr = offered[static_cast<std::size_t>(Offered::garage_rent_1yr)].amount;
+        const bool garage = lease.lease == history::Lease::garage && garage_1yr;
+        const std::optional<double> first = garage ? garage_1yr : shown_rent(offered, 1);
+        const std::optional<double> second =
+            garage ? offered[static_cast<std::size_t>(Offered::garage_rent_2yr)].amount : shown_rent(offered, 2);
+        offer = right(std::to_string(last.run), 4) + " " + fit(short_time(last.started).substr(0, 8), 8) + " " +
+                std::to_string(last.mode) + " " + right(table_amount(first), 8) + " " + right(table_amount(second), 8);
+      }
+      out += line(fit(short_day(lease.expires), 8) + " " +
+                  fit(right(std::to_string(lease.building), 3) + "-" + std::to_string(lease.account), 9) + " " +
+                  fit(lease.apt_no, 6) + " " + fit(lease.tenant_name, 14) + " " +
+                  fit(lease.lease == history::Lease::apartment ? "APT" : "GAR", 3) + " " + offer);
+    }
+    return out;
+  }
+  const auto row_of = [](const history::DueLease& lease) {
+    Row row;
+    row.emplace_back("expires", Field::of(iso_day(lease.expires)));
+    row.emplace_back("days_left", Field::of(static_cast<long long>(lease.days_left)));
+    row.emplace_back("building", Field::of(static_cast<long long>(lease.building)));
+    row.emplace_back("account", Field::of(static_cast<long long>(lease.account)));
+    row.emplace_back("apt_no", Field::of(lease.apt_no));
+    row.emplace_back("tenant_name", Field::of(lease.tenant_name));
+    row.emplace_back("lease", Field::of(std::string(history::lease_name(lease.lease))));
+    const history::TenantRecord* last = lease.last_offer ? &*lease.last_offer : nullptr;
+    row.emplace_back("offer_run", last ? Field::of(static_cast<long long>(last->run)) : Field{});
+    row.emplace_back("offer_started", last ? Field::of(last->started) : Field{});
+    row.emplace_back("offer_mode", last ? Field::of(static_cast<long long>(last->mode)) : Field{});
+    row.emplace_back("offer_outcome",
+                     last ? Field::of(std::string(history::outcome_name(last->tenant.outcome))) : Field{});
+    add_offered(row, last ? last->tenant.offered : history::OfferedAmounts{});
+    return row;
+  };
+  std::vector<Row> rows;
+  for (const history::DueLease& lease : due) rows.push_back(row_of(lease));
+  return structured(rows, names_of(row_of(history::DueLease{})), format);
+}
+
+std::string undo_report(const history::UndoReport& report, bool dry_run) {
+  std::ostringstream out;
+  const history::RunRecord& run = report.run;
+  out << "run " << run.run << " (" << mode_shown(run) << ", " << short_time(run.start.started)
+      << "): " << report.records.size() << (report.records.size() == 1 ? " record" : " records") << " rewritten\n";
+  const auto name_of = [&](const history::UndoneRecord& record) {
+    for (const history::TenantRecord& tenant : report.tenants) {
+      if (tenant.tenant.building == record.building && tenant.tenant.account == record.account) {
+        return " (" + tenant.tenant.apt_no + " " + tenant.tenant.tenant_name + ")";
+      }
+    }
+    return std::string();
+  };
+  for (const history::UndoneRecord& record : report.records) {
+    const std::string where =
+        "  A-APT." + std::to_string(record.building) + " account " + std::to_string(record.account) + name_of(record);
+    if (record.result == history::UndoResult::changed) {
+      out << where << ": changed since the run, left as it is\n";
+    } else if (record.result == history::UndoResult::missing) {
+      out << where << ": its tenant file is missing, nothing written\n";
+    }
+  }
+  const int restored = report.count(history::UndoResult::restored);
+  const int already = report.count(history::UndoResult::already);
+  const int left = report.count(history::UndoResult::changed) + report.count(history::UndoResult::missing);
+  if (report.records.empty()) {
+    out << "nothing to undo: the run rewrote no record\n";
+  } else if (restored == 0 && left == 0) {
+    out << "nothing to undo: every record holds what it held before the run";
+    if (!report.earlier_undos.empty()) {
+      const history::RunRecord& first = report.earlier_undos.front();
+      out << " (undone by run " << first.run << " on " << short_time(first.start.started) << ")";
+    }
+    out << "\n";
+  } else {
+    out << (dry_run ? "would restore " : "restored ") << restored << ", already as before " << already
+        << ", left as they are " << left;
+    if (report.undo) out << "; recorded as run " << *report.undo;
+    out << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace renewals::datatool

@@ -1,0 +1,51 @@
+// The data tool's reports of the renewal history: the runs, the tenants handled, the leases
+// that are due and an undo, as a table of 80 columns, as CSV (RFC 4180, UTF-8, a header row)
+// or as JSON.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/database.h"
+#include "history/due.h"
+#include "history/undo.h"
+
+namespace renewals::datatool {
+
+enum class ReportFormat { table, csv, json };
+
+/// "table", "csv" or "json"; nothing for anything else.
+std::optional<ReportFormat> report_format(std::string_view name);
+
+/// One line per run, as given (newest first). CSV and JSON fields: run, kind ("letters" or
+/// "undo"), undoes, mode, mode_name, started, ended, outcome ("completed", "ended",
+/// "end_of_input", "interrupted" for a run without an end), user, host, data_prefix,
+/// printer, updates, first_building, thru_building, start_account, expire_date,
+/// tenants_printed, pages, records_rewritten.
+std::string runs_report(const std::vector<history::RunRecord>& runs, ReportFormat format);
+
+/// One line per tenant handled. CSV and JSON fields: run, mode, started, building, account,
+/// apt_no, tenant_name, status_code, action_code, lease, lease_expires (the run's expiry
+/// month, "2027-01"), apt_lease_exp, park_lease_exp, current_rent, current_garage_rent,
+/// current_security, park_rent1, park_rent2, current_recurring, one field for every offered
+/// amount (history::column_name), recurring_name, wider (the offered amounts printed wider
+/// than their picture), outcome, passed_by. Amounts with two decimals; empty (null) where
+/// none.
+std::string history_report(const std::vector<history::TenantRecord>& tenants, ReportFormat format);
+
+/// One line per lease due. CSV and JSON fields: expires (the lease's last day, "2027-01-31"),
+/// days_left, building, account, apt_no, tenant_name, lease, offer_run, offer_started,
+/// offer_mode, offer_outcome and the offered amounts of the last offer, empty (null) for "no
+/// offer".
+std::string due_report(const std::vector<history::DueLease>& due, ReportFormat format);
+
+/// What an undo did, or would do with dry_run: each record left as it is, and the counts.
+std::string undo_report(const history::UndoReport& report, bool dry_run);
+
+/// "12/22/26 12:33" for a time recorded as "2026-12-22T12:33:37+00:00".
+std::string short_time(std::string_view recorded);
+
+}  // namespace renewals::datatool
