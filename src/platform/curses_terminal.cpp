@@ -411,4 +411,43 @@ std::optional<std::string> CursesTerminal::read_line(bool in_place, const LineLi
   return typed;
 }
 
+ListKey CursesTerminal::read_list_key() {
+  show();
+  int errors = 0;
+  for (;;) {
+    const int key = wgetch(stdscr);
+    if (key == ERR) {
+      if (++errors >= errors_at_end_of_input) return ListKey::end_of_input;
+      continue;
+    }
+    errors = 0;
+    if (key == KEY_RESIZE || too_small_) {
+      check_size(false);
+      continue;
+    }
+    switch (key) {
+      case KEY_UP: return ListKey::up;
+      case KEY_DOWN: return ListKey::down;
+      case KEY_PPAGE: return ListKey::page_up;
+      case KEY_NPAGE: return ListKey::page_down;
+      case KEY_HOME: return ListKey::home;
+      case KEY_END: return ListKey::end;
+      case KEY_ENTER:
+      case '\r':
+      case '\n': return ListKey::enter;
+      case 0x04: return ListKey::end_of_input;
+      default: break;
+    }
+    if (key != escape_key) return ListKey::other;
+    // A lone Esc, or a sequence that curses does not know, dropped whole.
+    const int next = next_key_soon();
+    if (next == ERR) return ListKey::escape;
+    if (next != '[' && next != 'O') return ListKey::other;
+    for (int more = next_key_soon(); more != ERR; more = next_key_soon()) {
+      if (more >= 0x40 && more <= 0x7E && !(next == '[' && more == '[')) break;
+    }
+    return ListKey::other;
+  }
+}
+
 }  // namespace renewals::platform
