@@ -5,6 +5,7 @@
 # tenants that cannot be read is refused at start-up with one line.
 # Usage: check_test.sh RENEWALS RENEWALS-DATA
 set -euo pipefail
+command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
 renewals=$1
 data_tool=$2
 work=$(mktemp -d)
