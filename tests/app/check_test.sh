@@ -64,6 +64,14 @@ PY
   done
 done
 
+# A preview asked for is still written: what the check run would have printed.
+rm -rf "$work/office" "$work/out.prn" "$work/check.pdf" && cp -r "$work/base" "$work/office"
+printf '%s\n' 2 A N ABG '' 01/31/27 3 5 Y 1 1 Y E |
+  "$renewals" --check --preview "$work/check.pdf" --printer "$work/out.prn" --menu-program '' "$work/office/" \
+    >"$work/out" 2>"$work/err" || fail "the check run with a preview: $(cat "$work/err")"
+[ -e "$work/out.prn" ] && fail "the check run with a preview created the printer destination"
+head -c 5 "$work/check.pdf" 2>/dev/null | grep -q '%PDF-' || fail "the check run wrote no preview"
+
 # Without --check the same run prints, and the table shows no CHECK.
 rm -rf "$work/office" "$work/out.prn" && cp -r "$work/base" "$work/office"
 printf '%s\n' 2 A N ABG '' 01/31/27 3 5 Y 1 1 Y E |
