@@ -45,6 +45,14 @@ void say(const std::string& message) {
   std::cerr << "renewals: " << platform::escape_controls(message) << '\n';
 }
 
+/// The printer of a check session: takes every byte and keeps none. The printer destination
+/// is never opened.
+class DiscardingPrinter final : public platform::PrinterDevice {
+ public:
+  void write(std::string_view) override {}
+  void end_job() override {}
+};
+
 /// Passes every byte to the printer and keeps a copy for the preview in a scratch file beside
 /// the preview's PDF (the printer's bytes of a session can be hundreds of megabytes).
 class PreviewCopy final : public platform::PrinterDevice {
@@ -112,6 +120,8 @@ int program(int argc, char** argv, const Platform& platform) {
   std::string config;
   std::optional<std::string> printer, phone, menu_program, preview, history;
   bool no_history = false;
+  bool check = false;
+  std::optional<std::string> only;
 
   CLI::App cli(description, "renewals");
   cli.add_option("--printer", printer,
@@ -127,6 +137,12 @@ int program(int argc, char** argv, const Platform& platform) {
   auto* history_option = cli.add_option(
       "--history", history, "The renewal history's file (default DATA-PREFIX + RENEWALS.DB, created at the first run)");
   cli.add_flag("--no-history", no_history, "Keep no renewal history")->excludes(history_option);
+  cli.add_flag("--check", check,
+               "Check runs: every question as usual, then a review of the tenants and amounts; nothing is "
+               "printed, no tenant record and no letter text is written (the history records the runs as checks)");
+  cli.add_option("--only", only,
+                 "Only these tenants: BLDG-ACCT pairs and BLDG-ACCT..ACCT ranges separated by commas "
+                 "(12-105,12-230..240); the run's questions and selection stay");
   std::string given_prefix;
   cli.add_option("DATA-PREFIX", given_prefix, "Data path prefix of the data files");
   cli.set_version_flag("--version", std::string("renewals ") + version, "Shows the version and exits");
@@ -156,6 +172,16 @@ int program(int argc, char** argv, const Platform& platform) {
       return 2;
     }
     settings.phone = *office;
+  }
+  settings.check = check;
+  if (only) {
+    std::string error;
+    const auto list = run::parse_tenant_list(*only, error);
+    if (!list) {
+      say(error);
+      return 2;
+    }
+    settings.only = *list;
   }
   if (settings.printer.empty() || settings.printer == "|") {
     say("--printer needs a path or |COMMAND");
@@ -199,7 +225,12 @@ int program(int argc, char** argv, const Platform& platform) {
   Outcome outcome{};
   bool preview_written = true;
   {
-    auto device = platform.printer(settings.printer);
+    std::unique_ptr<platform::PrinterDevice> device;
+    if (settings.check) {
+      device = std::make_unique<DiscardingPrinter>();
+    } else {
+      device = platform.printer(settings.printer);
+    }
     PreviewCopy printed(*device);
     if (!settings.preview.empty()) {
       std::string error;

@@ -41,6 +41,8 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   const bool command = !settings.printer.empty() && settings.printer.front() == '|';
   printer::Printer out(device, recovery, command ? printer::Resend::whole_job : printer::Resend::page);
   run::RunParameters run;
+  run.check = settings.check;
+  run.only = settings.only;
   run::BuildingValues building;
   run::SelectedTenant tenant;
   run::OpenFiles no_files;
@@ -53,7 +55,11 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   run::RunContext context{screen, answers,  recovery, out,      files,  settings.data_prefix,
                           run,    building, tenant,   no_files, no_run, no_offer};
   ModeStates states;
-  const run::ModeTable table = build_mode_table(states, settings);
+  run::ModeTable table = build_mode_table(states, settings);
+  // A check session saves no letter text: the editors are not offered.
+  if (settings.check) {
+    for (run::Mode& mode : table) mode.letter_editor = nullptr;
+  }
 
   try {
     try {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run/only.h"
+
 namespace renewals::app {
 
 struct Settings {
@@ -16,6 +18,9 @@ struct Settings {
   std::string data_prefix;               // the data path prefix handed over by the menu program
   bool keep_history = true;              // history = off: no renewal history is kept
   std::string history;                   // history: its file; empty: DATA-PREFIX + RENEWALS.DB
+  // Only on the command line, chosen for each session:
+  bool check = false;    // --check: check runs, nothing printed, no record written, no letter text saved
+  run::TenantList only;  // --only: the tenants the scan takes; empty: all
 };
 
 /// The file of the session's renewal history: the history setting, else DATA-PREFIX +

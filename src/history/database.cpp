@@ -43,7 +43,8 @@ CREATE TABLE runs (
   exp_code INTEGER NOT NULL,
   tenants_printed INTEGER,
   pages INTEGER,
-  records_rewritten INTEGER
+  records_rewritten INTEGER,
+  check_run INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE answers (
   run INTEGER NOT NULL REFERENCES runs (run),
@@ -117,6 +118,10 @@ constexpr const char* run_columns =
     "run, kind, undoes, mode, mode_name, started, ended, outcome, user, host, data_prefix, printer, updates, "
     "first_building, thru_building, start_account, expire_date, exp_code, tenants_printed, pages, "
     "records_rewritten";
+
+/// The column of the runs table that says a run was a check run. A history written before it
+/// was added is given it at its first open for writing; until then it reads as 0.
+constexpr const char* check_column = "check_run";
 
 constexpr std::string_view sqlite_magic{"SQLite format 3\0", 16};
 
@@ -352,8 +357,8 @@ struct Database::Statements {
       : insert_run(db, path,
                    std::string("INSERT INTO runs (kind, undoes, mode, mode_name, started, user, host, "
                                "data_prefix, printer, updates, first_building, thru_building, start_account, "
-                               "expire_date, exp_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                               "?12, ?13, ?14, ?15)")),
+                               "expire_date, exp_code, check_run) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+                               "?10, ?11, ?12, ?13, ?14, ?15, ?16)")),
         insert_answer(db, path, "INSERT INTO answers (run, seq, answer) VALUES (?1, ?2, ?3)"),
         insert_tenant(db, path,
                       std::string("INSERT INTO tenants (") + tenant_columns +
@@ -525,8 +530,17 @@ void Database::prepare_schema(Access access) {
     return result;
   };
 
+  const auto has_check_column = [&] {
+    Statement statement(
+        db_, path_, std::string("SELECT COUNT(*) FROM pragma_table_info('runs') WHERE name = '") + check_column + "'");
+    const bool found = statement.step() && statement.integer(0) != 0;
+    statement.reset();
+    return found;
+  };
+
   if (access == Access::read_only) {
     empty_ = !ours();
+    check_column_ = empty_ || has_check_column();
     return;
   }
   // The page size of a new file (an existing file keeps its own).
@@ -541,7 +555,19 @@ void Database::prepare_schema(Access access) {
         std::to_string(checkpoint_log_size);
     sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
   }
-  if (ours()) return;
+  if (ours()) {
+    if (!has_check_column()) {
+      transaction("add the check runs' column", [&] {
+        if (has_check_column()) return;
+        const std::string alter =
+            std::string("ALTER TABLE runs ADD COLUMN ") + check_column + " INTEGER NOT NULL DEFAULT 0";
+        if (const int rc = sqlite3_exec(db_, alter.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+          fail(rc, "add the check runs' column");
+        }
+      });
+    }
+    return;
+  }
   // A new file: its schema, unless another program gave it one meanwhile.
   transaction("create the schema", [&] {
     if (read_ours()) return;
@@ -584,6 +610,7 @@ std::int64_t Database::begin_run(const RunStart& start) {
         .bind(13, static_cast<int>(start.start_account))
         .bind(14, std::string_view(start.expire_date))
         .bind(15, static_cast<int>(start.exp_code))
+        .bind(16, start.check ? 1 : 0)
         .run();
     run = sqlite3_last_insert_rowid(db_);
     int seq = 0;
@@ -696,6 +723,7 @@ RunRecord run_of(const Statement& row) {
   start.start_account = static_cast<std::int16_t>(row.integer(15));
   start.expire_date = row.text(16);
   start.exp_code = static_cast<std::int16_t>(row.integer(17));
+  start.check = row.integer(21) != 0;
   if (!row.null(6)) {
     RunEnd end;
     end.ended = row.text(6);
@@ -758,17 +786,21 @@ void Database::read_together(const std::function<void()>& body) const {
   sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
 }
 
+std::string Database::run_select() const {
+  return std::string(run_columns) + ", " + (check_column_ ? check_column : "0");
+}
+
 std::vector<RunRecord> Database::runs() const {
   std::vector<RunRecord> runs;
   if (empty_) return runs;
-  Statement select(db_, path_, std::string("SELECT ") + run_columns + " FROM runs ORDER BY run DESC");
+  Statement select(db_, path_, "SELECT " + run_select() + " FROM runs ORDER BY run DESC");
   while (select.step()) runs.push_back(run_of(select));
   return runs;
 }
 
 std::optional<RunRecord> Database::run(std::int64_t run) const {
   if (empty_) return std::nullopt;
-  Statement select(db_, path_, std::string("SELECT ") + run_columns + " FROM runs WHERE run = ?1");
+  Statement select(db_, path_, "SELECT " + run_select() + " FROM runs WHERE run = ?1");
   select.bind(1, run);
   if (!select.step()) return std::nullopt;
   RunRecord record = run_of(select);
@@ -810,6 +842,7 @@ std::vector<TenantRecord> Database::tenants(const TenantFilter& filter) const {
   if (filter.building) sql += " AND t.building = ?2";
   if (filter.account) sql += " AND t.account = ?3";
   if (filter.offers_only) sql += " AND t.outcome != 'passed'";
+  if (filter.offers_only && check_column_) sql += std::string(" AND r.") + check_column + " = 0";
   sql += " ORDER BY t.run, t.seq";
   Statement select(db_, path_, sql);
   if (filter.run) select.bind(1, *filter.run);
@@ -866,6 +899,7 @@ std::int64_t Database::begin_undo(std::int64_t undone, const RunStart& start, co
         .bind(13, 0)
         .bind(14, std::string_view(start.expire_date))
         .bind(15, static_cast<int>(start.exp_code))
+        .bind(16, 0)
         .run();
     undo = sqlite3_last_insert_rowid(db_);
     for (const RecordImages& images : writes) {
@@ -902,8 +936,8 @@ void Database::end_undo(std::int64_t undo, const RunEnd& end, const std::vector<
 std::vector<RunRecord> Database::undos_of(std::int64_t run) const {
   std::vector<RunRecord> undos;
   if (empty_) return undos;
-  Statement select(
-      db_, path_, std::string("SELECT ") + run_columns + " FROM runs WHERE kind = 'undo' AND undoes = ?1 ORDER BY run");
+  Statement select(db_, path_,
+                   "SELECT " + run_select() + " FROM runs WHERE kind = 'undo' AND undoes = ?1 ORDER BY run");
   select.bind(1, run);
   while (select.step()) undos.push_back(run_of(select));
   return undos;

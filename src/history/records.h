@@ -131,6 +131,7 @@ struct RunStart {
   int mode = 0;           ///< the mode's number
   std::string mode_name;  ///< the mode's menu line without its number: "NON-AUTOMATIC"
   bool updates = false;   ///< the run rewrites tenant records
+  bool check = false;     ///< a check run: nothing printed, no tenant record written
   std::int16_t first_building = 0;
   std::int16_t thru_building = 0;
   std::int16_t start_account = 0;

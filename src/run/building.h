@@ -86,6 +86,9 @@ struct OpenFiles {
   ClosingFiles closing{false};
   /// The run's history; none: records are written when handed over.
   RunHistory* history = nullptr;
+  /// A check run: the records handed over are counted in rewrites_handed and never written
+  /// (nor their images recorded).
+  bool check = false;
 
   /// Hands over the new content of tenant record acct of the building being scanned, whose
   /// content now is before: written at once, through the recovery at write_tenant_record,

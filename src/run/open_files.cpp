@@ -38,6 +38,7 @@ history::RecordImages images_of(std::int16_t building, std::int16_t acct, const 
 void OpenFiles::rewrite(ask::Recovery& recovery, std::int16_t acct, const data::TenantFileRecord& before,
                         const data::TenantFileRecord& after) {
   ++rewrites_handed;
+  if (check) return;
   if (history == nullptr || !history->kept()) {
     recovery.run(ask::Location::write_tenant_record, [&] { tenant_file->write(acct, after); });
     ++tenant_records_written;

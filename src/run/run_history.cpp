@@ -75,6 +75,7 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
 }
 
 void RunHistory::add(TenantSeen tenant) {
+  if (copies_ != nullptr) copies_->push_back(tenant);
   if (!kept()) return;
   if (gathering_.tenants.empty()) gathering_.tenants.reserve(128);
   gathering_.tenants.push_back(std::move(tenant));

@@ -69,6 +69,11 @@ class RunHistory {
 
   /// Whether the run is recorded.
   bool kept() const { return history_ != nullptr; }
+  /// Keeps a copy of every tenant added in rows as well (the review of a check run), whether
+  /// the run is recorded or not; nullptr: none.
+  void copy_tenants_to(std::vector<TenantSeen>* rows) { copies_ = rows; }
+  /// Whether the tenants handled are wanted: the run is recorded, or they are copied.
+  bool records() const { return kept() || copies_ != nullptr; }
   /// Whether this run's begin() told the operator that no history is kept.
   bool told_not_kept() const { return told_not_kept_; }
 
@@ -128,6 +133,7 @@ class RunHistory {
   std::int64_t run_ = 0;
   int seq_ = 0;
   bool told_not_kept_ = false;
+  std::vector<TenantSeen>* copies_ = nullptr;
   bool busy_ = false;
   bool given_up_ = false;  ///< "E" at a failure of the history
   bool in_background_ = false;

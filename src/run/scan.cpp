@@ -165,6 +165,13 @@ bool passed_by_action_letter(const RunParameters& run, const Mode& mode, const d
          contains(run.pass_letters, code_of(record, tenant::action_code)) && lease_selects(run, mode, record);
 }
 
+/// Why the selection rule does not take a tenant record: its lease first, then its letters.
+NotPrinted not_selected_because(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
+  if (!lease_selects(run, mode, record)) return NotPrinted::lease;
+  if (!contains(run.status_letters, code_of(record, tenant::status_code))) return NotPrinted::status_letter;
+  return NotPrinted::action_letter;
+}
+
 }  // namespace
 
 bool selected(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
@@ -191,9 +198,10 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     tally.pages = std::max(form_feeds, static_cast<std::size_t>(tally.tenants_printed));
   };
   ProgressLine progress(context.screen);
+  bool listed = false;  // the tenant being looked at is one of the session's list
   int acct = run.start_acct == 0 ? data::first_account : run.start_acct;
   if (mode.scan_start) mode.scan_start(context);
-  const platform::OpenMode open_mode = mode.updates_tenant_files && mode.updates_tenant_files()
+  const platform::OpenMode open_mode = mode.updates_tenant_files && mode.updates_tenant_files() && !run.check
                                            ? platform::OpenMode::read_write
                                            : platform::OpenMode::shared_read;
 
@@ -205,14 +213,18 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     const std::size_t sent_before = context.printer.bytes_sent();
     const int handed_before = context.open.rewrites_handed;
     std::optional<data::TenantFileRecord> as_read;
-    if (context.history.kept()) as_read = chosen.record;
+    if (context.history.records()) as_read = chosen.record;
     mode.tenant_step(context);
     if (context.printer.bytes_printed() != before) {
       ++tally.tenants_printed;
       if (context.printer.bytes_sent() == context.printer.bytes_printed()) tally.last_printed = {run.bldg, chosen.acct};
     }
     count_pages();
-    if (context.history.kept()) {
+    if (listed) {
+      tally.listed_seen[{run.bldg, chosen.acct}] =
+          context.printer.bytes_printed() != before ? std::nullopt : std::optional(NotPrinted::passed);
+    }
+    if (context.history.records()) {
       const bool printed = context.printer.bytes_sent() != sent_before;
       if (printed || context.offer.passed_at_typed_rent) {
         TenantSeen row =
@@ -252,6 +264,14 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
       continue;
     }
     chosen.acct = static_cast<std::int16_t>(acct);
+    listed = !run.only.empty();
+    if (listed && !run.only.contains(run.bldg, chosen.acct)) {
+      ++acct;
+      continue;
+    }
+    if (listed && !selected(run, mode, chosen.record)) {
+      tally.listed_seen[{run.bldg, chosen.acct}] = not_selected_because(run, mode, chosen.record);
+    }
     if (selected(run, mode, chosen.record)) {
       if (mode.selection.leases == Leases::garage_tenant_garage) {
         dispatch();
@@ -259,9 +279,13 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
         load_current_amounts(chosen);
         const bool garage_without_rent =
             code_of(chosen.record, tenant::status_code) == 'G' && chosen.cur_park_rent == 0;
-        if (mode.selection.garage_tenant_without_rent || !garage_without_rent) dispatch();
+        if (mode.selection.garage_tenant_without_rent || !garage_without_rent) {
+          dispatch();
+        } else if (listed) {
+          tally.listed_seen[{run.bldg, chosen.acct}] = NotPrinted::garage_without_rent;
+        }
       }
-    } else if (context.history.kept() && passed_by_action_letter(run, mode, chosen.record)) {
+    } else if (context.history.records() && passed_by_action_letter(run, mode, chosen.record)) {
       context.offer = Offer{};
       context.history.add(
           tenant_seen(context, mode, chosen.record, history::Outcome::passed, history::PassedBy::action_letter));

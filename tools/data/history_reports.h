@@ -23,8 +23,9 @@ std::optional<ReportFormat> report_format(std::string_view name);
 /// One line per run, as given (newest first). CSV and JSON fields: run, kind ("letters" or
 /// "undo"), undoes, mode, mode_name, started, ended, outcome ("completed", "ended",
 /// "end_of_input", "interrupted" for a run without an end), user, host, data_prefix,
-/// printer, updates, first_building, thru_building, start_account, expire_date,
-/// tenants_printed, pages, records_rewritten.
+/// printer, updates, check (1 for a check run, which printed nothing and wrote no record;
+/// the table shows CHECK after its mode's number), first_building, thru_building,
+/// start_account, expire_date, tenants_printed, pages, records_rewritten.
 std::string runs_report(const std::vector<history::RunRecord>& runs, ReportFormat format);
 
 /// One line per tenant handled. CSV and JSON fields: run, mode, started, building, account,
