@@ -1,11 +1,14 @@
 #include "app/session.h"
 
+#include <optional>
+
 #include "app/modes.h"
 #include "ask/answers.h"
 #include "ask/recovery.h"
 #include "ask/screen.h"
 #include "history/session.h"
 #include "printer/printer.h"
+#include "printer/tenant_pdfs.h"
 #include "run/context.h"
 #include "run/dialogue.h"
 
@@ -40,6 +43,11 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   // A print command is run again on the whole job when the operator answers "R".
   const bool command = !settings.printer.empty() && settings.printer.front() == '|';
   printer::Printer out(device, recovery, command ? printer::Resend::whole_job : printer::Resend::page);
+  std::optional<printer::TenantPdfs> tenant_pdfs;
+  if (!settings.pdf_dir.empty()) {
+    tenant_pdfs.emplace(settings.pdf_dir);
+    out.watch(&*tenant_pdfs);
+  }
   run::RunParameters run;
   run::BuildingValues building;
   run::SelectedTenant tenant;

@@ -87,6 +87,7 @@ struct TenantHandled {
   std::string recurring_name;  ///< RECUR-NAME where the recurring charge was offered
   Outcome outcome = Outcome::printed;
   PassedBy passed_by = PassedBy::none;
+  std::string pdf_file;  ///< the file name of its own PDF (--pdf-dir), empty when none
   bool operator==(const TenantHandled&) const = default;
 };
 

@@ -151,6 +151,8 @@ class Scratch {
 
 }  // namespace
 
+std::string pdf_text_string(const std::string& utf8) { return text_string(utf8); }
+
 struct PdfWriter::State {
   int fd = -1;
   std::string error;
@@ -175,6 +177,7 @@ struct PdfWriter::State {
   std::string form_content;
   bool background = false;
   PdfInfo info;
+  int error_number = 0;
   std::string content;
   std::vector<unsigned char> compressed;
   z_stream zlib{};
@@ -182,8 +185,11 @@ struct PdfWriter::State {
 
   bool ok() const { return error.empty(); }
 
-  void fail(const std::string& why) {
-    if (error.empty()) error = why;
+  void fail(const std::string& why, int errno_value = 0) {
+    if (error.empty()) {
+      error = why;
+      error_number = errno_value;
+    }
   }
 
   void flush() {
@@ -192,7 +198,8 @@ struct PdfWriter::State {
       const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        fail(std::string("cannot write the PDF: ") + std::strerror(n < 0 ? errno : EIO));
+        const int failed = n < 0 ? errno : EIO;
+        fail(std::string("cannot write the PDF: ") + std::strerror(failed), failed);
         break;
       }
       done += static_cast<std::size_t>(n);
@@ -519,8 +526,10 @@ struct PdfWriter::State {
       kids.write(" " + std::to_string(n) + " 0 R");
       ++sheets;
     }
-    if (!xref.ok() || !kids.ok() || !forms.ok())
-      fail("cannot write the PDF's scratch files: " + std::string(std::strerror(errno)));
+    if (!xref.ok() || !kids.ok() || !forms.ok()) {
+      const int failed = errno;
+      fail("cannot write the PDF's scratch files: " + std::string(std::strerror(failed)), failed);
+    }
   }
 
   bool finish() {
@@ -545,6 +554,7 @@ struct PdfWriter::State {
     put("<</Producer" + text_string("renewals print preview") + "/Creator" + text_string(info.creator));
     if (!info.title.empty()) put("/Title" + text_string(info.title));
     if (!info.subject.empty()) put("/Subject" + text_string(info.subject));
+    if (!info.keywords.empty()) put("/Keywords" + text_string(info.keywords));
     put(">>");
     end_object();
     begin_object(catalog_object);
@@ -574,7 +584,8 @@ PdfWriter::PdfWriter(int fd, const PdfInfo& info, const std::string& background_
   s_->fd = fd;
   s_->info = info;
   if (!s_->xref.ok() || !s_->kids.ok() || !s_->forms.ok()) {
-    s_->fail("cannot make the PDF's scratch files: " + std::string(std::strerror(errno)));
+    const int failed = errno;
+    s_->fail("cannot make the PDF's scratch files: " + std::string(std::strerror(failed)), failed);
     return;
   }
   s_->start(background_png);
@@ -592,6 +603,7 @@ bool PdfWriter::page(const Page& page) {
 bool PdfWriter::finish() { return s_->finish(); }
 bool PdfWriter::ok() const { return s_->ok(); }
 const std::string& PdfWriter::error() const { return s_->error; }
+int PdfWriter::error_number() const { return s_->error_number; }
 std::size_t PdfWriter::sheets() const { return s_->sheets; }
 
 }  // namespace renewals::preview

@@ -40,6 +40,7 @@ RunHistory::~RunHistory() {
 }
 
 void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::RunStart start) {
+  started_ = start.started;
   if (!session_.open) return;
   start.session = session_.session;
   bool not_writable = false;
@@ -73,6 +74,8 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   in_background_ = history_->commits_in_background();
   if (in_background_) start_worker();  // its upkeep goes on while the first building is scanned
 }
+
+std::string RunHistory::label() const { return kept() ? "run " + std::to_string(run_) : "run started " + started_; }
 
 void RunHistory::add(TenantSeen tenant) {
   if (!kept()) return;

@@ -69,6 +69,9 @@ class RunHistory {
 
   /// Whether the run is recorded.
   bool kept() const { return history_ != nullptr; }
+  /// The run as its tenants' files name it: "run 12", its number in the history, or "run
+  /// started " and its start time when none is kept.
+  std::string label() const;
   /// Whether this run's begin() told the operator that no history is kept.
   bool told_not_kept() const { return told_not_kept_; }
 
@@ -126,6 +129,7 @@ class RunHistory {
   SessionHistory& session_;
   history::History* history_ = nullptr;
   std::int64_t run_ = 0;
+  std::string started_;
   int seq_ = 0;
   bool told_not_kept_ = false;
   bool busy_ = false;
