@@ -344,6 +344,7 @@ struct Database::Statements {
   Statement insert_run;
   Statement insert_answer;
   Statement insert_tenant;
+  Statement set_pdf_file;
   Statement insert_skipped;
   Statement insert_image;
   Statement end_run;
@@ -360,6 +361,7 @@ struct Database::Statements {
                       std::string("INSERT INTO tenants (") + tenant_columns +
                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
                           "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30)"),
+        set_pdf_file(db, path, "UPDATE tenants SET pdf_file = ?3 WHERE run = ?1 AND seq = ?2"),
         insert_skipped(db, path, "INSERT INTO skipped_buildings (run, building, reason) VALUES (?1, ?2, ?3)"),
         insert_image(db, path,
                      "INSERT INTO rewrites (run, building, account, before, after) VALUES (?1, ?2, ?3, ?4, ?5)"),
@@ -631,6 +633,9 @@ void Database::commit(std::int64_t run, const Batch& batch) {
             .bind(29, passed_by_name(tenant.passed_by))
             .bind(30, std::string_view(tenant.pdf_file))
             .run();
+      }
+      for (const TenantPdf& pdf : batch.pdfs) {
+        statements_->set_pdf_file.bind(1, run).bind(2, pdf.seq).bind(3, std::string_view(pdf.file)).run();
       }
       for (const SkippedBuilding& skipped : batch.skipped) {
         statements_->insert_skipped.bind(1, run)

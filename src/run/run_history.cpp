@@ -87,6 +87,19 @@ void RunHistory::add(history::SkippedBuilding skipped) {
   if (kept()) gathering_.skipped.push_back(skipped);
 }
 
+void RunHistory::add(history::TenantPdf pdf) {
+  if (!kept()) return;
+  // The row is still gathered (the usual case: the file is written right after its row is
+  // handed over), else it went in an earlier batch, which is committed before this one.
+  for (auto tenant = gathering_.tenants.rbegin(); tenant != gathering_.tenants.rend(); ++tenant) {
+    if (tenant->seq == pdf.seq) {
+      tenant->pdf_file = std::move(pdf.file);
+      return;
+    }
+  }
+  gathering_.pdfs.push_back(std::move(pdf));
+}
+
 void RunHistory::add(const history::RecordImages& images) {
   if (!kept()) return;
   if (gathering_.images.empty()) gathering_.images.reserve(128);
@@ -109,6 +122,8 @@ void RunHistory::add_to(history::Batch& batch, Gathered&& gathered) {
   } else {
     batch.images.insert(batch.images.end(), gathered.images.begin(), gathered.images.end());
   }
+  batch.pdfs.insert(batch.pdfs.end(), std::make_move_iterator(gathered.pdfs.begin()),
+                    std::make_move_iterator(gathered.pdfs.end()));
 }
 
 std::uint64_t RunHistory::submit(ask::Recovery& recovery) {

@@ -80,6 +80,9 @@ class RunHistory {
   void add(TenantSeen tenant);
   void add(history::SkippedBuilding skipped);
   void add(const history::RecordImages& images);
+  /// The file name of the tenant's own PDF, for its row added before (in its row when that
+  /// is not handed over yet, else applied to it by a later batch).
+  void add(history::TenantPdf pdf);
 
   /// Hands the rows gathered to be committed; returns the batch's ticket for committed()
   /// (0: nothing was gathered, nothing to wait for). A failure of an earlier batch is
@@ -108,7 +111,8 @@ class RunHistory {
     std::vector<TenantSeen> tenants;
     std::vector<history::SkippedBuilding> skipped;
     std::vector<history::RecordImages> images;
-    bool empty() const { return tenants.empty() && skipped.empty() && images.empty(); }
+    std::vector<history::TenantPdf> pdfs;
+    bool empty() const { return tenants.empty() && skipped.empty() && images.empty() && pdfs.empty(); }
   };
   /// Appends the rows of gathered to batch, its tenants made into the history's rows.
   static void add_to(history::Batch& batch, Gathered&& gathered);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 #include <optional>
 #include <string>
 
@@ -257,24 +256,14 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
       if (context.printer.bytes_sent() == context.printer.bytes_printed()) tally.last_printed = {run.bldg, chosen.acct};
     }
     count_pages();
-    // "E" at the tenant's own file ends the run once the tenant is done as it would be
-    // without one: its row recorded, its record written.
-    std::exception_ptr file_abandoned;
-    std::string pdf_file;
-    if (tenant_file.watched) {
-      try {
-        pdf_file = tenant_file.ends(context.printer.bytes_sent() != sent_before);
-      } catch (const ask::RunAbandoned&) {
-        file_abandoned = std::current_exception();
-      }
-    }
+    int seq = 0;
     if (context.history.kept()) {
       const bool printed = context.printer.bytes_sent() != sent_before;
       if (printed || context.offer.passed_at_typed_rent) {
         TenantSeen row =
             tenant_seen(context, mode, *as_read, printed ? history::Outcome::printed : history::Outcome::passed,
                         printed ? history::PassedBy::none : history::PassedBy::typed_99);
-        row.pdf_file = std::move(pdf_file);
+        seq = row.seq;
         if (context.open.rewrites_handed != handed_before) {
           context.open.attach_row(std::move(row));
         } else {
@@ -283,7 +272,14 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
       }
       context.open.write_ready(context.recovery);
     }
-    if (file_abandoned) std::rethrow_exception(file_abandoned);
+    // The tenant's own file once the tenant is done as it would be without one (its row
+    // handed over, its record written), so that "E" at the file ends the run there.
+    if (tenant_file.watched) {
+      std::string file = tenant_file.ends(context.printer.bytes_sent() != sent_before);
+      if (seq != 0 && !file.empty() && !context.open.name_pdf(seq, file)) {
+        context.history.add(history::TenantPdf{seq, std::move(file)});
+      }
+    }
     progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
   };
 

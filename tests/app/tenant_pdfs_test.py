@@ -201,6 +201,22 @@ if [r["pdf_file"] for r in rows if r["pdf_file"]] != [first[0]]:
 if any(n.startswith(".") for n in os.listdir(folder)):
     fail(f"a temporary file was left: {os.listdir(folder)}")
 
+# "E" at a tenant's file in an update: the tenant is done as without a file (its record
+# rewritten, its row recorded), then the run ends.
+folder = os.path.join(work, "update")
+os.mkdir(folder)
+fresh_office()
+first_name = "001-010-GARCIA_MARIA.pdf"
+with open(os.path.join(folder, first_name), "w") as f:
+    f.write("the landlord's own notes")
+session(MODES["mode3_update"][0] + "E\n", "--pdf-dir", folder)
+runs = history()
+rows = [r for r in runs if r["run"] == max(x["run"] for x in runs)]
+if [(r["account"], r["outcome"], r["pdf_file"]) for r in rows] != [(10, "rewritten", "")]:
+    fail(f"E at the first tenant's file of an update: {[(r['account'], r['outcome'], r['pdf_file']) for r in rows]}")
+if sorted(os.listdir(folder)) != [first_name]:
+    fail(f"E at the first tenant's file of an update left {os.listdir(folder)}")
+
 # The folder must be there when the program starts: one line, status 2, nothing made.
 for bad, words in ((os.path.join(work, "none"), "no such folder"), (victim, "it is not a folder")):
     out, err = session("", "--pdf-dir", bad, status=2)
