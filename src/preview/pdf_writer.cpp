@@ -118,26 +118,48 @@ std::string text_string(const std::string& utf8) {
   return out;
 }
 
-/// A scratch file of the writer, written in order and read back once at the end.
+/// A scratch file of the writer, written in order and read back once at the end. Its first
+/// megabyte stays in memory, so that a small PDF (one tenant's) makes no file at all and a
+/// large one holds no more than that in memory.
 class Scratch {
  public:
-  Scratch() : file_(std::tmpfile()) {
-    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
-  }
+  static constexpr std::size_t kept_in_memory = std::size_t{1} << 20;
+
+  Scratch() = default;
   ~Scratch() {
     if (file_ != nullptr) std::fclose(file_);
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  bool ok() const { return file_ != nullptr && std::ferror(file_) == 0; }
+  bool ok() const { return !failed_ && (file_ == nullptr || std::ferror(file_) == 0); }
   void write(std::string_view bytes) {
-    if (file_ != nullptr) std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    if (failed_) return;
+    if (file_ == nullptr) {
+      if (memory_.size() + bytes.size() <= kept_in_memory) {
+        memory_.append(bytes);
+        return;
+      }
+      file_ = std::tmpfile();
+      if (file_ == nullptr) {
+        failed_ = true;
+        return;
+      }
+      std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+      std::fwrite(memory_.data(), 1, memory_.size(), file_);
+      memory_ = std::string();
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), file_);
   }
   /// Hands the whole content to `to`, a piece at a time.
   template <typename To>
   bool read_back(To&& to) {
-    if (file_ == nullptr || std::fflush(file_) != 0) return false;
+    if (failed_) return false;
+    if (file_ == nullptr) {
+      if (!memory_.empty()) to(std::string_view(memory_));
+      return true;
+    }
+    if (std::fflush(file_) != 0) return false;
     std::rewind(file_);
     std::array<char, 1 << 16> buffer{};
     std::size_t n = 0;
@@ -146,7 +168,9 @@ class Scratch {
   }
 
  private:
-  std::FILE* file_;
+  std::string memory_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
 };
 
 }  // namespace
