@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/file_open.h"
 #include "preview/files.h"
 
 namespace renewals::preview {
@@ -171,6 +172,9 @@ void TenantSheets::tenant_begins() {
 }
 
 std::vector<Page> TenantSheets::tenant_ends() {
+  // A sheet the tenant's pages left open and marked is the tenant's: the next tenant starts
+  // on a sheet of its own. (The program's letters and forms end their sheets: nothing then.)
+  if (printers_) printers_->finish();
   collect_->on = false;
   return std::exchange(collect_->pages, {});
 }
@@ -183,17 +187,26 @@ void write_tenant_pdf(const std::string& path, const std::vector<Page>& pages, c
   if (!tenant_pdf_replaceable(path, tag, why)) {
     throw OperationError(ErrorCode::permission_denied, path + ": " + why + "; nothing written");
   }
+  // The operator's words for a system call's failure ("the disk is full"), else the writer's.
+  const auto failed = [&](int error_number, const std::string& error) {
+    if (error_number == 0) return OperationError(ErrorCode::device_io, path + ": " + error);
+    return OperationError(code_of(error_number), platform::failure_of(path, error_number));
+  };
   ReplacingFile file;
   std::string error;
-  if (!file.open(path, error)) throw OperationError(code_of(file.error_number()), error);
+  if (!file.open(path, error)) {
+    // The temporary file is made in the target's folder: a name missing there is the folder.
+    if (file.error_number() == ENOENT || file.error_number() == ENOTDIR) {
+      throw OperationError(ErrorCode::file_not_found, platform::failure_of(path, platform::no_such_folder));
+    }
+    throw failed(file.error_number(), error);
+  }
   PdfWriter writer(file.fd(), info, {});
   for (const Page& page : pages) {
     if (!writer.page(page)) break;
   }
-  if (!writer.finish()) {
-    throw OperationError(code_of(writer.error_number()), path + ": " + writer.error());
-  }
-  if (!file.commit(error)) throw OperationError(code_of(file.error_number()), error);
+  if (!writer.finish()) throw failed(writer.error_number(), writer.error());
+  if (!file.commit(error)) throw failed(file.error_number(), error);
 }
 
 }  // namespace renewals::preview

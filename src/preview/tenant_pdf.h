@@ -48,7 +48,8 @@ class TenantSheets {
   /// The sheets ejected from now on are the tenant's (those of an earlier tenant not taken
   /// are dropped).
   void tenant_begins();
-  /// The tenant's sheets, and no more are kept until the next tenant begins.
+  /// The tenant's sheets, a sheet it left open and marked included, and no more are kept
+  /// until the next tenant begins.
   std::vector<Page> tenant_ends();
 
  private:

@@ -159,7 +159,7 @@ TEST_F(TenantPdfFolder, AMissingFolderIsFileNotFoundAndLeavesNothing) {
     ADD_FAILURE() << "written into a missing folder";
   } catch (const OperationError& error) {
     EXPECT_EQ(error.code(), ErrorCode::file_not_found);
-    EXPECT_NE(std::string(error.what()).find("gone/002-011-SMITH_JOHN.pdf"), std::string::npos) << error.what();
+    EXPECT_EQ(std::string(error.what()), folder + "/gone/002-011-SMITH_JOHN.pdf: no such folder");
   }
   EXPECT_TRUE(entries().empty());
 }
@@ -208,6 +208,22 @@ TEST(TenantSheets, EachTenantGetsItsOwnSheetsDrawnWithTheJobsSetUp) {
   ASSERT_EQ(regular.size(), 1u);
   EXPECT_EQ(regular[0].copies, 1);
   EXPECT_NEAR(regular[0].width, regular_sheet_width, 0.01);
+}
+
+TEST(TenantSheets, ASheetATenantLeavesOpenIsItsOwn) {
+  TenantSheets sheets;
+  sheets.tenant_begins();
+  sheets.sent("FIRST\r\n");  // no form feed, 1 line of 84
+  const std::vector<Page> first = sheets.tenant_ends();
+  sheets.tenant_begins();
+  sheets.sent("SECOND\r\n\f");
+  const std::vector<Page> second = sheets.tenant_ends();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].runs.at(0).text, "FIRST");
+  ASSERT_EQ(second.size(), 1u);
+  ASSERT_EQ(second[0].runs.size(), 1u);
+  EXPECT_EQ(second[0].runs[0].text, "SECOND");
+  EXPECT_NEAR(second[0].runs[0].baseline, regular_line_baseline(1), 0.01) << "on a sheet of its own";
 }
 
 TEST(TenantSheets, ATenantThatEndsWithoutItsPagesLeavesNothingForTheNext) {
