@@ -34,8 +34,8 @@ constexpr const char* description =
     "when it holds A-APT.TAB. Without it the files are read from the working directory.\n"
     "Settings file: --config FILE, else $RENEWALS_CONFIG, else $XDG_CONFIG_HOME/renewals/\n"
     "renewals.conf (~/.config/renewals/renewals.conf), with lines \"key = value\" for the keys\n"
-    "printer, phone, menu-program, preview and history (\"#\" starts a comment). Options on the\n"
-    "command line win over it.\n"
+    "printer, phone, menu-program, preview, pdf-dir and history (\"#\" starts a comment). Options\n"
+    "on the command line win over it.\n"
     "The renewal history (every run, every tenant handled, the records a mode-3 update rewrote)\n"
     "is kept in DATA-PREFIX + RENEWALS.DB; renewals-data runs, history, due and undo read it.";
 
@@ -118,7 +118,7 @@ int hand_over(const Settings& settings, const std::string& prefix) {
 int program(int argc, char** argv, const Platform& platform) {
   Settings settings;
   std::string config;
-  std::optional<std::string> printer, phone, menu_program, preview, history;
+  std::optional<std::string> printer, phone, menu_program, preview, pdf_dir, history;
   bool no_history = false;
   bool check = false;
   std::optional<std::string> only;
@@ -134,6 +134,9 @@ int program(int argc, char** argv, const Platform& platform) {
                  "Program started at exit with DATA-PREFIX (default TOPMENU; '' ends without one)");
   cli.add_option("--config", config, "Settings file");
   cli.add_option("--preview", preview, "Also write a preview PDF of everything printed");
+  cli.add_option("--pdf-dir", pdf_dir,
+                 "Also write one PDF per tenant printed into the folder DIR, named BBB-AAA-NAME.pdf")
+      ->type_name("DIR");
   auto* history_option = cli.add_option(
       "--history", history, "The renewal history's file (default DATA-PREFIX + RENEWALS.DB, created at the first run)");
   cli.add_flag("--no-history", no_history, "Keep no renewal history")->excludes(history_option);
@@ -165,6 +168,23 @@ int program(int argc, char** argv, const Platform& platform) {
   if (printer) settings.printer = *printer;
   if (menu_program) settings.menu_program = *menu_program;
   if (preview) settings.preview = *preview;
+  if (pdf_dir) {
+    if (pdf_dir->empty()) {
+      say("--pdf-dir needs a folder");
+      return 2;
+    }
+    settings.pdf_dir = *pdf_dir;
+  }
+  if (!settings.pdf_dir.empty()) {
+    // The folder is not made: a name typed wrong would leave the files where nobody looks.
+    struct stat st {};
+    const bool there = ::stat(settings.pdf_dir.c_str(), &st) == 0;
+    if (!there || !S_ISDIR(st.st_mode)) {
+      say("the PDF folder " + settings.pdf_dir +
+          " cannot be used: " + (there ? "it is not a folder" : "no such folder"));
+      return 2;
+    }
+  }
   if (phone) {
     const auto office = office_phone(*phone);
     if (!office) {

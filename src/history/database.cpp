@@ -87,7 +87,8 @@ CREATE TABLE tenants (
   recurring_name TEXT NOT NULL,
   wider TEXT NOT NULL,
   outcome TEXT NOT NULL CHECK (outcome = 'printed' OR outcome = 'passed' OR outcome = 'rewritten'),
-  passed_by TEXT NOT NULL CHECK (passed_by = '' OR passed_by = 'action_letter' OR passed_by = 'typed_99')
+  passed_by TEXT NOT NULL CHECK (passed_by = '' OR passed_by = 'action_letter' OR passed_by = 'typed_99'),
+  pdf_file TEXT NOT NULL DEFAULT ''
 );
 CREATE TABLE rewrites (
   run INTEGER NOT NULL REFERENCES runs (run),
@@ -112,7 +113,7 @@ constexpr const char* tenant_columns =
     "run, seq, building, account, apt_no, tenant_name, status_code, action_code, lease, apt_lease_exp, "
     "park_lease_exp, current_rent, current_garage_rent, current_security, park_rent1, park_rent2, "
     "current_recurring, rent_1yr, rent_2yr, garage_rent_1yr, garage_rent_2yr, garage_tax, security_1yr, "
-    "security_2yr, recurring_charge, recurring_name, wider, outcome, passed_by";
+    "security_2yr, recurring_charge, recurring_name, wider, outcome, passed_by, pdf_file";
 
 constexpr const char* run_columns =
     "run, kind, undoes, mode, mode_name, started, ended, outcome, user, host, data_prefix, printer, updates, "
@@ -348,6 +349,7 @@ struct Database::Statements {
   Statement insert_run;
   Statement insert_answer;
   Statement insert_tenant;
+  Statement set_pdf_file;
   Statement insert_skipped;
   Statement insert_image;
   Statement end_run;
@@ -363,7 +365,8 @@ struct Database::Statements {
         insert_tenant(db, path,
                       std::string("INSERT INTO tenants (") + tenant_columns +
                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
-                          "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29)"),
+                          "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30)"),
+        set_pdf_file(db, path, "UPDATE tenants SET pdf_file = ?3 WHERE run = ?1 AND seq = ?2"),
         insert_skipped(db, path, "INSERT INTO skipped_buildings (run, building, reason) VALUES (?1, ?2, ?3)"),
         insert_image(db, path,
                      "INSERT INTO rewrites (run, building, account, before, after) VALUES (?1, ?2, ?3, ?4, ?5)"),
@@ -655,7 +658,11 @@ void Database::commit(std::int64_t run, const Batch& batch) {
             .bind(27, std::string_view(wider_columns(tenant.offered)))
             .bind(28, outcome_name(tenant.outcome))
             .bind(29, passed_by_name(tenant.passed_by))
+            .bind(30, std::string_view(tenant.pdf_file))
             .run();
+      }
+      for (const TenantPdf& pdf : batch.pdfs) {
+        statements_->set_pdf_file.bind(1, run).bind(2, pdf.seq).bind(3, std::string_view(pdf.file)).run();
       }
       for (const SkippedBuilding& skipped : batch.skipped) {
         statements_->insert_skipped.bind(1, run)
@@ -770,6 +777,7 @@ TenantHandled tenant_of(const Statement& row, int first) {
   tenant.passed_by = passed_by == "action_letter" ? PassedBy::action_letter
                      : passed_by == "typed_99"    ? PassedBy::typed_99
                                                   : PassedBy::none;
+  tenant.pdf_file = row.text(at++);
   return tenant;
 }
 

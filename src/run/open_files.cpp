@@ -58,6 +58,23 @@ void OpenFiles::attach_row(TenantSeen row) {
   }
 }
 
+bool OpenFiles::name_pdf(int seq, const std::string& file) {
+  const auto name = [&](std::vector<PendingWrite>& writes) {
+    for (auto write = writes.rbegin(); write != writes.rend(); ++write) {
+      if (write->row && write->row->seq == seq) {
+        write->row->pdf_file = file;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (name(pending_)) return true;
+  for (auto waiting = waiting_.rbegin(); waiting != waiting_.rend(); ++waiting) {
+    if (name(waiting->writes)) return true;
+  }
+  return false;
+}
+
 void OpenFiles::write_records(ask::Recovery& recovery, platform::RecordFile& file, std::vector<PendingWrite>& writes) {
   // The records written leave the list together, whatever stops the writing.
   std::size_t written = 0;

@@ -158,6 +158,48 @@ TenantSeen tenant_seen(RunContext& context, const Mode& mode, const data::Tenant
   return seen;
 }
 
+/// The tenant's own file around its step, when the printer's pages are watched: a step that
+/// ends before its pages are all sent (the run ended, or the input) leaves no file.
+class TenantFile {
+ public:
+  explicit TenantFile(printer::Printer& printer) : watched(printer.watched()), printer_(printer) {}
+  ~TenantFile() {
+    if (open_) printer_.tenant_dropped();
+  }
+  TenantFile(const TenantFile&) = delete;
+  TenantFile& operator=(const TenantFile&) = delete;
+
+  void begins(const printer::TenantLabel& tenant) {
+    printer_.tenant_begins(tenant);
+    open_ = true;
+  }
+  /// Writes the file when the step printed (through the recovery); returns its name.
+  std::string ends(bool printed) {
+    open_ = false;
+    if (!printed) {
+      printer_.tenant_dropped();
+      return {};
+    }
+    return printer_.tenant_ends();
+  }
+
+  const bool watched;
+
+ private:
+  printer::Printer& printer_;
+  bool open_ = false;
+};
+
+printer::TenantLabel label_of(const RunContext& context, const data::TenantFileRecord& record) {
+  printer::TenantLabel label;
+  label.building = context.run.bldg;
+  label.account = context.tenant.acct;
+  label.name = get(record, tenant::tenant_name);
+  label.apartment = get(record, tenant::apt_no);
+  label.run = context.history.label();
+  return label;
+}
+
 /// Whether the tenant would be selected but for its action letter.
 bool passed_by_action_letter(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
   return mode.asks_letters && mode.selection.leases != Leases::garage_tenant_garage &&
@@ -214,6 +256,8 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     const int handed_before = context.open.rewrites_handed;
     std::optional<data::TenantFileRecord> as_read;
     if (context.history.records()) as_read = chosen.record;
+    TenantFile tenant_file(context.printer);
+    if (tenant_file.watched) tenant_file.begins(label_of(context, chosen.record));
     mode.tenant_step(context);
     if (context.printer.bytes_printed() != before) {
       ++tally.tenants_printed;
@@ -224,12 +268,14 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
       tally.listed_seen[{run.bldg, chosen.acct}] =
           context.printer.bytes_printed() != before ? std::nullopt : std::optional(NotPrinted::passed);
     }
+    int seq = 0;
     if (context.history.records()) {
       const bool printed = context.printer.bytes_sent() != sent_before;
       if (printed || context.offer.passed_at_typed_rent) {
         TenantSeen row =
             tenant_seen(context, mode, *as_read, printed ? history::Outcome::printed : history::Outcome::passed,
                         printed ? history::PassedBy::none : history::PassedBy::typed_99);
+        seq = row.seq;
         if (context.open.rewrites_handed != handed_before) {
           context.open.attach_row(std::move(row));
         } else {
@@ -237,6 +283,14 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
         }
       }
       context.open.write_ready(context.recovery);
+    }
+    // The tenant's own file once the tenant is done as it would be without one (its row
+    // handed over, its record written), so that "E" at the file ends the run there.
+    if (tenant_file.watched) {
+      std::string file = tenant_file.ends(context.printer.bytes_sent() != sent_before);
+      if (seq != 0 && !file.empty() && !context.open.name_pdf(seq, file)) {
+        context.history.add(history::TenantPdf{seq, std::move(file)});
+      }
     }
     progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
   };

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "support/memory_history.h"
 #include "support/memory_terminal.h"
 #include "support/session_rig.h"
+#include "support/temp_folder.h"
 
 namespace renewals::app {
 namespace {
@@ -43,6 +46,7 @@ struct Options {
   std::vector<run::TenantRange> only;
   bool interactive = false;
   std::vector<platform::ListKey> keys;
+  std::string pdf_dir;
 };
 
 Options checking(std::vector<run::TenantRange> only = {}) {
@@ -70,6 +74,7 @@ Ran session(const std::vector<std::string>& answers, const Options& options) {
   Settings settings = testing::demo_settings();
   settings.check = options.check;
   settings.only = run::TenantList(options.only);
+  settings.pdf_dir = options.pdf_dir;
   Ran ran;
   ran.outcome = run_session(settings, terminal, printer, files,
                             [&history] { return std::make_unique<testing::HistoryHandle>(history); });
@@ -243,6 +248,27 @@ TEST_P(CheckRun, WritesNoFileRecordsItselfAndReviewsWhatTheSameRunPrints) {
 
 INSTANTIATE_TEST_SUITE_P(DemoOffice, CheckRun, ::testing::ValuesIn(runs_of_modes()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckSession, WritesNoTenantsPdf) {
+  // Every run of a mode, with the tenants' PDFs asked for: the run without --check writes
+  // them, the check run none.
+  for (const test::Scenario& scenario : runs_of_modes()) {
+    for (const bool check : {false, true}) {
+      testing::TempFolder folder;
+      Options options;
+      options.check = check;
+      options.pdf_dir = folder.path().string();
+      const Ran ran = session(scenario.answers, options);
+      ASSERT_EQ(ran.outcome, Outcome::exit_to_menu) << scenario.name;
+      const auto files = std::distance(std::filesystem::directory_iterator(folder.path()), {});
+      if (check) {
+        EXPECT_EQ(files, 0) << scenario.name << ": a check run wrote PDFs";
+      } else {
+        EXPECT_GT(files, 0) << scenario.name << ": the run printed no tenant's PDF";
+      }
+    }
+  }
+}
 
 TEST(CheckSession, OffersNoLetterEditor) {
   const Ran checked = session({"C2", "C3", "E"}, checking());

@@ -209,6 +209,30 @@ TEST_F(DatabaseTest, AHistoryWithoutTheCheckColumnReadsAsNoCheckRunsAndGetsItWhe
   EXPECT_FALSE(runs[1].start.check);
 }
 
+TEST_F(DatabaseTest, ATenantsPdfComesInItsRowOrFromALaterBatchOfItsRun) {
+  const auto database = Database::open(path, Access::read_write, Journal::wal);
+  const std::int64_t other = database->begin_run(a_start());
+  Batch others;
+  others.tenants = {a_tenant(2, 11)};
+  database->commit(other, others);
+  const std::int64_t run = database->begin_run(a_start(2));
+  Batch first;
+  first.tenants = {a_tenant(1, 10), a_tenant(2, 11), a_tenant(3, 12)};
+  first.tenants[0].pdf_file = "001-010-MULLER_JOSE.pdf";
+  database->commit(run, first);
+  Batch later;  // the file of tenant 2 written after its row was committed
+  later.pdfs = {{2, "001-011-MULLER_JOSE.pdf"}};
+  database->commit(run, later);
+
+  TenantFilter filter;
+  filter.run = run;
+  std::vector<std::string> files;
+  for (const TenantRecord& record : database->tenants(filter)) files.push_back(record.tenant.pdf_file);
+  EXPECT_EQ(files, (std::vector<std::string>{"001-010-MULLER_JOSE.pdf", "001-011-MULLER_JOSE.pdf", ""}));
+  filter.run = other;
+  EXPECT_EQ(database->tenants(filter).at(0).tenant.pdf_file, "") << "another run's tenant 2";
+}
+
 TEST_F(DatabaseTest, ABatchThatFailsLeavesNothingAndMayBeRepeated) {
   const auto database = Database::open(path, Access::read_write, Journal::rollback);
   const std::int64_t run = database->begin_run(a_start());

@@ -351,6 +351,7 @@ std::string history_report(const std::vector<history::TenantRecord>& tenants, Re
     row.emplace_back("wider", Field::of(wider_names(tenant.offered)));
     row.emplace_back("outcome", Field::of(std::string(history::outcome_name(tenant.outcome))));
     row.emplace_back("passed_by", Field::of(std::string(history::passed_by_name(tenant.passed_by))));
+    row.emplace_back("pdf_file", Field::of(tenant.pdf_file));
     return row;
   };
   for (const history::TenantRecord& record : tenants) rows.push_back(row_of(record));

@@ -33,8 +33,8 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
 /// month, "2027-01"), apt_lease_exp, park_lease_exp, current_rent, current_garage_rent,
 /// current_security, park_rent1, park_rent2, current_recurring, one field for every offered
 /// amount (history::column_name), recurring_name, wider (the offered amounts printed wider
-/// than their picture), outcome, passed_by. Amounts with two decimals; empty (null) where
-/// none.
+/// than their picture), outcome, passed_by, pdf_file (the tenant's own PDF written with
+/// --pdf-dir, empty when none). Amounts with two decimals; empty (null) where none.
 std::string history_report(const std::vector<history::TenantRecord>& tenants, ReportFormat format);
 
 /// One line per lease due. CSV and JSON fields: expires (the lease's last day, "2027-01-31"),
