@@ -697,16 +697,23 @@ void Database::upkeep() noexcept {
   sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
+namespace {
+
+/// Binds a run's end to the statement that records it, and runs it.
+void record_end(Statement& end_run, std::int64_t run, const RunEnd& end) {
+  end_run.bind(1, run)
+      .bind(2, std::string_view(end.ended))
+      .bind(3, run_outcome_name(end.outcome))
+      .bind(4, end.counts.tenants_printed)
+      .bind(5, static_cast<std::int64_t>(end.counts.pages))
+      .bind(6, end.counts.records_rewritten)
+      .run();
+}
+
+}  // namespace
+
 void Database::end_run(std::int64_t run, const RunEnd& end) {
-  transaction("record the end of a run", [&] {
-    statements_->end_run.bind(1, run)
-        .bind(2, std::string_view(end.ended))
-        .bind(3, run_outcome_name(end.outcome))
-        .bind(4, end.counts.tenants_printed)
-        .bind(5, static_cast<std::int64_t>(end.counts.pages))
-        .bind(6, end.counts.records_rewritten)
-        .run();
-  });
+  transaction("record the end of a run", [&] { record_end(statements_->end_run, run, end); });
 }
 
 namespace {
@@ -931,13 +938,7 @@ void Database::end_undo(std::int64_t undo, const RunEnd& end, const std::vector<
           .bind(4, undo_result_name(result.result))
           .run();
     }
-    statements_->end_run.bind(1, undo)
-        .bind(2, std::string_view(end.ended))
-        .bind(3, run_outcome_name(end.outcome))
-        .bind(4, end.counts.tenants_printed)
-        .bind(5, static_cast<std::int64_t>(end.counts.pages))
-        .bind(6, end.counts.records_rewritten)
-        .run();
+    record_end(statements_->end_run, undo, end);
   });
 }
 
