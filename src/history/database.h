@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +37,8 @@ inline constexpr std::int32_t application_id = 0x52454E57;
 inline constexpr int busy_timeout_ms = 5000;
 /// The page size of a new history: a record's two images and a tenant's row fill few pages.
 inline constexpr int page_size = 16384;
-/// The size of the write-ahead log past which a run's upkeep moves it into the database.
+/// The size of the write-ahead log past which a run's upkeep moves it into the database; in a
+/// run that waits for its commits, four times that (the office's other runs move it sooner).
 inline constexpr std::int64_t checkpoint_log_size = 16 * 1024 * 1024;
 
 /// The history's own name after the data path prefix.
@@ -121,7 +123,7 @@ class Database final : public History {
   bool commits_in_background() const override { return true; }
   /// In WAL mode, once the log has grown past checkpoint_log_size, its pages are moved into
   /// the database (a passive checkpoint, which waits for no other program).
-  void upkeep() noexcept override;
+  void upkeep(bool waited_for) noexcept override;
 
   /// Runs body, whose reads then see the history as it was at one moment (one read
   /// transaction), whatever other programs commit meanwhile.
@@ -168,6 +170,7 @@ class Database final : public History {
   int busy_timeout_;
   bool empty_ = false;  ///< a read-only open of a file that holds no history yet
   std::unique_ptr<Statements> statements_;
+  std::mutex committing_;  ///< held by a commit, and by the upkeep while it holds the commits back
 };
 
 /// Whether the program may use the file at path as its history: nothing when it may (or

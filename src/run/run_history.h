@@ -117,6 +117,7 @@ class RunHistory {
   };
 
   void start_worker();
+  void join_threads();
   void work();
   /// Reports the failed batch through the recovery and commits it again on "R".
   void settle_failure(ask::Recovery& recovery);
@@ -131,6 +132,7 @@ class RunHistory {
   bool busy_ = false;
   bool given_up_ = false;  ///< "E" at a failure of the history
   bool in_background_ = false;
+  bool updates_ = false;  ///< the run updates the tenant files behind its commits
   Gathered gathering_;
 
   // Shared with the second thread, under mutex_.
@@ -143,6 +145,7 @@ class RunHistory {
   std::optional<Failure> failure_;
   bool stopping_ = false;
   std::thread worker_;
+  std::thread upkeep_;  ///< the history's upkeep, beside the commits of the second thread
 };
 
 }  // namespace renewals::run
