@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <set>
 #include <span>
 #include <string>
@@ -673,7 +672,6 @@ void insert_rows(Statement& one, Statement& many, int parameters, std::span<cons
 }  // namespace
 
 void Database::commit(std::int64_t run, const Batch& batch) {
-  const std::lock_guard lock(committing_);
   const bool write_ahead = !batch.images.empty();
   // Images go to the disk before the records they describe are written: the commit waits
   // for the disk (in WAL mode the others need not, the rows of a building being expendable).
@@ -714,20 +712,7 @@ void Database::upkeep(bool waited_for) noexcept {
   struct stat st {};
   const std::string log = path_ + "-wal";
   if (::stat(log.c_str(), &st) != 0 || st.st_size < (waited_for ? 4 : 1) * checkpoint_log_size) return;
-  // The log is moved into the database on a connection of its own, while the run commits at
-  // the log's end on the other; then what was committed meanwhile, the commits held back, so
-  // that the log, moved in whole, starts again from its beginning at the next commit.
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    // A first read opens the log.
-    if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK &&
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK) {
-      const std::lock_guard lock(committing_);
-      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    }
-  }
-  sqlite3_close_v2(db);
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 void Database::end_run(std::int64_t run, const RunEnd& end) {

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -170,7 +169,6 @@ class Database final : public History {
   int busy_timeout_;
   bool empty_ = false;  ///< a read-only open of a file that holds no history yet
   std::unique_ptr<Statements> statements_;
-  std::mutex committing_;  ///< held by a commit, and by the upkeep while it holds the commits back
 };
 
 /// Whether the program may use the file at path as its history: nothing when it may (or

@@ -48,12 +48,11 @@ class History {
   /// on. False unless a history says so.
   virtual bool commits_in_background() const { return false; }
 
-  /// Upkeep that may wait for the disk, done where it waits for nobody: on a thread of its own
-  /// while the run's commits go on. It may run at the same time as the other operations of the
-  /// object: it shares nothing with them but the file. waited_for: the run waits for its
-  /// commits (a mode-3 update writes its records behind them), which the upkeep would hold up
-  /// on the disk; such a run leaves what can wait to the others. Throws nothing; upkeep that
-  /// fails is left for the next run.
+  /// Upkeep that may wait for the disk, done where it waits for nobody: on the run's second
+  /// thread before its first commit. waited_for: the run waits for its commits (a mode-3
+  /// update writes its records behind them), which the upkeep would hold up; such a run leaves
+  /// what can wait to the office's other runs. Throws nothing; upkeep that fails is left for
+  /// the next run.
   virtual void upkeep(bool waited_for) noexcept { static_cast<void>(waited_for); }
 };
 

@@ -30,16 +30,13 @@ std::string not_kept_line(const std::string& where) {
 
 }  // namespace
 
-RunHistory::~RunHistory() { join_threads(); }
-
-void RunHistory::join_threads() {
+RunHistory::~RunHistory() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
   if (worker_.joinable()) worker_.join();
-  if (upkeep_.joinable()) upkeep_.join();
 }
 
 void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::RunStart start) {
@@ -75,7 +72,7 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   history_ = session_.opened.get();
   updates_ = start.updates;
   in_background_ = history_->commits_in_background();
-  if (in_background_) start_worker();
+  if (in_background_) start_worker();  // its upkeep goes on while the first building is scanned
 }
 
 void RunHistory::add(TenantSeen tenant) {
@@ -195,20 +192,16 @@ void RunHistory::settle_failure(ask::Recovery& recovery) {
   changed_.notify_all();
 }
 
-// The history's upkeep goes on while the first buildings are scanned and committed.
 void RunHistory::start_worker() {
   worker_ = std::thread([this] { work(); });
-  upkeep_ = std::thread([this] {
-    platform::block_ending_signals_in_this_thread();
-    history_->upkeep(updates_);
-  });
 }
 
-// The second thread: the batches queued, those waiting at one time committed in one
-// transaction, oldest first; after a failure it waits until the program's thread has committed
-// the failed batch again.
+// The second thread: the history's upkeep, then the batches queued, those waiting at one time
+// committed in one transaction, oldest first; after a failure it waits until the program's
+// thread has committed the failed batch again.
 void RunHistory::work() {
   platform::block_ending_signals_in_this_thread();
+  history_->upkeep(updates_);
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || (!queued_.empty() && !failure_); });
@@ -254,7 +247,12 @@ void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const
     const std::uint64_t last = submit(recovery);
     committed(std::max(last, submitted_), recovery, true);
   }
-  join_threads();
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
   const history::RunEnd end{history::now(), outcome, counts};
   const Busy busy(busy_);
   if (given_up_) {

@@ -117,7 +117,6 @@ class RunHistory {
   };
 
   void start_worker();
-  void join_threads();
   void work();
   /// Reports the failed batch through the recovery and commits it again on "R".
   void settle_failure(ask::Recovery& recovery);
@@ -145,7 +144,6 @@ class RunHistory {
   std::optional<Failure> failure_;
   bool stopping_ = false;
   std::thread worker_;
-  std::thread upkeep_;  ///< the history's upkeep, beside the commits of the second thread
 };
 
 }  // namespace renewals::run
