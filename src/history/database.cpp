@@ -707,11 +707,11 @@ void Database::commit(std::int64_t run, const Batch& batch) {
     sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
 }
 
-void Database::upkeep(bool waited_for) noexcept {
+void Database::upkeep() noexcept {
   if (journal_ != Journal::wal) return;
   struct stat st {};
   const std::string log = path_ + "-wal";
-  if (::stat(log.c_str(), &st) != 0 || st.st_size < (waited_for ? 4 : 1) * checkpoint_log_size) return;
+  if (::stat(log.c_str(), &st) != 0 || st.st_size < checkpoint_log_size) return;
   sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 

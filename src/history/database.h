@@ -36,8 +36,7 @@ inline constexpr std::int32_t application_id = 0x52454E57;
 inline constexpr int busy_timeout_ms = 5000;
 /// The page size of a new history: a record's two images and a tenant's row fill few pages.
 inline constexpr int page_size = 16384;
-/// The size of the write-ahead log past which a run's upkeep moves it into the database; in a
-/// run that waits for its commits, four times that (the office's other runs move it sooner).
+/// The size of the write-ahead log past which a run's upkeep moves it into the database.
 inline constexpr std::int64_t checkpoint_log_size = 16 * 1024 * 1024;
 
 /// The history's own name after the data path prefix.
@@ -122,7 +121,7 @@ class Database final : public History {
   bool commits_in_background() const override { return true; }
   /// In WAL mode, once the log has grown past checkpoint_log_size, its pages are moved into
   /// the database (a passive checkpoint, which waits for no other program).
-  void upkeep(bool waited_for) noexcept override;
+  void upkeep() noexcept override;
 
   /// Runs body, whose reads then see the history as it was at one moment (one read
   /// transaction), whatever other programs commit meanwhile.

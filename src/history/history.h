@@ -49,11 +49,9 @@ class History {
   virtual bool commits_in_background() const { return false; }
 
   /// Upkeep that may wait for the disk, done where it waits for nobody: on the run's second
-  /// thread before its first commit. waited_for: the run waits for its commits (a mode-3
-  /// update writes its records behind them), which the upkeep would hold up; such a run leaves
-  /// what can wait to the office's other runs. Throws nothing; upkeep that fails is left for
-  /// the next run.
-  virtual void upkeep(bool waited_for) noexcept { static_cast<void>(waited_for); }
+  /// thread before its first commit. Throws nothing; upkeep that fails is left for the next
+  /// run.
+  virtual void upkeep() noexcept {}
 };
 
 }  // namespace renewals::history

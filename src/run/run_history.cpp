@@ -70,7 +70,6 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
     return;
   }
   history_ = session_.opened.get();
-  updates_ = start.updates;
   in_background_ = history_->commits_in_background();
   if (in_background_) start_worker();  // its upkeep goes on while the first building is scanned
 }
@@ -201,7 +200,7 @@ void RunHistory::start_worker() {
 // thread has committed the failed batch again.
 void RunHistory::work() {
   platform::block_ending_signals_in_this_thread();
-  history_->upkeep(updates_);
+  history_->upkeep();
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || (!queued_.empty() && !failure_); });

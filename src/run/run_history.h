@@ -131,7 +131,6 @@ class RunHistory {
   bool busy_ = false;
   bool given_up_ = false;  ///< "E" at a failure of the history
   bool in_background_ = false;
-  bool updates_ = false;  ///< the run updates the tenant files behind its commits
   Gathered gathering_;
 
   // Shared with the second thread, under mutex_.
