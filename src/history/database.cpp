@@ -195,15 +195,18 @@ class Statement {
 
   /// One step: true with a row to read, false when done (the statement is then reset).
   /// Throws the failure, the statement reset.
+  /// The parameters stay bound: each use of a statement binds every one of them.
   bool step() {
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) {
+      sqlite3_reset(statement_);
+      return false;
+    }
     const int err = sqlite3_system_errno(db_);
     const std::string message = sqlite3_errmsg(db_);
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-    if (rc != SQLITE_DONE) throw_failure(rc, err, path_, "history " + path_ + ": " + message);
-    return false;
+    reset();
+    throw_failure(rc, err, path_, "history " + path_ + ": " + message);
   }
   /// Steps to the end (a statement that returns no row).
   void run() {
@@ -326,6 +329,23 @@ std::string prefixed(std::string_view columns, std::string_view prefix) {
   return out;
 }
 
+/// "INSERT INTO table (columns) VALUES (?, ...), ..." of rows rows of count parameters each.
+std::string insert_of(std::string_view table, std::string_view columns, int count, int rows) {
+  std::string row = "(?";
+  for (int at = 1; at < count; ++at) row += ", ?";
+  row += ')';
+  std::string sql = "INSERT INTO " + std::string(table) + " (" + std::string(columns) + ") VALUES " + row;
+  for (int at = 1; at < rows; ++at) sql += ", " + row;
+  return sql;
+}
+
+/// The rows of a batch are inserted this many to a statement: the statement's own work (its
+/// start and end, its table opened) is done once for all of them.
+constexpr int rows_together = 16;
+constexpr int tenant_parameters = 30;
+constexpr const char* image_columns = "run, building, account, before, after";
+constexpr int image_parameters = 5;
+
 std::string wider_columns(const OfferedAmounts& offered) {
   std::string wider;
   for (const Offered item : all_offered()) {
@@ -350,8 +370,10 @@ struct Database::Statements {
   Statement insert_answer;
   Statement insert_tenant;
   Statement set_pdf_file;
+  Statement insert_tenants;  ///< rows_together tenants
   Statement insert_skipped;
   Statement insert_image;
+  Statement insert_images;  ///< rows_together images
   Statement end_run;
   Statement insert_undone;
 
@@ -362,14 +384,12 @@ struct Database::Statements {
                                "expire_date, exp_code, check_run) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
                                "?10, ?11, ?12, ?13, ?14, ?15, ?16)")),
         insert_answer(db, path, "INSERT INTO answers (run, seq, answer) VALUES (?1, ?2, ?3)"),
-        insert_tenant(db, path,
-                      std::string("INSERT INTO tenants (") + tenant_columns +
-                          ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
-                          "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30)"),
+        insert_tenant(db, path, insert_of("tenants", tenant_columns, tenant_parameters, 1)),
+        insert_tenants(db, path, insert_of("tenants", tenant_columns, tenant_parameters, rows_together)),
         set_pdf_file(db, path, "UPDATE tenants SET pdf_file = ?3 WHERE run = ?1 AND seq = ?2"),
         insert_skipped(db, path, "INSERT INTO skipped_buildings (run, building, reason) VALUES (?1, ?2, ?3)"),
-        insert_image(db, path,
-                     "INSERT INTO rewrites (run, building, account, before, after) VALUES (?1, ?2, ?3, ?4, ?5)"),
+        insert_image(db, path, insert_of("rewrites", image_columns, image_parameters, 1)),
+        insert_images(db, path, insert_of("rewrites", image_columns, image_parameters, rows_together)),
         end_run(db, path,
                 "UPDATE runs SET ended = ?2, outcome = ?3, tenants_printed = ?4, pages = ?5, records_rewritten = ?6 "
                 "WHERE run = ?1"),
@@ -624,6 +644,64 @@ std::int64_t Database::begin_run(const RunStart& start) {
   return run;
 }
 
+namespace {
+
+/// wider keeps the text of the wider amounts' column names until the statement is run.
+void bind_tenant(Statement& insert, int first, std::int64_t run, const TenantHandled& tenant, std::string& wider) {
+  insert.bind(first, run)
+      .bind(first + 1, tenant.seq)
+      .bind(first + 2, static_cast<int>(tenant.building))
+      .bind(first + 3, static_cast<int>(tenant.account))
+      .bind(first + 4, std::string_view(tenant.apt_no))
+      .bind(first + 5, std::string_view(tenant.tenant_name))
+      .bind(first + 6, std::string_view(tenant.status_code))
+      .bind(first + 7, std::string_view(tenant.action_code))
+      .bind(first + 8, lease_name(tenant.lease))
+      .bind(first + 9, static_cast<int>(tenant.apt_lease_exp))
+      .bind(first + 10, static_cast<int>(tenant.park_lease_exp))
+      .bind(first + 11, tenant.current_rent)
+      .bind(first + 12, tenant.current_garage_rent)
+      .bind(first + 13, tenant.current_security)
+      .bind(first + 14, tenant.park_rent1)
+      .bind(first + 15, tenant.park_rent2)
+      .bind(first + 16, tenant.current_recurring);
+  int at = first + 17;
+  for (const Offered item : all_offered()) insert.bind(at++, tenant.offered[static_cast<std::size_t>(item)].amount);
+  wider = wider_columns(tenant.offered);
+  insert.bind(first + 25, std::string_view(tenant.recurring_name))
+      .bind(first + 26, std::string_view(wider))
+      .bind(first + 27, outcome_name(tenant.outcome))
+      .bind(first + 28, passed_by_name(tenant.passed_by))
+      .bind(first + 29, std::string_view(tenant.pdf_file));
+}
+
+void bind_images(Statement& insert, int first, std::int64_t run, const RecordImages& images) {
+  insert.bind(first, run)
+      .bind(first + 1, static_cast<int>(images.building))
+      .bind(first + 2, static_cast<int>(images.account))
+      .bind(first + 3, std::span<const std::uint8_t>(images.before))
+      .bind(first + 4, std::span<const std::uint8_t>(images.after));
+}
+
+/// Inserts rows, rows_together at a time through many and the rest one by one through one;
+/// bind(statement, first parameter, row, its place among the rows of one statement) binds a
+/// row's parameters.
+template <class Row, class Bind>
+void insert_rows(Statement& one, Statement& many, int parameters, std::span<const Row> rows, Bind&& bind) {
+  constexpr auto together = static_cast<std::size_t>(rows_together);
+  while (rows.size() >= together) {
+    for (std::size_t at = 0; at < together; ++at) bind(many, 1 + static_cast<int>(at) * parameters, rows[at], at);
+    many.run();
+    rows = rows.subspan(together);
+  }
+  for (const Row& row : rows) {
+    bind(one, 1, row, 0);
+    one.run();
+  }
+}
+
+}  // namespace
+
 void Database::commit(std::int64_t run, const Batch& batch) {
   const bool write_ahead = !batch.images.empty();
   // Images go to the disk before the records they describe are written: the commit waits
@@ -632,35 +710,12 @@ void Database::commit(std::int64_t run, const Batch& batch) {
     sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
   try {
     transaction(write_ahead ? "record the images of records to be rewritten" : "record the tenants handled", [&] {
-      Statement& insert = statements_->insert_tenant;
-      for (const TenantHandled& tenant : batch.tenants) {
-        insert.bind(1, run)
-            .bind(2, tenant.seq)
-            .bind(3, static_cast<int>(tenant.building))
-            .bind(4, static_cast<int>(tenant.account))
-            .bind(5, std::string_view(tenant.apt_no))
-            .bind(6, std::string_view(tenant.tenant_name))
-            .bind(7, std::string_view(tenant.status_code))
-            .bind(8, std::string_view(tenant.action_code))
-            .bind(9, lease_name(tenant.lease))
-            .bind(10, static_cast<int>(tenant.apt_lease_exp))
-            .bind(11, static_cast<int>(tenant.park_lease_exp))
-            .bind(12, tenant.current_rent)
-            .bind(13, tenant.current_garage_rent)
-            .bind(14, tenant.current_security)
-            .bind(15, tenant.park_rent1)
-            .bind(16, tenant.park_rent2)
-            .bind(17, tenant.current_recurring);
-        int at = 18;
-        for (const Offered item : all_offered())
-          insert.bind(at++, tenant.offered[static_cast<std::size_t>(item)].amount);
-        insert.bind(26, std::string_view(tenant.recurring_name))
-            .bind(27, std::string_view(wider_columns(tenant.offered)))
-            .bind(28, outcome_name(tenant.outcome))
-            .bind(29, passed_by_name(tenant.passed_by))
-            .bind(30, std::string_view(tenant.pdf_file))
-            .run();
-      }
+      std::array<std::string, rows_together> wider;
+      insert_rows(statements_->insert_tenant, statements_->insert_tenants, tenant_parameters,
+                  std::span<const TenantHandled>(batch.tenants),
+                  [&](Statement& insert, int first, const TenantHandled& tenant, std::size_t at) {
+                    bind_tenant(insert, first, run, tenant, wider[at]);
+                  });
       for (const TenantPdf& pdf : batch.pdfs) {
         statements_->set_pdf_file.bind(1, run).bind(2, pdf.seq).bind(3, std::string_view(pdf.file)).run();
       }
@@ -670,14 +725,11 @@ void Database::commit(std::int64_t run, const Batch& batch) {
             .bind(3, skip_reason_name(skipped.reason))
             .run();
       }
-      for (const RecordImages& images : batch.images) {
-        statements_->insert_image.bind(1, run)
-            .bind(2, static_cast<int>(images.building))
-            .bind(3, static_cast<int>(images.account))
-            .bind(4, std::span<const std::uint8_t>(images.before))
-            .bind(5, std::span<const std::uint8_t>(images.after))
-            .run();
-      }
+      insert_rows(statements_->insert_image, statements_->insert_images, image_parameters,
+                  std::span<const RecordImages>(batch.images),
+                  [&](Statement& insert, int first, const RecordImages& images, std::size_t) {
+                    bind_images(insert, first, run, images);
+                  });
     });
   } catch (...) {
     if (write_ahead && journal_ == Journal::wal) {

@@ -1,5 +1,8 @@
 #include "run/tenant_seen.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "data/field.h"
 #include "platform/cp437.h"
 
@@ -10,7 +13,11 @@ namespace {
 namespace tenant = data::tenant;
 
 std::string history_text(const data::TenantFileRecord& record, data::TextField field) {
-  std::string text = platform::cp437_to_utf8(data::get(record, field));
+  const std::string_view bytes(reinterpret_cast<const char*>(record.data() + field.offset), field.width);
+  // Printable ASCII is its own UTF-8: only the blanks at its end are cut.
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char ch) { return ch >= ' ' && ch < 0x7F; });
+  if (ascii) return std::string(bytes.substr(0, bytes.find_last_not_of(' ') + 1));
+  std::string text = platform::cp437_to_utf8(bytes);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
