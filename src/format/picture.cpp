@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -141,6 +142,42 @@ std::string laid_out(Picture p, std::size_t width, bool negative, std::string_vi
   return out;
 }
 
+// The text of a value that fits its picture, from its rounded value times 10^decimals: the
+// same text as laid_out() makes, written from the right into a buffer in one pass. Nothing
+// when the value needs more positions left of the point than the picture has.
+std::optional<std::string> fitted(Picture p, std::size_t width, bool negative, std::uint64_t scaled) {
+  char buffer[48];
+  char* const end = buffer + sizeof buffer;
+  char* at = end;
+  for (int i = 0; i < p.decimals; ++i, scaled /= 10) *--at = static_cast<char>('0' + scaled % 10);
+  if (p.point) *--at = '.';
+  const auto left_room = static_cast<std::size_t>(p.left);
+  std::size_t left_size = negative ? 1 : 0;
+  if (scaled == 0) {
+    // The 0 before the point, when there is room for it beside a minus sign.
+    if (p.left > 0 && (left_size < left_room || !negative)) {
+      *--at = '0';
+      ++left_size;
+    }
+  } else {
+    for (int digits = 0; scaled != 0; ++digits, scaled /= 10) {
+      if (p.commas && digits > 0 && digits % 3 == 0) {
+        *--at = ',';
+        ++left_size;
+      }
+      *--at = static_cast<char>('0' + scaled % 10);
+      ++left_size;
+    }
+  }
+  if (left_size > left_room) return std::nullopt;
+  if (negative) *--at = '-';
+  const auto text_size = static_cast<std::size_t>(end - at);
+  const std::size_t pad = text_size < width ? width - text_size : 0;
+  std::string out(pad + text_size, ' ');
+  std::memcpy(out.data() + pad, at, text_size);
+  return out;
+}
+
 // Beyond the header: a negative value below 1 whose minus sign takes the only digit position
 // left of the point drops the 0 ("-.50" with "#.##"), as the old BASIC did. NaN and
 // infinities, which no letter prints, come out as "%" followed by "nan", "inf" or "-inf".
@@ -152,6 +189,7 @@ std::string formatted(double value, std::string_view pic, Overflow style) {
   }
 
   if (const auto scaled = scaled_rounded(std::fabs(value), p.decimals)) {
+    if (auto text = fitted(p, width, std::signbit(value) && *scaled != 0, *scaled)) return std::move(*text);
     static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
     const std::uint64_t unit = powers[p.decimals];
     const std::uint64_t whole = *scaled / unit;

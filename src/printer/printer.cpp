@@ -32,11 +32,15 @@ bool has_low_control(std::string_view text) {
 }  // namespace
 
 // A byte of the text that a printer would take as a control (1 to 31, 127) prints as a blank:
-// a record field or a letter text never drives the printer. The printable count says at once
-// whether a text holds a byte below 32 (rare; zero bytes among them are kept), and 127 is
-// looked for alone: an ordinary text is read once more only by that search.
+// a record field or a letter text never drives the printer. An ordinary text, free of such
+// bytes, is read once; one that holds any (rare; zero bytes among them are kept) is counted
+// and searched again.
 void Printer::text(std::string_view text) {
   if (text.empty()) return;
+  if (format::free_of_controls(text)) {
+    print_counted(text, static_cast<long long>(text.size()));
+    return;
+  }
   const long long printable = format::printable_count(text);
   const bool low = printable < static_cast<long long>(text.size()) && has_low_control(text);
   if (!low && std::memchr(text.data(), 0x7F, text.size()) == nullptr) {
