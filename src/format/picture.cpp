@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ struct Picture {
   bool commas = false;
 };
 
-Picture parse(std::string_view pic) {
+constexpr Picture parse(std::string_view pic) {
   Picture p;
   for (char c : pic) {
     if (c == '.') {
@@ -34,6 +35,19 @@ Picture parse(std::string_view pic) {
     }
   }
   return p;
+}
+
+// The pictures of the letters, parsed when the program is compiled: one of them is known by
+// where its characters are (a picture made at run time never lies there) and parsed again
+// only when it is another.
+Picture picture_of(std::string_view pic) {
+  static constexpr std::string_view known[] = {pic_4_2c, pic_5_2c, pic_3_2, pic_1_2, pic_3, pic_2};
+  static constexpr Picture parsed[] = {parse(pic_4_2c), parse(pic_5_2c), parse(pic_3_2),
+                                       parse(pic_1_2),  parse(pic_3),    parse(pic_2)};
+  for (std::size_t i = 0; i < std::size(known); ++i) {
+    if (pic.data() == known[i].data() && pic.size() == known[i].size()) return parsed[i];
+  }
+  return parse(pic);
 }
 
 // The value of magnitude * 10^decimals rounded half away from zero, worked out exactly in
@@ -182,7 +196,7 @@ std::optional<std::string> fitted(Picture p, std::size_t width, bool negative, s
 // left of the point drops the 0 ("-.50" with "#.##"), as the old BASIC did. NaN and
 // infinities, which no letter prints, come out as "%" followed by "nan", "inf" or "-inf".
 std::string formatted(double value, std::string_view pic, Overflow style) {
-  const Picture p = parse(pic);
+  const Picture p = picture_of(pic);
   const std::size_t width = pic.size();
   if (!std::isfinite(value)) {
     return std::string("%") + (std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
