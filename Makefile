@@ -46,6 +46,7 @@ demo: build-run
 
 demo-reset: build-run
 	$(BUILD_DIR)/renewals-data demo --force demo/
+	rm -f demo/RENEWALS.DB demo/RENEWALS.DB-wal demo/RENEWALS.DB-shm demo/RENEWALS.DB-journal
 
 # The demo office's telephone number lets mode 5 print; with no menu program "E" ends the
 # program.

@@ -34,8 +34,8 @@ constexpr const char* description =
     "when it holds A-APT.TAB. Without it the files are read from the working directory.\n"
     "Settings file: --config FILE, else $RENEWALS_CONFIG, else $XDG_CONFIG_HOME/renewals/\n"
     "renewals.conf (~/.config/renewals/renewals.conf), with lines \"key = value\" for the keys\n"
-    "printer, phone, menu-program, preview and history (\"#\" starts a comment). Options on the\n"
-    "command line win over it.\n"
+    "printer, phone, menu-program, preview, pdf-dir and history (\"#\" starts a comment). Options\n"
+    "on the command line win over it.\n"
     "The renewal history (every run, every tenant handled, the records a mode-3 update rewrote)\n"
     "is kept in DATA-PREFIX + RENEWALS.DB; renewals-data runs, history, due and undo read it.";
 
@@ -44,6 +44,14 @@ void say(const std::string& message) {
   std::cout.flush();
   std::cerr << "renewals: " << platform::escape_controls(message) << '\n';
 }
+
+/// The printer of a check session: takes every byte and keeps none. The printer destination
+/// is never opened.
+class DiscardingPrinter final : public platform::PrinterDevice {
+ public:
+  void write(std::string_view) override {}
+  void end_job() override {}
+};
 
 /// Passes every byte to the printer and keeps a copy for the preview in a scratch file beside
 /// the preview's PDF (the printer's bytes of a session can be hundreds of megabytes).
@@ -110,8 +118,10 @@ int hand_over(const Settings& settings, const std::string& prefix) {
 int program(int argc, char** argv, const Platform& platform) {
   Settings settings;
   std::string config;
-  std::optional<std::string> printer, phone, menu_program, preview, history;
+  std::optional<std::string> printer, phone, menu_program, preview, pdf_dir, history;
   bool no_history = false;
+  bool check = false;
+  std::optional<std::string> only;
 
   CLI::App cli(description, "renewals");
   cli.add_option("--printer", printer,
@@ -124,9 +134,18 @@ int program(int argc, char** argv, const Platform& platform) {
                  "Program started at exit with DATA-PREFIX (default TOPMENU; '' ends without one)");
   cli.add_option("--config", config, "Settings file");
   cli.add_option("--preview", preview, "Also write a preview PDF of everything printed");
+  cli.add_option("--pdf-dir", pdf_dir,
+                 "Also write one PDF per tenant printed into the folder DIR, named BBB-AAA-NAME.pdf")
+      ->type_name("DIR");
   auto* history_option = cli.add_option(
       "--history", history, "The renewal history's file (default DATA-PREFIX + RENEWALS.DB, created at the first run)");
   cli.add_flag("--no-history", no_history, "Keep no renewal history")->excludes(history_option);
+  cli.add_flag("--check", check,
+               "Check runs: every question as usual, then a review of the tenants and amounts; nothing is "
+               "printed, no tenant record and no letter text is written (the history records the runs as checks)");
+  cli.add_option("--only", only,
+                 "Only these tenants: BLDG-ACCT pairs and BLDG-ACCT..ACCT ranges separated by commas "
+                 "(12-105,12-230..240); the run's questions and selection stay");
   std::string given_prefix;
   cli.add_option("DATA-PREFIX", given_prefix, "Data path prefix of the data files");
   cli.set_version_flag("--version", std::string("renewals ") + version, "Shows the version and exits");
@@ -149,6 +168,23 @@ int program(int argc, char** argv, const Platform& platform) {
   if (printer) settings.printer = *printer;
   if (menu_program) settings.menu_program = *menu_program;
   if (preview) settings.preview = *preview;
+  if (pdf_dir) {
+    if (pdf_dir->empty()) {
+      say("--pdf-dir needs a folder");
+      return 2;
+    }
+    settings.pdf_dir = *pdf_dir;
+  }
+  if (!settings.pdf_dir.empty()) {
+    // The folder is not made: a name typed wrong would leave the files where nobody looks.
+    struct stat st {};
+    const bool there = ::stat(settings.pdf_dir.c_str(), &st) == 0;
+    if (!there || !S_ISDIR(st.st_mode)) {
+      say("the PDF folder " + settings.pdf_dir +
+          " cannot be used: " + (there ? "it is not a folder" : "no such folder"));
+      return 2;
+    }
+  }
   if (phone) {
     const auto office = office_phone(*phone);
     if (!office) {
@@ -156,6 +192,16 @@ int program(int argc, char** argv, const Platform& platform) {
       return 2;
     }
     settings.phone = *office;
+  }
+  settings.check = check;
+  if (only) {
+    std::string error;
+    const auto list = run::parse_tenant_list(*only, error);
+    if (!list) {
+      say(error);
+      return 2;
+    }
+    settings.only = *list;
   }
   if (settings.printer.empty() || settings.printer == "|") {
     say("--printer needs a path or |COMMAND");
@@ -199,7 +245,12 @@ int program(int argc, char** argv, const Platform& platform) {
   Outcome outcome{};
   bool preview_written = true;
   {
-    auto device = platform.printer(settings.printer);
+    std::unique_ptr<platform::PrinterDevice> device;
+    if (settings.check) {
+      device = std::make_unique<DiscardingPrinter>();
+    } else {
+      device = platform.printer(settings.printer);
+    }
     PreviewCopy printed(*device);
     if (!settings.preview.empty()) {
       std::string error;

@@ -1,11 +1,14 @@
 #include "app/session.h"
 
+#include <optional>
+
 #include "app/modes.h"
 #include "ask/answers.h"
 #include "ask/recovery.h"
 #include "ask/screen.h"
 #include "history/session.h"
 #include "printer/printer.h"
+#include "printer/tenant_pdfs.h"
 #include "run/context.h"
 #include "run/dialogue.h"
 
@@ -40,7 +43,15 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   // A print command is run again on the whole job when the operator answers "R".
   const bool command = !settings.printer.empty() && settings.printer.front() == '|';
   printer::Printer out(device, recovery, command ? printer::Resend::whole_job : printer::Resend::page);
+  // A check run writes no tenant's file either: it prints nothing.
+  std::optional<printer::TenantPdfs> tenant_pdfs;
+  if (!settings.pdf_dir.empty() && !settings.check) {
+    tenant_pdfs.emplace(settings.pdf_dir);
+    out.watch(&*tenant_pdfs);
+  }
   run::RunParameters run;
+  run.check = settings.check;
+  run.only = settings.only;
   run::BuildingValues building;
   run::SelectedTenant tenant;
   run::OpenFiles no_files;
@@ -53,7 +64,11 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   run::RunContext context{screen, answers,  recovery, out,      files,  settings.data_prefix,
                           run,    building, tenant,   no_files, no_run, no_offer};
   ModeStates states;
-  const run::ModeTable table = build_mode_table(states, settings);
+  run::ModeTable table = build_mode_table(states, settings);
+  // A check session saves no letter text: the editors are not offered.
+  if (settings.check) {
+    for (run::Mode& mode : table) mode.letter_editor = nullptr;
+  }
 
   try {
     try {

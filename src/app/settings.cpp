@@ -138,12 +138,15 @@ std::optional<std::string> parse_settings(std::string_view text, const std::stri
       settings.menu_program = value;
     } else if (key == "preview") {
       settings.preview = value;
+    } else if (key == "pdf-dir") {
+      if (value.empty()) return where + "pdf-dir needs a folder";
+      settings.pdf_dir = value;
     } else if (key == "history") {
       if (value.empty()) return where + "history needs a file, or off";
       settings.keep_history = value != "off";
       settings.history = value == "off" ? std::string() : value;
     } else {
-      return where + "unknown key " + quoted(key) + " (known: printer, phone, menu-program, preview, history)";
+      return where + "unknown key " + quoted(key) + " (known: printer, phone, menu-program, preview, pdf-dir, history)";
     }
   }
   return std::nullopt;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run/only.h"
+
 namespace renewals::app {
 
 struct Settings {
@@ -13,9 +15,13 @@ struct Settings {
   std::string phone;                     // phone: the office telephone number, "(212) 555-0100"
   std::string menu_program = "TOPMENU";  // menu-program: started at exit with the data prefix; empty: none
   std::string preview;                   // preview: a PDF written next to the printer output
+  std::string pdf_dir;                   // pdf-dir: one PDF per tenant printed into this folder
   std::string data_prefix;               // the data path prefix handed over by the menu program
   bool keep_history = true;              // history = off: no renewal history is kept
   std::string history;                   // history: its file; empty: DATA-PREFIX + RENEWALS.DB
+  // Only on the command line, chosen for each session:
+  bool check = false;    // --check: check runs, nothing printed, no record written, no letter text saved
+  run::TenantList only;  // --only: the tenants the scan takes; empty: all
 };
 
 /// The file of the session's renewal history: the history setting, else DATA-PREFIX +
@@ -45,9 +51,9 @@ std::optional<std::string> read_settings_file(const std::string& path, bool requ
 /// after the value starts a comment ("printer = out/x.prn  # office printer" is out/x.prn).
 /// A value that needs a "#", or blanks at its ends, is written in double quotes, in which
 /// \" is a quote and \\ a backslash ("printer = \"|lp -d office#2\""). Keys: printer, phone,
-/// menu-program, preview, history (a file, or "off"). Returns a one-line message "NAME:LINE: ..." for an unknown key, a
-/// line without "=", a quote not closed or followed by more than a comment, a NUL byte, or a
-/// bad value; nothing when all is well (settings then holds the values read).
+/// menu-program, preview, pdf-dir (a folder), history (a file, or "off"). Returns a one-line message "NAME:LINE: ..."
+/// for an unknown key, a line without "=", a quote not closed or followed by more than a comment, a NUL byte, or a bad
+/// value; nothing when all is well (settings then holds the values read).
 std::optional<std::string> parse_settings(std::string_view text, const std::string& name, Settings& settings);
 
 /// The office telephone number in the form the garage form prints, "(212) 555-0100", from

@@ -29,6 +29,7 @@ std::string_view describe(Location location) {
     case Location::print_laser_new_york: return "print a New York form on the laser printer";
     case Location::print_test_page: return "print the laser test page";
     case Location::print_laser_setup: return "send the laser set-up";
+    case Location::write_tenant_pdf: return "write a tenant's PDF";
     case Location::end_print_job: return "end the print job";
     case Location::open_history: return "open or create the renewal history";
     case Location::write_run_start: return "record the start of a run in the history";

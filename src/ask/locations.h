@@ -39,6 +39,7 @@ enum class Location : int {
   print_laser_new_york = 35,
   print_test_page = 36,
   print_laser_setup = 37,
+  write_tenant_pdf = 38,
   end_print_job = 39,
 
   // The renewal history.

@@ -43,7 +43,8 @@ CREATE TABLE runs (
   exp_code INTEGER NOT NULL,
   tenants_printed INTEGER,
   pages INTEGER,
-  records_rewritten INTEGER
+  records_rewritten INTEGER,
+  check_run INTEGER NOT NULL DEFAULT 0
 );
 CREATE TABLE answers (
   run INTEGER NOT NULL REFERENCES runs (run),
@@ -86,7 +87,8 @@ CREATE TABLE tenants (
   recurring_name TEXT NOT NULL,
   wider TEXT NOT NULL,
   outcome TEXT NOT NULL CHECK (outcome = 'printed' OR outcome = 'passed' OR outcome = 'rewritten'),
-  passed_by TEXT NOT NULL CHECK (passed_by = '' OR passed_by = 'action_letter' OR passed_by = 'typed_99')
+  passed_by TEXT NOT NULL CHECK (passed_by = '' OR passed_by = 'action_letter' OR passed_by = 'typed_99'),
+  pdf_file TEXT NOT NULL DEFAULT ''
 );
 CREATE TABLE rewrites (
   run INTEGER NOT NULL REFERENCES runs (run),
@@ -111,12 +113,16 @@ constexpr const char* tenant_columns =
     "run, seq, building, account, apt_no, tenant_name, status_code, action_code, lease, apt_lease_exp, "
     "park_lease_exp, current_rent, current_garage_rent, current_security, park_rent1, park_rent2, "
     "current_recurring, rent_1yr, rent_2yr, garage_rent_1yr, garage_rent_2yr, garage_tax, security_1yr, "
-    "security_2yr, recurring_charge, recurring_name, wider, outcome, passed_by";
+    "security_2yr, recurring_charge, recurring_name, wider, outcome, passed_by, pdf_file";
 
 constexpr const char* run_columns =
     "run, kind, undoes, mode, mode_name, started, ended, outcome, user, host, data_prefix, printer, updates, "
     "first_building, thru_building, start_account, expire_date, exp_code, tenants_printed, pages, "
     "records_rewritten";
+
+/// The column of the runs table that says a run was a check run. A history written before it
+/// was added is given it at its first open for writing; until then it reads as 0.
+constexpr const char* check_column = "check_run";
 
 constexpr std::string_view sqlite_magic{"SQLite format 3\0", 16};
 
@@ -343,6 +349,7 @@ struct Database::Statements {
   Statement insert_run;
   Statement insert_answer;
   Statement insert_tenant;
+  Statement set_pdf_file;
   Statement insert_skipped;
   Statement insert_image;
   Statement end_run;
@@ -352,13 +359,14 @@ struct Database::Statements {
       : insert_run(db, path,
                    std::string("INSERT INTO runs (kind, undoes, mode, mode_name, started, user, host, "
                                "data_prefix, printer, updates, first_building, thru_building, start_account, "
-                               "expire_date, exp_code) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-                               "?12, ?13, ?14, ?15)")),
+                               "expire_date, exp_code, check_run) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
+                               "?10, ?11, ?12, ?13, ?14, ?15, ?16)")),
         insert_answer(db, path, "INSERT INTO answers (run, seq, answer) VALUES (?1, ?2, ?3)"),
         insert_tenant(db, path,
                       std::string("INSERT INTO tenants (") + tenant_columns +
                           ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
-                          "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29)"),
+                          "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30)"),
+        set_pdf_file(db, path, "UPDATE tenants SET pdf_file = ?3 WHERE run = ?1 AND seq = ?2"),
         insert_skipped(db, path, "INSERT INTO skipped_buildings (run, building, reason) VALUES (?1, ?2, ?3)"),
         insert_image(db, path,
                      "INSERT INTO rewrites (run, building, account, before, after) VALUES (?1, ?2, ?3, ?4, ?5)"),
@@ -525,8 +533,17 @@ void Database::prepare_schema(Access access) {
     return result;
   };
 
+  const auto has_check_column = [&] {
+    Statement statement(
+        db_, path_, std::string("SELECT COUNT(*) FROM pragma_table_info('runs') WHERE name = '") + check_column + "'");
+    const bool found = statement.step() && statement.integer(0) != 0;
+    statement.reset();
+    return found;
+  };
+
   if (access == Access::read_only) {
     empty_ = !ours();
+    check_column_ = empty_ || has_check_column();
     return;
   }
   // The page size of a new file (an existing file keeps its own).
@@ -541,7 +558,19 @@ void Database::prepare_schema(Access access) {
         std::to_string(checkpoint_log_size);
     sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
   }
-  if (ours()) return;
+  if (ours()) {
+    if (!has_check_column()) {
+      transaction("add the check runs' column", [&] {
+        if (has_check_column()) return;
+        const std::string alter =
+            std::string("ALTER TABLE runs ADD COLUMN ") + check_column + " INTEGER NOT NULL DEFAULT 0";
+        if (const int rc = sqlite3_exec(db_, alter.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+          fail(rc, "add the check runs' column");
+        }
+      });
+    }
+    return;
+  }
   // A new file: its schema, unless another program gave it one meanwhile.
   transaction("create the schema", [&] {
     if (read_ours()) return;
@@ -584,6 +613,7 @@ std::int64_t Database::begin_run(const RunStart& start) {
         .bind(13, static_cast<int>(start.start_account))
         .bind(14, std::string_view(start.expire_date))
         .bind(15, static_cast<int>(start.exp_code))
+        .bind(16, start.check ? 1 : 0)
         .run();
     run = sqlite3_last_insert_rowid(db_);
     int seq = 0;
@@ -628,7 +658,11 @@ void Database::commit(std::int64_t run, const Batch& batch) {
             .bind(27, std::string_view(wider_columns(tenant.offered)))
             .bind(28, outcome_name(tenant.outcome))
             .bind(29, passed_by_name(tenant.passed_by))
+            .bind(30, std::string_view(tenant.pdf_file))
             .run();
+      }
+      for (const TenantPdf& pdf : batch.pdfs) {
+        statements_->set_pdf_file.bind(1, run).bind(2, pdf.seq).bind(3, std::string_view(pdf.file)).run();
       }
       for (const SkippedBuilding& skipped : batch.skipped) {
         statements_->insert_skipped.bind(1, run)
@@ -663,16 +697,23 @@ void Database::upkeep() noexcept {
   sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
+namespace {
+
+/// Binds a run's end to the statement that records it, and runs it.
+void record_end(Statement& end_run, std::int64_t run, const RunEnd& end) {
+  end_run.bind(1, run)
+      .bind(2, std::string_view(end.ended))
+      .bind(3, run_outcome_name(end.outcome))
+      .bind(4, end.counts.tenants_printed)
+      .bind(5, static_cast<std::int64_t>(end.counts.pages))
+      .bind(6, end.counts.records_rewritten)
+      .run();
+}
+
+}  // namespace
+
 void Database::end_run(std::int64_t run, const RunEnd& end) {
-  transaction("record the end of a run", [&] {
-    statements_->end_run.bind(1, run)
-        .bind(2, std::string_view(end.ended))
-        .bind(3, run_outcome_name(end.outcome))
-        .bind(4, end.counts.tenants_printed)
-        .bind(5, static_cast<std::int64_t>(end.counts.pages))
-        .bind(6, end.counts.records_rewritten)
-        .run();
-  });
+  transaction("record the end of a run", [&] { record_end(statements_->end_run, run, end); });
 }
 
 namespace {
@@ -696,6 +737,7 @@ RunRecord run_of(const Statement& row) {
   start.start_account = static_cast<std::int16_t>(row.integer(15));
   start.expire_date = row.text(16);
   start.exp_code = static_cast<std::int16_t>(row.integer(17));
+  start.check = row.integer(21) != 0;
   if (!row.null(6)) {
     RunEnd end;
     end.ended = row.text(6);
@@ -742,6 +784,7 @@ TenantHandled tenant_of(const Statement& row, int first) {
   tenant.passed_by = passed_by == "action_letter" ? PassedBy::action_letter
                      : passed_by == "typed_99"    ? PassedBy::typed_99
                                                   : PassedBy::none;
+  tenant.pdf_file = row.text(at++);
   return tenant;
 }
 
@@ -758,17 +801,21 @@ void Database::read_together(const std::function<void()>& body) const {
   sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
 }
 
+std::string Database::run_select() const {
+  return std::string(run_columns) + ", " + (check_column_ ? check_column : "0");
+}
+
 std::vector<RunRecord> Database::runs() const {
   std::vector<RunRecord> runs;
   if (empty_) return runs;
-  Statement select(db_, path_, std::string("SELECT ") + run_columns + " FROM runs ORDER BY run DESC");
+  Statement select(db_, path_, "SELECT " + run_select() + " FROM runs ORDER BY run DESC");
   while (select.step()) runs.push_back(run_of(select));
   return runs;
 }
 
 std::optional<RunRecord> Database::run(std::int64_t run) const {
   if (empty_) return std::nullopt;
-  Statement select(db_, path_, std::string("SELECT ") + run_columns + " FROM runs WHERE run = ?1");
+  Statement select(db_, path_, "SELECT " + run_select() + " FROM runs WHERE run = ?1");
   select.bind(1, run);
   if (!select.step()) return std::nullopt;
   RunRecord record = run_of(select);
@@ -810,6 +857,7 @@ std::vector<TenantRecord> Database::tenants(const TenantFilter& filter) const {
   if (filter.building) sql += " AND t.building = ?2";
   if (filter.account) sql += " AND t.account = ?3";
   if (filter.offers_only) sql += " AND t.outcome != 'passed'";
+  if (filter.offers_only && check_column_) sql += std::string(" AND r.") + check_column + " = 0";
   sql += " ORDER BY t.run, t.seq";
   Statement select(db_, path_, sql);
   if (filter.run) select.bind(1, *filter.run);
@@ -866,6 +914,7 @@ std::int64_t Database::begin_undo(std::int64_t undone, const RunStart& start, co
         .bind(13, 0)
         .bind(14, std::string_view(start.expire_date))
         .bind(15, static_cast<int>(start.exp_code))
+        .bind(16, 0)
         .run();
     undo = sqlite3_last_insert_rowid(db_);
     for (const RecordImages& images : writes) {
@@ -889,21 +938,15 @@ void Database::end_undo(std::int64_t undo, const RunEnd& end, const std::vector<
           .bind(4, undo_result_name(result.result))
           .run();
     }
-    statements_->end_run.bind(1, undo)
-        .bind(2, std::string_view(end.ended))
-        .bind(3, run_outcome_name(end.outcome))
-        .bind(4, end.counts.tenants_printed)
-        .bind(5, static_cast<std::int64_t>(end.counts.pages))
-        .bind(6, end.counts.records_rewritten)
-        .run();
+    record_end(statements_->end_run, undo, end);
   });
 }
 
 std::vector<RunRecord> Database::undos_of(std::int64_t run) const {
   std::vector<RunRecord> undos;
   if (empty_) return undos;
-  Statement select(
-      db_, path_, std::string("SELECT ") + run_columns + " FROM runs WHERE kind = 'undo' AND undoes = ?1 ORDER BY run");
+  Statement select(db_, path_,
+                   "SELECT " + run_select() + " FROM runs WHERE kind = 'undo' AND undoes = ?1 ORDER BY run");
   select.bind(1, run);
   while (select.step()) undos.push_back(run_of(select));
   return undos;

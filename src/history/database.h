@@ -72,7 +72,7 @@ struct TenantFilter {
   std::optional<std::int64_t> run;
   std::optional<std::int16_t> building;
   std::optional<std::int16_t> account;
-  bool offers_only = false;  ///< only the tenants printed (or printed and rewritten)
+  bool offers_only = false;  ///< only the tenants printed (or printed and rewritten), check runs left out
 };
 
 /// What an undo found in one record that the undone run rewrote.
@@ -161,12 +161,15 @@ class Database final : public History {
   template <class Body>
   void transaction(const char* what, Body&& body);
   [[noreturn]] void fail(int rc, std::string_view what) const;
+  /// The columns of a runs row as run records are read from them.
+  std::string run_select() const;
 
   sqlite3* db_;
   std::string path_;
   Journal journal_;
   int busy_timeout_;
-  bool empty_ = false;  ///< a read-only open of a file that holds no history yet
+  bool empty_ = false;        ///< a read-only open of a file that holds no history yet
+  bool check_column_ = true;  ///< the runs table says which runs were check runs
   std::unique_ptr<Statements> statements_;
 };
 

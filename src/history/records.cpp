@@ -72,6 +72,7 @@ void Batch::append(Batch&& other) {
                  std::make_move_iterator(other.tenants.end()));
   skipped.insert(skipped.end(), other.skipped.begin(), other.skipped.end());
   images.insert(images.end(), other.images.begin(), other.images.end());
+  pdfs.insert(pdfs.end(), std::make_move_iterator(other.pdfs.begin()), std::make_move_iterator(other.pdfs.end()));
 }
 
 }  // namespace renewals::history

@@ -87,6 +87,7 @@ struct TenantHandled {
   std::string recurring_name;  ///< RECUR-NAME where the recurring charge was offered
   Outcome outcome = Outcome::printed;
   PassedBy passed_by = PassedBy::none;
+  std::string pdf_file;  ///< the file name of its own PDF (--pdf-dir), empty when none
   bool operator==(const TenantHandled&) const = default;
 };
 
@@ -131,6 +132,7 @@ struct RunStart {
   int mode = 0;           ///< the mode's number
   std::string mode_name;  ///< the mode's menu line without its number: "NON-AUTOMATIC"
   bool updates = false;   ///< the run rewrites tenant records
+  bool check = false;     ///< a check run: nothing printed, no tenant record written
   std::int16_t first_building = 0;
   std::int16_t thru_building = 0;
   std::int16_t start_account = 0;
@@ -162,13 +164,22 @@ struct RunEnd {
   RunCounts counts;
 };
 
+/// The file name of a tenant's own PDF (--pdf-dir), written after its row was handed over:
+/// it goes into the row of the run's tenant seq.
+struct TenantPdf {
+  int seq = 0;
+  std::string file;
+  bool operator==(const TenantPdf&) const = default;
+};
+
 /// Rows committed together, in one transaction.
 struct Batch {
   std::vector<TenantHandled> tenants;
   std::vector<SkippedBuilding> skipped;
   std::vector<RecordImages> images;
+  std::vector<TenantPdf> pdfs;  ///< applied after the tenants: a row of this batch or of an earlier one
 
-  bool empty() const { return tenants.empty() && skipped.empty() && images.empty(); }
+  bool empty() const { return tenants.empty() && skipped.empty() && images.empty() && pdfs.empty(); }
   /// Appends the rows of other, in order.
   void append(Batch&& other);
 };

@@ -411,4 +411,54 @@ std::optional<std::string> CursesTerminal::read_line(bool in_place, const LineLi
   return typed;
 }
 
+ListKey CursesTerminal::read_list_key() {
+  show();
+  int errors = 0;
+  for (;;) {
+    const int key = wgetch(stdscr);
+    if (key == ERR) {
+      if (++errors >= errors_at_end_of_input) return ListKey::end_of_input;
+      continue;
+    }
+    errors = 0;
+    if (key == KEY_RESIZE || too_small_) {
+      check_size(false);
+      continue;
+    }
+    switch (key) {
+      case KEY_UP: return ListKey::up;
+      case KEY_DOWN: return ListKey::down;
+      case KEY_PPAGE: return ListKey::page_up;
+      case KEY_NPAGE: return ListKey::page_down;
+      case KEY_HOME: return ListKey::home;
+      case KEY_END: return ListKey::end;
+      case KEY_ENTER:
+      case '\r':
+      case '\n': return ListKey::enter;
+      case 0x04: return ListKey::end_of_input;
+      default: break;
+    }
+    if (key != escape_key) return ListKey::other;
+    // A lone Esc, or a sequence that the terminal's description does not name: the forms
+    // that terminals send for these keys (tmux and the VT220 family send Home as ESC [ 1 ~),
+    // any other dropped whole.
+    const int next = next_key_soon();
+    if (next == ERR) return ListKey::escape;
+    if (next != '[' && next != 'O') return ListKey::other;
+    std::string sequence;
+    for (int more = next_key_soon(); more != ERR; more = next_key_soon()) {
+      if (more >= 0x100) break;
+      sequence += static_cast<char>(more);
+      if (more >= 0x40 && more <= 0x7E && !(next == '[' && more == '[')) break;
+    }
+    if (sequence == "A") return ListKey::up;
+    if (sequence == "B") return ListKey::down;
+    if (sequence == "H" || sequence == "1~" || sequence == "7~") return ListKey::home;
+    if (sequence == "F" || sequence == "4~" || sequence == "8~") return ListKey::end;
+    if (sequence == "5~") return ListKey::page_up;
+    if (sequence == "6~") return ListKey::page_down;
+    return ListKey::other;
+  }
+}
+
 }  // namespace renewals::platform

@@ -60,6 +60,7 @@ class CursesTerminal final : public Terminal {
   void beep() override;
   using Terminal::read_line;
   std::optional<std::string> read_line(bool in_place, const LineLimits& limits) override;
+  ListKey read_list_key() override;
   RowCells save_row(int row) const override { return screen_.row(row); }
   void restore_row(int row, const RowCells& cells) override;
   void flush() override { show(); }

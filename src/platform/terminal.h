@@ -51,6 +51,9 @@ class EscapeTyped : public std::exception {
   const char* what() const noexcept override { return "escape typed"; }
 };
 
+/// The keys of a list screen.
+enum class ListKey { up, down, page_up, page_down, home, end, enter, escape, end_of_input, other };
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -79,6 +82,10 @@ class Terminal {
   /// input.
   virtual std::optional<std::string> read_line(bool in_place, const LineLimits& limits) = 0;
   std::optional<std::string> read_line(bool in_place) { return read_line(in_place, LineLimits{}); }
+
+  /// Waits for one key of a list screen. A terminal without keys gives enter at once (its
+  /// list has been written whole).
+  virtual ListKey read_list_key() { return ListKey::enter; }
 
   /// The cells of a row (1 to 25), and the same cells put back as they were, cursor and
   /// colours unchanged: a message shown over a row for a while. Nothing is written to a

@@ -62,6 +62,7 @@ bool ReplacingFile::open(const std::string& target, std::string& error) {
   pattern.push_back('\0');
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
+    error_number_ = errno;
     error = "cannot write " + target + ": " + reason();
     return false;
   }
@@ -85,16 +86,19 @@ bool ReplacingFile::commit(std::string& error) {
     mode = 0666 & ~mask;
   }
   if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
+    error_number_ = errno;
     error = "cannot write " + target_ + ": " + reason();
     return false;
   }
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) {
+    error_number_ = errno;
     error = "cannot write " + target_ + ": " + reason();
     return false;
   }
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    error_number_ = errno;
     error = "cannot write " + target_ + ": " + reason();
     return false;
   }

@@ -28,9 +28,13 @@ class ReplacingFile {
   /// Flushes the file to the disk, gives it the old file's permissions (else 0666 less the
   /// umask) and renames it over the target.
   bool commit(std::string& error);
+  /// The errno value of the call that made open or commit fail (0: the target is no file
+  /// that can be replaced).
+  int error_number() const { return error_number_; }
 
  private:
   std::string target_;
+  int error_number_ = 0;
   std::string temporary_;
   int fd_ = -1;
 };

@@ -118,26 +118,48 @@ std::string text_string(const std::string& utf8) {
   return out;
 }
 
-/// A scratch file of the writer, written in order and read back once at the end.
+/// A scratch file of the writer, written in order and read back once at the end. Its first
+/// megabyte stays in memory, so that a small PDF (one tenant's) makes no file at all and a
+/// large one holds no more than that in memory.
 class Scratch {
  public:
-  Scratch() : file_(std::tmpfile()) {
-    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
-  }
+  static constexpr std::size_t kept_in_memory = std::size_t{1} << 20;
+
+  Scratch() = default;
   ~Scratch() {
     if (file_ != nullptr) std::fclose(file_);
   }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 
-  bool ok() const { return file_ != nullptr && std::ferror(file_) == 0; }
+  bool ok() const { return !failed_ && (file_ == nullptr || std::ferror(file_) == 0); }
   void write(std::string_view bytes) {
-    if (file_ != nullptr) std::fwrite(bytes.data(), 1, bytes.size(), file_);
+    if (failed_) return;
+    if (file_ == nullptr) {
+      if (memory_.size() + bytes.size() <= kept_in_memory) {
+        memory_.append(bytes);
+        return;
+      }
+      file_ = std::tmpfile();
+      if (file_ == nullptr) {
+        failed_ = true;
+        return;
+      }
+      std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+      std::fwrite(memory_.data(), 1, memory_.size(), file_);
+      memory_ = std::string();
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), file_);
   }
   /// Hands the whole content to `to`, a piece at a time.
   template <typename To>
   bool read_back(To&& to) {
-    if (file_ == nullptr || std::fflush(file_) != 0) return false;
+    if (failed_) return false;
+    if (file_ == nullptr) {
+      if (!memory_.empty()) to(std::string_view(memory_));
+      return true;
+    }
+    if (std::fflush(file_) != 0) return false;
     std::rewind(file_);
     std::array<char, 1 << 16> buffer{};
     std::size_t n = 0;
@@ -146,10 +168,14 @@ class Scratch {
   }
 
  private:
-  std::FILE* file_;
+  std::string memory_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
 };
 
 }  // namespace
+
+std::string pdf_text_string(const std::string& utf8) { return text_string(utf8); }
 
 struct PdfWriter::State {
   int fd = -1;
@@ -175,6 +201,7 @@ struct PdfWriter::State {
   std::string form_content;
   bool background = false;
   PdfInfo info;
+  int error_number = 0;
   std::string content;
   std::vector<unsigned char> compressed;
   z_stream zlib{};
@@ -182,8 +209,11 @@ struct PdfWriter::State {
 
   bool ok() const { return error.empty(); }
 
-  void fail(const std::string& why) {
-    if (error.empty()) error = why;
+  void fail(const std::string& why, int errno_value = 0) {
+    if (error.empty()) {
+      error = why;
+      error_number = errno_value;
+    }
   }
 
   void flush() {
@@ -192,7 +222,8 @@ struct PdfWriter::State {
       const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        fail(std::string("cannot write the PDF: ") + std::strerror(n < 0 ? errno : EIO));
+        const int failed = n < 0 ? errno : EIO;
+        fail(std::string("cannot write the PDF: ") + std::strerror(failed), failed);
         break;
       }
       done += static_cast<std::size_t>(n);
@@ -519,8 +550,10 @@ struct PdfWriter::State {
       kids.write(" " + std::to_string(n) + " 0 R");
       ++sheets;
     }
-    if (!xref.ok() || !kids.ok() || !forms.ok())
-      fail("cannot write the PDF's scratch files: " + std::string(std::strerror(errno)));
+    if (!xref.ok() || !kids.ok() || !forms.ok()) {
+      const int failed = errno;
+      fail("cannot write the PDF's scratch files: " + std::string(std::strerror(failed)), failed);
+    }
   }
 
   bool finish() {
@@ -545,6 +578,7 @@ struct PdfWriter::State {
     put("<</Producer" + text_string("renewals print preview") + "/Creator" + text_string(info.creator));
     if (!info.title.empty()) put("/Title" + text_string(info.title));
     if (!info.subject.empty()) put("/Subject" + text_string(info.subject));
+    if (!info.keywords.empty()) put("/Keywords" + text_string(info.keywords));
     put(">>");
     end_object();
     begin_object(catalog_object);
@@ -574,7 +608,8 @@ PdfWriter::PdfWriter(int fd, const PdfInfo& info, const std::string& background_
   s_->fd = fd;
   s_->info = info;
   if (!s_->xref.ok() || !s_->kids.ok() || !s_->forms.ok()) {
-    s_->fail("cannot make the PDF's scratch files: " + std::string(std::strerror(errno)));
+    const int failed = errno;
+    s_->fail("cannot make the PDF's scratch files: " + std::string(std::strerror(failed)), failed);
     return;
   }
   s_->start(background_png);
@@ -592,6 +627,7 @@ bool PdfWriter::page(const Page& page) {
 bool PdfWriter::finish() { return s_->finish(); }
 bool PdfWriter::ok() const { return s_->ok(); }
 const std::string& PdfWriter::error() const { return s_->error; }
+int PdfWriter::error_number() const { return s_->error_number; }
 std::size_t PdfWriter::sheets() const { return s_->sheets; }
 
 }  // namespace renewals::preview

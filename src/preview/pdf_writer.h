@@ -19,8 +19,12 @@ namespace renewals::preview {
 struct PdfInfo {
   std::string title;
   std::string subject;
+  std::string keywords;  // not written when empty
   std::string creator = "renewals-preview";
 };
+
+/// A text (UTF-8) as the writer puts it into the document information: a PDF text string.
+std::string pdf_text_string(const std::string& utf8);
 
 class PdfWriter {
  public:
@@ -42,6 +46,9 @@ class PdfWriter {
 
   bool ok() const;
   const std::string& error() const;
+  /// The errno value of the system call that failed first (0 when none failed, or the
+  /// failure was not a system call's).
+  int error_number() const;
   std::size_t sheets() const;
 
  private:

@@ -86,6 +86,7 @@ void Printer::send(ask::Location location) {
   if (bytes.empty()) return;
   recovery_.run(location, [&] { device_.write(bytes); });
   job_open_ = true;
+  if (pages_ != nullptr) pages_->sent(bytes);
   bytes_sent_ += bytes.size();
   // The form feeds of the page: one or two, found by a search that skips the rest quickly.
   for (auto at = bytes.find('\f'); at != std::string_view::npos; at = bytes.find('\f', at + 1)) ++form_feeds_;
@@ -97,6 +98,12 @@ void Printer::end_job() {
   if (!job_open_) return;
   recovery_.run(ask::Location::end_print_job, [&] { device_.end_job(); });
   job_open_ = false;
+  if (pages_ != nullptr) pages_->job_ended();
+}
+
+std::string Printer::tenant_ends() {
+  if (pages_ == nullptr) return {};
+  return recovery_.run(ask::Location::write_tenant_pdf, [&] { return pages_->tenant_ends(); });
 }
 
 }  // namespace renewals::printer

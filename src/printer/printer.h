@@ -12,6 +12,7 @@
 #include "ask/recovery.h"
 #include "format/line_model.h"
 #include "platform/printer_device.h"
+#include "printer/tenant_pages.h"
 
 namespace renewals::printer {
 
@@ -82,6 +83,22 @@ class Printer {
 
   Resend resend() const { return resend_; }
 
+  /// Tells pages (when not null) every byte the device takes, the end of each job and the
+  /// tenants whose pages are printed.
+  void watch(TenantPages* pages) { pages_ = pages; }
+  bool watched() const { return pages_ != nullptr; }
+  /// The pages sent from now on are this tenant's (nothing when not watched).
+  void tenant_begins(const TenantLabel& tenant) {
+    if (pages_ != nullptr) pages_->tenant_begins(tenant);
+  }
+  /// The tenant's pages are sent: its file is written through the recovery (location
+  /// write_tenant_pdf); returns its name, empty when none was written.
+  std::string tenant_ends();
+  /// The tenant's pages were not all sent: no file is written for it.
+  void tenant_dropped() {
+    if (pages_ != nullptr) pages_->tenant_dropped();
+  }
+
   /// Throws away what was printed but not sent (a run abandoned in the middle of a page).
   void discard() { pending_.clear(); }
 
@@ -92,6 +109,7 @@ class Printer {
     pending_.clear();
     job_open_ = false;
     device_.abandon_job();
+    if (pages_ != nullptr) pages_->job_ended();
   }
 
   /// Every byte printed so far, sent or not yet sent.
@@ -164,6 +182,7 @@ class Printer {
   std::size_t bytes_sent_ = 0;
   std::size_t form_feeds_ = 0;
   bool job_open_ = false;
+  TenantPages* pages_ = nullptr;
 };
 
 }  // namespace renewals::printer

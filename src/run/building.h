@@ -86,6 +86,9 @@ struct OpenFiles {
   ClosingFiles closing{false};
   /// The run's history; none: records are written when handed over.
   RunHistory* history = nullptr;
+  /// A check run: the records handed over are counted in rewrites_handed and never written
+  /// (nor their images recorded).
+  bool check = false;
 
   /// Hands over the new content of tenant record acct of the building being scanned, whose
   /// content now is before: written at once, through the recovery at write_tenant_record,
@@ -95,6 +98,9 @@ struct OpenFiles {
   /// The tenant whose record was handed over last, recorded as rewritten once its record is
   /// written (and as printed if the run ends before).
   void attach_row(TenantSeen row);
+  /// Names the file of the tenant's own PDF in its row, when the row waits here for its
+  /// record (the run's tenant seq); false when it is not here.
+  bool name_pdf(int seq, const std::string& file);
   /// Writes the records of the finished buildings whose images are committed, oldest first,
   /// waiting for the commits until at most may_wait buildings are left waiting.
   void write_ready(ask::Recovery& recovery, std::size_t may_wait = SIZE_MAX);

@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/terminal.h"
 #include "printer/pcl.h"
+#include "run/review.h"
 #include "run/scan.h"
 
 namespace renewals::run {
@@ -165,6 +166,15 @@ std::string run_summary(const ScanTally& tally, bool updates, int records_writte
   return summary;
 }
 
+/// The line that sums up a check run that reached the end of its scan.
+std::string check_summary(const ScanTally& tally) {
+  return "CHECK RUN: " + std::to_string(tally.tenants_printed) + " TENANTS, " + std::to_string(tally.pages) +
+         " PAGES, NOTHING PRINTED, NO RECORD WRITTEN";
+}
+
+/// What row 25 (standard error when scripted) says once in a session of check runs.
+constexpr const char* check_line = "CHECK RUN: NOTHING IS PRINTED AND NO RECORD IS WRITTEN";
+
 /// Row 25 after a print command failed and the operator answered "E": the command is given
 /// the whole job again on "R", so nothing of the job may have printed. Nothing for any other
 /// failure or printer.
@@ -255,7 +265,8 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
   start.started = started;
   start.mode = run.mode;
   start.mode_name = mode_name(mode);
-  start.updates = updates_tenant_files(mode);
+  start.check = run.check;
+  start.updates = updates_tenant_files(mode) && !run.check;  // a check run rewrites nothing
   start.first_building = run.bldg;
   start.thru_building = run.thru_bldg;
   start.start_account = run.start_acct;
@@ -263,8 +274,11 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
   start.exp_code = run.exp_code;
   for (const std::string& answer : transcript.typed) start.answers.push_back(platform::cp437_to_utf8(answer));
   scanning = true;
+  std::vector<TenantSeen> reviewed;
+  if (run.check) history.copy_tenants_to(&reviewed);
   history.begin(context.recovery, context.screen, std::move(start));
   open.history = &history;
+  open.check = run.check;
 
   ScanTally& tally = record.tally;
   const auto counts = [&] {
@@ -293,6 +307,13 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
     throw;
   }
   end_with(history::RunOutcome::completed);
+  if (run.check) show_list(context.screen, check_review(reviewed, tally, run.mode));
+  if (!run.only.empty()) {
+    const ListScreen missed =
+        listed_not_printed(run.only, tally, {record.from, record.thru, run.start_acct}, run.check);
+    if (!missed.lines.empty()) show_list(context.screen, missed);
+  }
+  if (run.check) return check_summary(tally);
   std::string summary = run_summary(tally, updates_tenant_files(mode), open.tenant_records_written);
   if (history.told_not_kept()) summary += ", NO HISTORY KEPT";
   return summary;
@@ -423,6 +444,10 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
   const std::string prompt = mode_prompt(table);
   const auto modes = static_cast<std::int16_t>(table.size());
   std::string summary;
+  if (run.check) {
+    summary = check_line;
+    if (!screen.terminal().interactive()) screen.terminal().diagnostic(check_line);
+  }
   RunRecord record;
   for (;;) {
     // Step 1: every file of the last run is closed by now; the laser printer is reset after

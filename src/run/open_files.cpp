@@ -38,6 +38,7 @@ history::RecordImages images_of(std::int16_t building, std::int16_t acct, const 
 void OpenFiles::rewrite(ask::Recovery& recovery, std::int16_t acct, const data::TenantFileRecord& before,
                         const data::TenantFileRecord& after) {
   ++rewrites_handed;
+  if (check) return;
   if (history == nullptr || !history->kept()) {
     recovery.run(ask::Location::write_tenant_record, [&] { tenant_file->write(acct, after); });
     ++tenant_records_written;
@@ -55,6 +56,23 @@ void OpenFiles::attach_row(TenantSeen row) {
   } else if (history != nullptr) {
     history->add(std::move(row));  // written already: the run keeps no images to wait for
   }
+}
+
+bool OpenFiles::name_pdf(int seq, const std::string& file) {
+  const auto name = [&](std::vector<PendingWrite>& writes) {
+    for (auto write = writes.rbegin(); write != writes.rend(); ++write) {
+      if (write->row && write->row->seq == seq) {
+        write->row->pdf_file = file;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (name(pending_)) return true;
+  for (auto waiting = waiting_.rbegin(); waiting != waiting_.rend(); ++waiting) {
+    if (name(waiting->writes)) return true;
+  }
+  return false;
 }
 
 void OpenFiles::write_records(ask::Recovery& recovery, platform::RecordFile& file, std::vector<PendingWrite>& writes) {

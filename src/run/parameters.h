@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/layouts.h"
+#include "run/only.h"
 
 namespace renewals::run {
 
@@ -43,6 +44,10 @@ struct RunParameters {
   float min_rent_override = 0;                // MIN-RENT-OVERRIDE, 0 = none
   std::array<float, 2> year_override_amt_{};  // YEAR-OVERRIDE-AMT(1..2); use year_override_amt()
   bool min_amt_flag = false;                  // MIN-AMT-FLAG is "Y"
+
+  // Chosen on the command line for the whole session.
+  bool check = false;  // check runs: nothing reaches the printer, no tenant record is written
+  TenantList only;     // the scan takes only these tenants; empty: every tenant
 
   // The printer of a run that asks for it.
   PrinterChoice printer = PrinterChoice::none;  // PRINTER

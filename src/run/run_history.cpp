@@ -40,6 +40,7 @@ RunHistory::~RunHistory() {
 }
 
 void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::RunStart start) {
+  started_ = start.started;
   if (!session_.open) return;
   start.session = session_.session;
   bool not_writable = false;
@@ -74,7 +75,10 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   if (in_background_) start_worker();  // its upkeep goes on while the first building is scanned
 }
 
+std::string RunHistory::label() const { return kept() ? "run " + std::to_string(run_) : "run started " + started_; }
+
 void RunHistory::add(TenantSeen tenant) {
+  if (copies_ != nullptr) copies_->push_back(tenant);
   if (!kept()) return;
   if (gathering_.tenants.empty()) gathering_.tenants.reserve(128);
   gathering_.tenants.push_back(std::move(tenant));
@@ -82,6 +86,19 @@ void RunHistory::add(TenantSeen tenant) {
 
 void RunHistory::add(history::SkippedBuilding skipped) {
   if (kept()) gathering_.skipped.push_back(skipped);
+}
+
+void RunHistory::add(history::TenantPdf pdf) {
+  if (!kept()) return;
+  // The row is still gathered (the usual case: the file is written right after its row is
+  // handed over), else it went in an earlier batch, which is committed before this one.
+  for (auto tenant = gathering_.tenants.rbegin(); tenant != gathering_.tenants.rend(); ++tenant) {
+    if (tenant->seq == pdf.seq) {
+      tenant->pdf_file = std::move(pdf.file);
+      return;
+    }
+  }
+  gathering_.pdfs.push_back(std::move(pdf));
 }
 
 void RunHistory::add(const history::RecordImages& images) {
@@ -106,6 +123,8 @@ void RunHistory::add_to(history::Batch& batch, Gathered&& gathered) {
   } else {
     batch.images.insert(batch.images.end(), gathered.images.begin(), gathered.images.end());
   }
+  batch.pdfs.insert(batch.pdfs.end(), std::make_move_iterator(gathered.pdfs.begin()),
+                    std::make_move_iterator(gathered.pdfs.end()));
 }
 
 std::uint64_t RunHistory::submit(ask::Recovery& recovery) {

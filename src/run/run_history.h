@@ -69,6 +69,14 @@ class RunHistory {
 
   /// Whether the run is recorded.
   bool kept() const { return history_ != nullptr; }
+  /// Keeps a copy of every tenant added in rows as well (the review of a check run), whether
+  /// the run is recorded or not; nullptr: none.
+  void copy_tenants_to(std::vector<TenantSeen>* rows) { copies_ = rows; }
+  /// Whether the tenants handled are wanted: the run is recorded, or they are copied.
+  bool records() const { return kept() || copies_ != nullptr; }
+  /// The run as its tenants' files name it: "run 12", its number in the history, or "run
+  /// started " and its start time when none is kept.
+  std::string label() const;
   /// Whether this run's begin() told the operator that no history is kept.
   bool told_not_kept() const { return told_not_kept_; }
 
@@ -77,6 +85,9 @@ class RunHistory {
   void add(TenantSeen tenant);
   void add(history::SkippedBuilding skipped);
   void add(const history::RecordImages& images);
+  /// The file name of the tenant's own PDF, for its row added before (in its row when that
+  /// is not handed over yet, else applied to it by a later batch).
+  void add(history::TenantPdf pdf);
 
   /// Hands the rows gathered to be committed; returns the batch's ticket for committed()
   /// (0: nothing was gathered, nothing to wait for). A failure of an earlier batch is
@@ -105,7 +116,8 @@ class RunHistory {
     std::vector<TenantSeen> tenants;
     std::vector<history::SkippedBuilding> skipped;
     std::vector<history::RecordImages> images;
-    bool empty() const { return tenants.empty() && skipped.empty() && images.empty(); }
+    std::vector<history::TenantPdf> pdfs;
+    bool empty() const { return tenants.empty() && skipped.empty() && images.empty() && pdfs.empty(); }
   };
   /// Appends the rows of gathered to batch, its tenants made into the history's rows.
   static void add_to(history::Batch& batch, Gathered&& gathered);
@@ -126,8 +138,10 @@ class RunHistory {
   SessionHistory& session_;
   history::History* history_ = nullptr;
   std::int64_t run_ = 0;
+  std::string started_;
   int seq_ = 0;
   bool told_not_kept_ = false;
+  std::vector<TenantSeen>* copies_ = nullptr;
   bool busy_ = false;
   bool given_up_ = false;  ///< "E" at a failure of the history
   bool in_background_ = false;

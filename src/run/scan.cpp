@@ -158,11 +158,60 @@ TenantSeen tenant_seen(RunContext& context, const Mode& mode, const data::Tenant
   return seen;
 }
 
+/// The tenant's own file around its step, when the printer's pages are watched: a step that
+/// ends before its pages are all sent (the run ended, or the input) leaves no file.
+class TenantFile {
+ public:
+  explicit TenantFile(printer::Printer& printer) : watched(printer.watched()), printer_(printer) {}
+  ~TenantFile() {
+    if (open_) printer_.tenant_dropped();
+  }
+  TenantFile(const TenantFile&) = delete;
+  TenantFile& operator=(const TenantFile&) = delete;
+
+  void begins(const printer::TenantLabel& tenant) {
+    printer_.tenant_begins(tenant);
+    open_ = true;
+  }
+  /// Writes the file when the step printed (through the recovery); returns its name.
+  std::string ends(bool printed) {
+    open_ = false;
+    if (!printed) {
+      printer_.tenant_dropped();
+      return {};
+    }
+    return printer_.tenant_ends();
+  }
+
+  const bool watched;
+
+ private:
+  printer::Printer& printer_;
+  bool open_ = false;
+};
+
+printer::TenantLabel label_of(const RunContext& context, const data::TenantFileRecord& record) {
+  printer::TenantLabel label;
+  label.building = context.run.bldg;
+  label.account = context.tenant.acct;
+  label.name = get(record, tenant::tenant_name);
+  label.apartment = get(record, tenant::apt_no);
+  label.run = context.history.label();
+  return label;
+}
+
 /// Whether the tenant would be selected but for its action letter.
 bool passed_by_action_letter(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
   return mode.asks_letters && mode.selection.leases != Leases::garage_tenant_garage &&
          contains(run.status_letters, code_of(record, tenant::status_code)) &&
          contains(run.pass_letters, code_of(record, tenant::action_code)) && lease_selects(run, mode, record);
+}
+
+/// Why the selection rule does not take a tenant record: its lease first, then its letters.
+NotPrinted not_selected_because(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
+  if (!lease_selects(run, mode, record)) return NotPrinted::lease;
+  if (!contains(run.status_letters, code_of(record, tenant::status_code))) return NotPrinted::status_letter;
+  return NotPrinted::action_letter;
 }
 
 }  // namespace
@@ -191,9 +240,10 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     tally.pages = std::max(form_feeds, static_cast<std::size_t>(tally.tenants_printed));
   };
   ProgressLine progress(context.screen);
+  bool listed = false;  // the tenant being looked at is one of the session's list
   int acct = run.start_acct == 0 ? data::first_account : run.start_acct;
   if (mode.scan_start) mode.scan_start(context);
-  const platform::OpenMode open_mode = mode.updates_tenant_files && mode.updates_tenant_files()
+  const platform::OpenMode open_mode = mode.updates_tenant_files && mode.updates_tenant_files() && !run.check
                                            ? platform::OpenMode::read_write
                                            : platform::OpenMode::shared_read;
 
@@ -205,19 +255,27 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     const std::size_t sent_before = context.printer.bytes_sent();
     const int handed_before = context.open.rewrites_handed;
     std::optional<data::TenantFileRecord> as_read;
-    if (context.history.kept()) as_read = chosen.record;
+    if (context.history.records()) as_read = chosen.record;
+    TenantFile tenant_file(context.printer);
+    if (tenant_file.watched) tenant_file.begins(label_of(context, chosen.record));
     mode.tenant_step(context);
     if (context.printer.bytes_printed() != before) {
       ++tally.tenants_printed;
       if (context.printer.bytes_sent() == context.printer.bytes_printed()) tally.last_printed = {run.bldg, chosen.acct};
     }
     count_pages();
-    if (context.history.kept()) {
+    if (listed) {
+      tally.listed_seen[{run.bldg, chosen.acct}] =
+          context.printer.bytes_printed() != before ? std::nullopt : std::optional(NotPrinted::passed);
+    }
+    int seq = 0;
+    if (context.history.records()) {
       const bool printed = context.printer.bytes_sent() != sent_before;
       if (printed || context.offer.passed_at_typed_rent) {
         TenantSeen row =
             tenant_seen(context, mode, *as_read, printed ? history::Outcome::printed : history::Outcome::passed,
                         printed ? history::PassedBy::none : history::PassedBy::typed_99);
+        seq = row.seq;
         if (context.open.rewrites_handed != handed_before) {
           context.open.attach_row(std::move(row));
         } else {
@@ -225,6 +283,14 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
         }
       }
       context.open.write_ready(context.recovery);
+    }
+    // The tenant's own file once the tenant is done as it would be without one (its row
+    // handed over, its record written), so that "E" at the file ends the run there.
+    if (tenant_file.watched) {
+      std::string file = tenant_file.ends(context.printer.bytes_sent() != sent_before);
+      if (seq != 0 && !file.empty() && !context.open.name_pdf(seq, file)) {
+        context.history.add(history::TenantPdf{seq, std::move(file)});
+      }
     }
     progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
   };
@@ -256,6 +322,14 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
       continue;
     }
     chosen.acct = static_cast<std::int16_t>(acct);
+    listed = !run.only.empty();
+    if (listed && !run.only.contains(run.bldg, chosen.acct)) {
+      ++acct;
+      continue;
+    }
+    if (listed && !selected(run, mode, record)) {
+      tally.listed_seen[{run.bldg, chosen.acct}] = not_selected_because(run, mode, record);
+    }
     const auto take = [&] {
       if (record.data() != chosen.record.data()) std::copy(record.begin(), record.end(), chosen.record.begin());
     };
@@ -267,9 +341,13 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
         load_current_amounts(chosen);
         const bool garage_without_rent =
             code_of(chosen.record, tenant::status_code) == 'G' && chosen.cur_park_rent == 0;
-        if (mode.selection.garage_tenant_without_rent || !garage_without_rent) dispatch();
+        if (mode.selection.garage_tenant_without_rent || !garage_without_rent) {
+          dispatch();
+        } else if (listed) {
+          tally.listed_seen[{run.bldg, chosen.acct}] = NotPrinted::garage_without_rent;
+        }
       }
-    } else if (context.history.kept() && passed_by_action_letter(run, mode, record)) {
+    } else if (context.history.records() && passed_by_action_letter(run, mode, record)) {
       take();
       context.offer = Offer{};
       context.history.add(

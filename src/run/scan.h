@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include "data/field.h"
@@ -28,6 +29,9 @@ struct ScanTally {
   int buildings_skipped = 0;
   /// The last tenant whose step printed and ended with all it printed sent to the printer.
   std::optional<TenantPlace> last_printed;
+  /// The tenants of the session's list (RunParameters::only) whose records the scan read:
+  /// nothing for those printed, else why they were not.
+  std::map<Place, std::optional<NotPrinted>> listed_seen;
 };
 
 /// Walks buildings BLDG to THRU-BLDG and in each the tenant records from account 10 (the
@@ -36,8 +40,9 @@ struct ScanTally {
 /// loaded (except where the rule takes garage leases only). Reads and sets BLDG, the building
 /// values, the selected tenant and the open files. A building whose tenant file is missing or
 /// whose header record does not hold its number is skipped; a missing second per-building
-/// file goes to the recovery (file not found). On an interactive terminal row 25 shows the
-/// building being scanned and the letters printed so far, a few times a second at most.
+/// file goes to the recovery (file not found). With a list of tenants (RunParameters::only)
+/// the tenants not listed are passed over before the selection rule looks at them. On an interactive terminal row 25
+/// shows the building being scanned and the letters printed so far, a few times a second at most.
 ScanTally scan(RunContext& context, const Mode& mode);
 /// The same, the tally kept in the caller's hands as the scan goes.
 void scan(RunContext& context, const Mode& mode, ScanTally& tally);

@@ -44,6 +44,7 @@ history::TenantHandled handled(const TenantSeen& seen) {
   row.recurring_name = seen.recurring_name;
   row.outcome = seen.outcome;
   row.passed_by = seen.passed_by;
+  row.pdf_file = seen.pdf_file;
   return row;
 }
 

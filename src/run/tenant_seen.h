@@ -23,6 +23,7 @@ struct TenantSeen {
   std::string recurring_name;
   history::Outcome outcome = history::Outcome::printed;
   history::PassedBy passed_by = history::PassedBy::none;
+  std::string pdf_file;  ///< the name of the tenant's own PDF, when one was written
 };
 
 /// The history's row: the record's fields as the history keeps them (texts in UTF-8 from code

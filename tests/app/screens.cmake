@@ -20,7 +20,7 @@ if(TARGET renewals-data)
 endif()
 if(TARGET renewals-data)
   # The real terminal in tmux, one test per group of screens.
-  foreach(group colours errors resize endings end_of_input entry editor glyphs startup rows escape keys)
+  foreach(group colours errors resize endings end_of_input entry editor glyphs startup rows escape keys review)
     add_test(NAME tmux_screens_${group}
              COMMAND ${CMAKE_CURRENT_LIST_DIR}/tmux_screens_test.sh $<TARGET_FILE:renewals>
                      $<TARGET_FILE:renewals-data> ${group})

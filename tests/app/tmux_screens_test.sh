@@ -13,6 +13,7 @@
 #   keys       bytes that are not UTF-8, and an 80x24 terminal
 #   entry      the tenant entry lines of modes 3 and 4
 #   editor     the letter text editor's pages, its row-25 prompt and a line retyped
+#   review     the review of a check run: its colours, its keys, Esc and Enter back to the menu
 # Without tmux or python3 the test cannot run: it is reported as skipped (exit status 77).
 # Usage: tmux_screens_test.sh RENEWALS RENEWALS-DATA GROUP
 set -euo pipefail
@@ -996,6 +997,71 @@ EOF
     || fail "the printed letter holds control bytes of the letter text"
 }
 
+group_review() {
+  # A check run of mode 2 over building 1 of the full office: 80 tenants, 20 lines a screen.
+  local answers=(2 A N ABG "" 01/31/27 12 5 Y 1 1)
+  rm -rf "$work/office" && mkdir -p "$work/office"
+  "$data_tool" demo --full --buildings 1 "$work/office/" >/dev/null
+  local prompt="MODE #(1-6, E=EXIT):" keys="ARROWS PGUP PGDN HOME END MOVE, ENTER OR ESC: MODE MENU"
+  start 80 25 xterm-256color --check
+  wait_for "$prompt"
+  wait_row 25 "CHECK RUN: NOTHING IS PRINTED AND NO RECORD IS WRITTEN"
+  answer "${answers[@]}"
+  type_line Y
+  wait_row 1 "CHECK RUN OF MODE 2: NOTHING WAS PRINTED, NO RECORD WRITTEN"
+  [ "$(row_trimmed 2)" = "BLDG-ACCT TENANT         APT        CURRENT     1-YEAR     2-YEAR   ADD-SEC !%" ] ||
+    fail "review: row 2 reads [$(row_trimmed 2)]"
+  [ "$(row_trimmed 25)" = "LINES 1-20 OF 80   $keys" ] || fail "review: row 25 reads [$(row_trimmed 25)]"
+  local first second last total
+  first=$(row_trimmed 3)
+  second=$(row_trimmed 4)
+  total=$(row_trimmed 23)
+  case "$first" in "  1-010   "*) ;; *) fail "review: the first line reads [$first]" ;; esac
+  case "$total" in "TOTAL 80 TENANTS, 80 PAGES "*) ;; *) fail "review: the total reads [$total]" ;; esac
+  expect_colours "review: the title" "15/1" 1 1 59
+  expect_colours "review: a line" "14/1" 3 1 76
+  expect_colours "review: the total" "15/1" 23 1 ${#total}
+  # 12 % on the one-year lease: every line marked as an increase above 10 %.
+  [ "$(cells text 3 77 1)" = "!" ] || fail "review: the first line has no mark: [$first]"
+  expect_colours "review: a mark" "12/1" 3 77 1
+
+  # The keys: a line, a screen, the ends; nothing moves past them.
+  local step key expected
+  for step in "Down:2-21" "Up:1-20" "Up:1-20" "NPage:21-40" "NPage:41-60" "NPage:61-80" "NPage:61-80" \
+    "Down:61-80" "PPage:41-60" "Home:1-20" "PPage:1-20" "End:61-80"; do
+    key=${step%%:*}
+    expected=${step#*:}
+    tm send-keys -t t "$key"
+    wait_row 25 "LINES $expected OF 80   $keys"
+    [ "$(row_trimmed 23)" = "$total" ] || fail "review after $key: the total moved"
+  done
+  last=$(row_trimmed 22)
+  [ "$(row_trimmed 1)" = "CHECK RUN OF MODE 2: NOTHING WAS PRINTED, NO RECORD WRITTEN" ] || fail "review: the title moved"
+  tm send-keys -t t Home
+  wait_row 25 "LINES 1-20 OF 80   $keys"
+  [ "$(row_trimmed 3)" = "$first" ] || fail "review: Home does not show the first line again"
+  tm send-keys -t t Down
+  wait_row 3 "$second"
+
+  # Esc: the mode menu, row 25 summing up the check; nothing printed.
+  tm send-keys -t t Escape
+  wait_for "$prompt"
+  wait_match "^CHECK RUN: 80 TENANTS, 80 PAGES, NOTHING PRINTED, NO RECORD WRITTEN *$"
+  [ "$(row_of "CHECK RUN: 80")" = 25 ] || fail "the check's summary is not on row 25"
+  # Enter leaves the next one.
+  answer "${answers[@]}"
+  type_line Y
+  wait_row 1 "CHECK RUN OF MODE 2: NOTHING WAS PRINTED, NO RECORD WRITTEN"
+  tm send-keys -t t End
+  wait_row 22 "$last"
+  tm send-keys -t t Enter
+  wait_for "$prompt"
+  [ ! -e "$work/LPT1.PRN" ] || fail "a check run created the printer destination"
+  type_line E
+  wait_file "$work/status"
+  [ "$(cat "$work/status")" = 0 ] || fail "the check session ended with status $(cat "$work/status")"
+}
+
 case "$group" in
   colours) group_colours ;;
   errors) group_errors ;;
@@ -1009,6 +1075,7 @@ case "$group" in
   rows) group_rows ;;
   escape) group_escape ;;
   keys) group_keys ;;
+  review) group_review ;;
   *) echo "unknown group $group"; exit 2 ;;
 esac
 if [ "$failures" -ne 0 ]; then show_screen; exit 1; fi

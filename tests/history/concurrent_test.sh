@@ -40,11 +40,14 @@ while kill -0 "${pids[0]}" 2>/dev/null || kill -0 "${pids[1]}" 2>/dev/null; do
     reports=$((reports + 1))
     # A run that has ended shows all its rows (the two reports are read one after the other,
     # so a run may end between them, never the other way round).
-    while IFS=, read -r run _ _ _ _ _ ended _ _ _ _ _ _ _ _ _ _ printed _; do
-      [ "$run" = run ] || [ -z "$ended" ] && continue
+    # The fields by the names of the header row.
+    while IFS=, read -r run ended printed; do
+      [ -z "$ended" ] && continue
       rows=$(awk -F, -v r="$run" '$1 == r' "$work/seen.csv" | wc -l)
       [ "$rows" -ge "$printed" ] || half=$((half + 1))
-    done <"$work/runs.csv"
+    done < <(awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) field[$i] = i; next }
+                      { sub(/\r$/, ""); print $field["run"] "," $field["ended"] "," $field["tenants_printed"] }' \
+               "$work/runs.csv")
   else
     echo "FAIL: a report failed while the runs went on: $(cat "$work/report.err")"
     exit 1

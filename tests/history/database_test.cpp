@@ -155,6 +155,84 @@ TEST_F(DatabaseTest, WhatARunRecordsComesBackAsRecorded) {
   EXPECT_EQ(reader->tenants(filter).size(), 1u);
 }
 
+TEST_F(DatabaseTest, ACheckRunIsMarkedAndItsTenantsAreNoOffers) {
+  const auto database = Database::open(path, Access::read_write, Journal::rollback);
+  RunStart checked = a_start();
+  checked.check = true;
+  checked.updates = false;
+  Batch batch;
+  batch.tenants = {a_tenant(1, 10)};
+  batch.tenants[0].outcome = Outcome::printed;
+  for (const RunStart& start : {a_start(), checked}) {
+    const std::int64_t run = database->begin_run(start);
+    database->commit(run, batch);
+    database->end_run(run, {"2026-11-15T09:31:00-05:00", RunOutcome::completed, {1, 1, 0}});
+  }
+  const auto reader = Database::open(path, Access::read_only, Journal::rollback);
+  const auto runs = reader->runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_TRUE(runs[0].start.check);
+  EXPECT_FALSE(runs[1].start.check);
+  TenantFilter everyone;
+  EXPECT_EQ(reader->tenants(everyone).size(), 2u) << "a check run's tenants are on record";
+  TenantFilter offers;
+  offers.offers_only = true;
+  const auto offered = reader->tenants(offers);
+  ASSERT_EQ(offered.size(), 1u) << "but no letter reached them";
+  EXPECT_EQ(offered[0].run, runs[1].run);
+}
+
+TEST_F(DatabaseTest, AHistoryWithoutTheCheckColumnReadsAsNoCheckRunsAndGetsItWhenWritten) {
+  Database::open(path, Access::read_write, Journal::rollback)->begin_run(a_start());
+  sql(path, "ALTER TABLE runs DROP COLUMN check_run");
+  {
+    const auto reader = Database::open(path, Access::read_only, Journal::rollback);
+    const auto runs = reader->runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_FALSE(runs[0].start.check);
+    TenantFilter offers;
+    offers.offers_only = true;
+    EXPECT_TRUE(reader->tenants(offers).empty());
+  }
+  const std::string before = slurp(path);
+  Database::open(path, Access::read_only, Journal::rollback);
+  EXPECT_EQ(slurp(path), before) << "a report writes nothing";
+
+  RunStart checked = a_start();
+  checked.check = true;
+  const auto writer = Database::open(path, Access::read_write, Journal::rollback);
+  const std::int64_t run = writer->begin_run(checked);
+  const auto runs = writer->runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].run, run);
+  EXPECT_TRUE(runs[0].start.check);
+  EXPECT_FALSE(runs[1].start.check);
+}
+
+TEST_F(DatabaseTest, ATenantsPdfComesInItsRowOrFromALaterBatchOfItsRun) {
+  const auto database = Database::open(path, Access::read_write, Journal::wal);
+  const std::int64_t other = database->begin_run(a_start());
+  Batch others;
+  others.tenants = {a_tenant(2, 11)};
+  database->commit(other, others);
+  const std::int64_t run = database->begin_run(a_start(2));
+  Batch first;
+  first.tenants = {a_tenant(1, 10), a_tenant(2, 11), a_tenant(3, 12)};
+  first.tenants[0].pdf_file = "001-010-MULLER_JOSE.pdf";
+  database->commit(run, first);
+  Batch later;  // the file of tenant 2 written after its row was committed
+  later.pdfs = {{2, "001-011-MULLER_JOSE.pdf"}};
+  database->commit(run, later);
+
+  TenantFilter filter;
+  filter.run = run;
+  std::vector<std::string> files;
+  for (const TenantRecord& record : database->tenants(filter)) files.push_back(record.tenant.pdf_file);
+  EXPECT_EQ(files, (std::vector<std::string>{"001-010-MULLER_JOSE.pdf", "001-011-MULLER_JOSE.pdf", ""}));
+  filter.run = other;
+  EXPECT_EQ(database->tenants(filter).at(0).tenant.pdf_file, "") << "another run's tenant 2";
+}
+
 TEST_F(DatabaseTest, ABatchThatFailsLeavesNothingAndMayBeRepeated) {
   const auto database = Database::open(path, Access::read_write, Journal::rollback);
   const std::int64_t run = database->begin_run(a_start());

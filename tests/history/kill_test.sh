@@ -25,6 +25,10 @@ mkdir -p "$work/base"
 # no recurring charge, security 1 times the new rent. The input ends at the mode menu.
 printf '%s\n' 3 A N ABG "" 06/30/27 Y 3 0 N 1 Y >"$work/answers"
 
+# A program built with AddressSanitizer wants its runtime first among the preloaded libraries;
+# the injector comes first here, which is harmless: it only counts and kills.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+
 office_files() { (cd "$1" && ls A-APT.* B-APT.* 2>/dev/null); }
 
 # The run to count its writes and flushes.

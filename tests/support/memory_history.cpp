@@ -7,7 +7,15 @@ namespace renewals::testing {
 
 std::vector<history::TenantHandled> MemoryHistory::Run::tenants() const {
   std::vector<history::TenantHandled> all;
-  for (const auto& batch : commits) all.insert(all.end(), batch.tenants.begin(), batch.tenants.end());
+  for (const auto& batch : commits) {
+    all.insert(all.end(), batch.tenants.begin(), batch.tenants.end());
+    // A file name comes in its row or, after the row, for a row committed before.
+    for (const history::TenantPdf& pdf : batch.pdfs) {
+      for (history::TenantHandled& tenant : all) {
+        if (tenant.seq == pdf.seq) tenant.pdf_file = pdf.file;
+      }
+    }
+  }
   return all;
 }
 

@@ -24,7 +24,8 @@ class MemoryHistory final : public history::History {
     std::vector<history::Batch> commits;
     std::optional<history::RunEnd> end;
 
-    /// Every tenant of the run's commits, in the order committed.
+    /// Every tenant of the run's commits, in the order committed, the file names of their
+    /// PDFs committed later applied.
     std::vector<history::TenantHandled> tenants() const;
     std::vector<history::SkippedBuilding> skipped() const;
     std::vector<history::RecordImages> images() const;

@@ -75,6 +75,16 @@ std::optional<std::string> MemoryTerminal::read_line(bool in_place, const platfo
   return inner_.read_line(in_place, limits);
 }
 
+platform::ListKey MemoryTerminal::read_list_key() {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= platform::screen_rows; ++row) rows.push_back(row_trimmed(row));
+  key_screens_.push_back(std::move(rows));
+  if (keys_.empty()) return platform::ListKey::end_of_input;
+  const platform::ListKey key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
 std::string MemoryTerminal::row_trimmed(int row) const {
   std::string text = row_text(row);
   text.erase(text.find_last_not_of(' ') + 1);

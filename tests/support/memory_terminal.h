@@ -43,6 +43,13 @@ class MemoryTerminal final : public platform::Terminal {
   /// platform::EscapeTyped; elsewhere the key is ignored, as on the real terminal, and the
   /// read takes the next answer.
   void push_escape();
+  /// Queues keys for the next list screens, in order; a list screen with no key queued gets
+  /// end of input.
+  void push_keys(std::initializer_list<platform::ListKey> keys) { keys_.insert(keys_.end(), keys); }
+  platform::ListKey read_list_key() override;
+  /// The 25 rows of the screen at every key read by a list screen, in order.
+  const std::vector<std::vector<std::string>>& key_screens() const { return key_screens_; }
+
   /// Drops the answers no read has taken: the next read gives end of input.
   void drop_answers();
 
@@ -107,6 +114,8 @@ class MemoryTerminal final : public platform::Terminal {
   std::vector<std::string> error_lines_;
   std::vector<std::string> diagnostics_;
   std::vector<platform::LineLimits> limits_;
+  std::deque<platform::ListKey> keys_;
+  std::vector<std::vector<std::string>> key_screens_;
   int beeps_ = 0;
   bool interactive_ = false;
 };

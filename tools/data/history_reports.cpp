@@ -163,7 +163,7 @@ std::string outcome_shown(const history::RunRecord& run) {
 
 std::string mode_shown(const history::RunRecord& run) {
   if (run.undo) return "UNDO OF RUN " + std::to_string(run.undoes.value_or(0));
-  return std::to_string(run.start.mode) + " " + run.start.mode_name;
+  return std::to_string(run.start.mode) + (run.start.check ? " CHECK " : " ") + run.start.mode_name;
 }
 
 /// "2027-01" for an expiry code.
@@ -267,6 +267,7 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
     row.emplace_back("data_prefix", Field::of(run.start.session.data_prefix));
     row.emplace_back("printer", Field::of(run.start.session.printer));
     row.emplace_back("updates", Field::of(static_cast<long long>(run.start.updates ? 1 : 0)));
+    row.emplace_back("check", Field::of(static_cast<long long>(run.start.check ? 1 : 0)));
     row.emplace_back("first_building", Field::of(static_cast<long long>(run.start.first_building)));
     row.emplace_back("thru_building", Field::of(static_cast<long long>(run.start.thru_building)));
     row.emplace_back("start_account", Field::of(static_cast<long long>(run.start.start_account)));
@@ -278,11 +279,27 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
                      run.end ? Field::of(static_cast<long long>(run.end->counts.records_rewritten)) : Field{});
     rows.push_back(std::move(row));
   }
-  static const std::vector<std::string> header = {
-      "run",           "kind",        "undoes",          "mode",           "mode_name",
-      "started",       "ended",       "outcome",         "user",           "host",
-      "data_prefix",   "printer",     "updates",         "first_building", "thru_building",
-      "start_account", "expire_date", "tenants_printed", "pages",          "records_rewritten"};
+  static const std::vector<std::string> header = {"run",
+                                                  "kind",
+                                                  "undoes",
+                                                  "mode",
+                                                  "mode_name",
+                                                  "started",
+                                                  "ended",
+                                                  "outcome",
+                                                  "user",
+                                                  "host",
+                                                  "data_prefix",
+                                                  "printer",
+                                                  "updates",
+                                                  "check",
+                                                  "first_building",
+                                                  "thru_building",
+                                                  "start_account",
+                                                  "expire_date",
+                                                  "tenants_printed",
+                                                  "pages",
+                                                  "records_rewritten"};
   return structured(rows, header, format);
 }
 
@@ -334,6 +351,7 @@ std::string history_report(const std::vector<history::TenantRecord>& tenants, Re
     row.emplace_back("wider", Field::of(wider_names(tenant.offered)));
     row.emplace_back("outcome", Field::of(std::string(history::outcome_name(tenant.outcome))));
     row.emplace_back("passed_by", Field::of(std::string(history::passed_by_name(tenant.passed_by))));
+    row.emplace_back("pdf_file", Field::of(tenant.pdf_file));
     return row;
   };
   for (const history::TenantRecord& record : tenants) rows.push_back(row_of(record));

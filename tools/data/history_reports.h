@@ -23,8 +23,9 @@ std::optional<ReportFormat> report_format(std::string_view name);
 /// One line per run, as given (newest first). CSV and JSON fields: run, kind ("letters" or
 /// "undo"), undoes, mode, mode_name, started, ended, outcome ("completed", "ended",
 /// "end_of_input", "interrupted" for a run without an end), user, host, data_prefix,
-/// printer, updates, first_building, thru_building, start_account, expire_date,
-/// tenants_printed, pages, records_rewritten.
+/// printer, updates, check (1 for a check run, which printed nothing and wrote no record;
+/// the table shows CHECK after its mode's number), first_building, thru_building,
+/// start_account, expire_date, tenants_printed, pages, records_rewritten.
 std::string runs_report(const std::vector<history::RunRecord>& runs, ReportFormat format);
 
 /// One line per tenant handled. CSV and JSON fields: run, mode, started, building, account,
@@ -32,8 +33,8 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
 /// month, "2027-01"), apt_lease_exp, park_lease_exp, current_rent, current_garage_rent,
 /// current_security, park_rent1, park_rent2, current_recurring, one field for every offered
 /// amount (history::column_name), recurring_name, wider (the offered amounts printed wider
-/// than their picture), outcome, passed_by. Amounts with two decimals; empty (null) where
-/// none.
+/// than their picture), outcome, passed_by, pdf_file (the tenant's own PDF written with
+/// --pdf-dir, empty when none). Amounts with two decimals; empty (null) where none.
 std::string history_report(const std::vector<history::TenantRecord>& tenants, ReportFormat format);
 
 /// One line per lease due. CSV and JSON fields: expires (the lease's last day, "2027-01-31"),
