@@ -46,6 +46,11 @@ std::string get(ConstBytes record, TextField field) {
   return std::string(first, field.width);
 }
 
+std::string_view view(ConstBytes record, TextField field) {
+  check(record.size(), field.offset, field.width);
+  return {reinterpret_cast<const char*>(record.data() + field.offset), field.width};
+}
+
 void set(Bytes record, Int16Field field, std::int16_t value) { put(record, field.offset, encode_int16(value)); }
 
 void set(Bytes record, SingleField field, float value) {

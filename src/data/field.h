@@ -81,6 +81,8 @@ float get(ConstBytes record, SingleField field);
 double get(ConstBytes record, DoubleField field);
 /// The field's bytes at full width, trailing blanks included.
 std::string get(ConstBytes record, TextField field);
+/// The same bytes in place, for as long as the record is there.
+std::string_view view(ConstBytes record, TextField field);
 
 void set(Bytes record, Int16Field field, std::int16_t value);
 /// Throws OperationError(ErrorCode::overflow) when MBF cannot hold the value; the record is

@@ -69,6 +69,35 @@ long long printable_count(std::string_view text) {
   return count;
 }
 
+// Sixteen bytes at a time with SSE2: a byte below 32 is not its own maximum with 32, and 127
+// is compared for; the bytes past the last sixteen are checked in the last sixteen again. A
+// shorter text is looked at byte by byte.
+bool free_of_controls(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i space = _mm_set1_epi8(32);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const auto clean = [&](const char* at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(bytes, space), bytes);
+      return _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, del), printable)) == 0xFFFF;
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+      if (!clean(p + i)) return false;
+    }
+    return i == n || clean(p + n - 16);
+  }
+#endif
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(p[i]);
+    if (b < 32 || b == 0x7F) return false;
+  }
+  return true;
+}
+
 // The sink gets whole chunks, split only where the width forces a line end. A width of 0 or
 // less means no wrapping. Text that fits the rest of the line (nearly all of it) is counted
 // and sent as it is; only text that reaches past the width is walked character by character.

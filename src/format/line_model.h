@@ -18,6 +18,10 @@ class LineSink {
 /// line model counts.
 long long printable_count(std::string_view text);
 
+/// Whether no byte of text is one that a printer takes as a control: every byte is 32 or
+/// above and none is 127. Such a text's printable count is its length.
+bool free_of_controls(std::string_view text);
+
 /// A line of fixed width with a column counter. The counter counts the printable characters
 /// (codes 32 and above) sent since the last line end, those inside control sequences
 /// included; ESC, CR, LF, FF and every other code below 32 are not counted. So a position

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -20,7 +22,7 @@ struct Picture {
   bool commas = false;
 };
 
-Picture parse(std::string_view pic) {
+constexpr Picture parse(std::string_view pic) {
   Picture p;
   for (char c : pic) {
     if (c == '.') {
@@ -33,6 +35,19 @@ Picture parse(std::string_view pic) {
     }
   }
   return p;
+}
+
+// The pictures of the letters, parsed when the program is compiled: one of them is known by
+// where its characters are (a picture made at run time never lies there) and parsed again
+// only when it is another.
+Picture picture_of(std::string_view pic) {
+  static constexpr std::string_view known[] = {pic_4_2c, pic_5_2c, pic_3_2, pic_1_2, pic_3, pic_2};
+  static constexpr Picture parsed[] = {parse(pic_4_2c), parse(pic_5_2c), parse(pic_3_2),
+                                       parse(pic_1_2),  parse(pic_3),    parse(pic_2)};
+  for (std::size_t i = 0; i < std::size(known); ++i) {
+    if (pic.data() == known[i].data() && pic.size() == known[i].size()) return parsed[i];
+  }
+  return parse(pic);
 }
 
 // The value of magnitude * 10^decimals rounded half away from zero, worked out exactly in
@@ -141,17 +156,54 @@ std::string laid_out(Picture p, std::size_t width, bool negative, std::string_vi
   return out;
 }
 
+// The text of a value that fits its picture, from its rounded value times 10^decimals: the
+// same text as laid_out() makes, written from the right into a buffer in one pass. Nothing
+// when the value needs more positions left of the point than the picture has.
+std::optional<std::string> fitted(Picture p, std::size_t width, bool negative, std::uint64_t scaled) {
+  char buffer[48];
+  char* const end = buffer + sizeof buffer;
+  char* at = end;
+  for (int i = 0; i < p.decimals; ++i, scaled /= 10) *--at = static_cast<char>('0' + scaled % 10);
+  if (p.point) *--at = '.';
+  const auto left_room = static_cast<std::size_t>(p.left);
+  std::size_t left_size = negative ? 1 : 0;
+  if (scaled == 0) {
+    // The 0 before the point, when there is room for it beside a minus sign.
+    if (p.left > 0 && (left_size < left_room || !negative)) {
+      *--at = '0';
+      ++left_size;
+    }
+  } else {
+    for (int digits = 0; scaled != 0; ++digits, scaled /= 10) {
+      if (p.commas && digits > 0 && digits % 3 == 0) {
+        *--at = ',';
+        ++left_size;
+      }
+      *--at = static_cast<char>('0' + scaled % 10);
+      ++left_size;
+    }
+  }
+  if (left_size > left_room) return std::nullopt;
+  if (negative) *--at = '-';
+  const auto text_size = static_cast<std::size_t>(end - at);
+  const std::size_t pad = text_size < width ? width - text_size : 0;
+  std::string out(pad + text_size, ' ');
+  std::memcpy(out.data() + pad, at, text_size);
+  return out;
+}
+
 // Beyond the header: a negative value below 1 whose minus sign takes the only digit position
 // left of the point drops the 0 ("-.50" with "#.##"), as the old BASIC did. NaN and
 // infinities, which no letter prints, come out as "%" followed by "nan", "inf" or "-inf".
 std::string formatted(double value, std::string_view pic, Overflow style) {
-  const Picture p = parse(pic);
+  const Picture p = picture_of(pic);
   const std::size_t width = pic.size();
   if (!std::isfinite(value)) {
     return std::string("%") + (std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
   }
 
   if (const auto scaled = scaled_rounded(std::fabs(value), p.decimals)) {
+    if (auto text = fitted(p, width, std::signbit(value) && *scaled != 0, *scaled)) return std::move(*text);
     static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
     const std::uint64_t unit = powers[p.decimals];
     const std::uint64_t whole = *scaled / unit;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace renewals::format {
@@ -37,6 +39,29 @@ std::size_t scan_number(std::string_view text) {
   return i;
 }
 
+// A number of at most 15 digits with no exponent (every amount of a record or a letter) is
+// its digits as an integer, exact in a double, divided by a power of ten that is exact too:
+// one correctly rounded division, so the same double as from_chars gives. Nothing otherwise.
+std::optional<double> plain_decimal(std::string_view number) {
+  static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = -1;  // digits after the point, -1 before it
+  for (const char c : number) {
+    if (c == '.') {
+      if (decimals >= 0) return std::nullopt;
+      decimals = 0;
+      continue;
+    }
+    if (!is_digit(c) || ++count > 15) return std::nullopt;
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    if (decimals >= 0) ++decimals;
+  }
+  const double whole = static_cast<double>(digits);
+  return decimals > 0 ? whole / powers[decimals] : whole;
+}
+
 // Converts a part accepted by scan_number. Locale-independent (std::from_chars).
 double convert(std::string_view number) {
   bool negative = false;
@@ -44,6 +69,7 @@ double convert(std::string_view number) {
     negative = number[0] == '-';
     number.remove_prefix(1);
   }
+  if (const auto value = plain_decimal(number)) return negative ? -*value : *value;
   std::string s(number);
   for (char& c : s) {
     if (c == 'D' || c == 'd') c = 'e';

@@ -17,7 +17,7 @@ run::Mode market_rent_mode(Mode4State& state) {
   };
   mode.tenant_step = [&state](run::RunContext& context) {
     market_rent_tenant_step(context.answers, context.printer, context.run, context.building, context.tenant,
-                            context.second(), state, &context.offer);
+                            context.second(), state, context.offer_kept());
   };
   return mode;
 }
@@ -33,7 +33,7 @@ run::Mode garage_only_mode(Mode5State& state, std::string phone) {
   };
   mode.tenant_step = [&state, phone = std::move(phone)](run::RunContext& context) {
     garage_lease_copies(context.printer, context.run, context.building, context.tenant, context.second(), state, phone,
-                        &context.offer);
+                        context.offer_kept());
   };
   return mode;
 }
@@ -48,7 +48,7 @@ run::Mode state_form_mode(Mode6State& state, newyork::RenewalOptions& options) {
   };
   mode.tenant_step = [&state, &options](run::RunContext& context) {
     state_form_tenant_step(context.printer, context.run, context.building, context.tenant, context.second(), state,
-                           options, &context.offer);
+                           options, context.offer_kept());
   };
   return mode;
 }
@@ -57,7 +57,7 @@ std::function<void(run::RunContext&)> new_york_laser_page(newyork::Mode1State& s
                                                           const newyork::RenewalOptions& options) {
   return [&state, &options](run::RunContext& context) {
     laser_new_york_letter(context.printer, context.run, context.building, context.tenant, context.second(), options,
-                          state.dates, state.laser, &context.offer);
+                          state.dates, state.laser, context.offer_kept());
   };
 }
 

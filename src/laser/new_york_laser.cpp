@@ -19,7 +19,7 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
                            printer::LaserState& laser, run::Offer* offer) {
   namespace tenant = data::tenant;
   const data::TenantFileRecord& record = selected.record;
-  const std::string apt_no = data::get(record, tenant::apt_no);
+  const std::string_view apt_no = data::view(record, tenant::apt_no);
   const auto at = [&out](int column, std::string_view text) {
     out.tab(column);
     out.text(text);
@@ -32,12 +32,12 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   out.end_line();
   out.end_line();
   out.end_line();
-  at(8, data::get(record, tenant::tenant_name));
+  at(8, data::view(record, tenant::tenant_name));
   at(49, building.landlord_line1);
   out.text(" AAF");
   out.end_line();
   const newyork::AddressLines address = newyork::address_routine(building, selected, second);
-  newyork::print_beside(out, 8, newyork::tenant_lines(address, selected, second), 49,
+  newyork::print_beside(out, 8, newyork::TenantLines(address, selected, second), 49,
                         {building.owner_name, building.landlord_line2, building.landlord_line3});
   out.end_line();
 
@@ -50,7 +50,7 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
 
   // The renewal terms.
   out.tab(10);
-  if (data::get(record, tenant::status_code) != "G")
+  if (data::view(record, tenant::status_code) != "G")
     out.text(format::picture_in_full(selected.cur_apt_rent, format::pic_4_2c));
   const newyork::TermColumns columns = newyork::term_columns(run.printer, run.column_shift);
   newyork::TermResult term = newyork::renewal_term(out, run, options, selected, second, columns, 1, offer);
@@ -67,7 +67,9 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   // The building and account, with the building's address for a tenant written to elsewhere.
   at(10, format::plain_int(run.bldg) + "-" + format::plain_int(selected.acct));
   if (address.mailing_used == 1) {
-    at(25, building.bldg_addr1 + " APT:" + apt_no);
+    at(25, building.bldg_addr1);
+    out.text(" APT:");
+    out.text(apt_no);
     out.end_line();
     at(25, building.bldg_addr2);
     out.end_line();

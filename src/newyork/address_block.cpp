@@ -12,24 +12,30 @@ constexpr int mailing_code = 9;
 
 }  // namespace
 
-std::vector<std::string> tenant_lines(const AddressLines& address, const run::SelectedTenant& tenant,
-                                      const run::SecondFile& second) {
-  std::vector<std::string> lines;
+TenantLines::TenantLines(const AddressLines& address, const run::SelectedTenant& tenant,
+                         const run::SecondFile& second) {
   if (tenant.has_name2()) {
-    lines.push_back(data::get(second.record(tenant.acct), data::second::name2));
+    second_ = second.record(tenant.acct);
+    lines_[count_++] = {data::view(second_, data::second::name2)};
   }
-  lines.push_back(address.addr_code_num == mailing_code ? address.addr_line1
-                                                        : address.addr_line1 + " APT:" + address.apt_no);
-  lines.push_back(address.addr_line2);
-  return lines;
+  if (address.addr_code_num == mailing_code) {
+    lines_[count_++] = {address.addr_line1};
+  } else {
+    lines_[count_++] = {address.addr_line1, " APT:", address.apt_no};
+  }
+  lines_[count_++] = {address.addr_line2};
 }
 
-void print_beside(printer::Printer& out, int left_column, const std::vector<std::string>& left, int right_column,
+void TenantLines::print(printer::Printer& out, std::size_t i) const {
+  for (const std::string_view piece : lines_[i]) out.text(piece);
+}
+
+void print_beside(printer::Printer& out, int left_column, const TenantLines& left, int right_column,
                   const std::array<std::string_view, 3>& right) {
   for (std::size_t i = 0; i < right.size(); ++i) {
     if (i < left.size()) {
       out.tab(left_column);
-      out.text(left[i]);
+      left.print(out, i);
     }
     if (!right[i].empty()) {
       out.tab(right_column);

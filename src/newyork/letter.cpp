@@ -34,20 +34,22 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   out.text(run.letter_date);
   out.end_line();
   out.tab(4);
-  out.text(data::get(record, data::tenant::tenant_name));
+  out.text(data::view(record, data::tenant::tenant_name));
   out.end_line();
   const AddressLines address = address_routine(building, tenant, second);
   const bool mailing = address.addr_code_num == 9;
 
   // Lines 3 to 5: the name and address block beside the landlord's lines.
-  print_beside(out, 4, tenant_lines(address, tenant, second), 49,
+  print_beside(out, 4, TenantLines(address, tenant, second), 49,
                {building.landlord_line1, "", building.landlord_line2});
   skip_lines(out, 1);
 
   // Lines 7 and 8: the building's address and apartment of a tenant written to elsewhere.
   if (mailing) {
     out.tab(10);
-    out.text(building.bldg_addr1 + " APT:" + address.apt_no);
+    out.text(building.bldg_addr1);
+    out.text(" APT:");
+    out.text(address.apt_no);
   }
   out.tab(49);
   out.text(building.landlord_line3);
@@ -70,7 +72,7 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
 
   // Lines 19 and 20: the current rent and the terms.
   out.tab(10);
-  if (data::get(record, data::tenant::status_code) != "G") out.text(money(tenant.cur_apt_rent));
+  if (data::view(record, data::tenant::status_code) != "G") out.text(money(tenant.cur_apt_rent));
   const TermColumns columns = term_columns(run.printer, run.column_shift);
   TermResult term = renewal_term(out, run, options, tenant, second, columns, 1, offer);
   const double total_1yr = term.term_total;
@@ -144,7 +146,9 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
 
   // Line 68: the landlord as agent for the owner; then to the end of the form.
   out.tab(20);
-  out.text(building.landlord_line1 + " AAF/" + building.owner_name);
+  out.text(building.landlord_line1);
+  out.text(" AAF/");
+  out.text(building.owner_name);
   out.end_line();
   skip_lines(out, 16);
   out.send(ask::Location::print_new_york);

@@ -81,7 +81,7 @@ run::Mode new_york_mode(Mode1State& state, RenewalOptions& options, std::functio
       return;
     }
     new_york_letter(context.printer, context.run, context.building, context.tenant, context.second(), options,
-                    state.dates, &context.offer);
+                    state.dates, context.offer_kept());
   };
   return mode;
 }

@@ -44,7 +44,7 @@ TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, co
                         const run::SelectedTenant& tenant, const run::SecondFile& second, TermColumns columns, int term,
                         run::Offer* offer) {
   assert(term >= 1 && term <= 2 && "term out of range");
-  const bool garage_tenant = data::get(tenant.record, data::tenant::status_code) == "G";
+  const bool garage_tenant = data::view(tenant.record, data::tenant::status_code) == "G";
   const float term_pct = term == 1 ? run.pct_1yr : run.pct_2yr;
 
   TermResult result;  // SM-CURRENT starts at 0 in every call
@@ -72,7 +72,8 @@ TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, co
     out.text(format::picture_in_full(term_increase, format::pic_3_2));
     if (!options.include_garage) {
       // The SM rule: the parking amount grows by SM-STEP a year.
-      const std::string rent_note = data::get(second.record(tenant.acct), data::second::rent_note);
+      const data::TenantFileRecord second_record = second.record(tenant.acct);
+      const std::string_view rent_note = data::view(second_record, data::second::rent_note);
       if (rent_note.starts_with("SM")) {
         result.sm_current = static_cast<double>(data::get(tenant.record, data::tenant::park_base_rent));
         term_park = term * sm_step(rent_note) + result.sm_current;

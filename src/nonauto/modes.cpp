@@ -35,7 +35,7 @@ void mode3_tenant_step(run::RunContext& context, Mode3State& state, const newyor
   }
   if (state.parameters.recur_setup) context.offer.current_recurring = state.amounts.cur_recur;
   print_non_automatic_letter(context.printer, context.run, context.building, context.tenant, context.second(),
-                             state.printout, options, state.parameters, state.amounts, &context.offer);
+                             state.printout, options, state.parameters, state.amounts, context.offer_kept());
   std::optional<data::TenantFileRecord> updated;
   if (state.parameters.update_flag) {
     const RenewalCodes codes{context.run.renew_start_code, context.run.renew_exp_code};
@@ -67,7 +67,7 @@ run::Mode automatic_mode(Mode2State& state, newyork::RenewalOptions& options) {
   };
   mode.tenant_step = [&state, &options](run::RunContext& context) {
     print_automatic_letter(context.printer, context.run, context.building, context.tenant, context.second(),
-                           state.printout, options, &context.offer);
+                           state.printout, options, context.offer_kept());
     end_regular_letter(context.printer);
   };
   mode.letter_editor = editor_of(automatic_style);

@@ -118,11 +118,26 @@ class PosixRecordFile final : public RecordFile {
     if (record_length_ > block_size) return read_direct(offset, buffer, recno);
     const auto off = static_cast<std::uint64_t>(offset);
     if (!cached(off)) fill(off, recno);
-    const std::size_t from = static_cast<std::size_t>(off - cache_start_);
-    const std::size_t have = from < cache_valid_ ? std::min(cache_valid_ - from, buffer.size()) : 0;
-    std::memcpy(buffer.data(), cache_.get() + from, have);
-    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(have), buffer.end(), std::uint8_t{0});
-    return have;
+    return copy_cached(off, buffer);
+  }
+
+  std::span<const std::uint8_t> read_in_place(int recno, std::span<std::uint8_t> buffer,
+                                              std::size_t& present) override {
+    check_open();
+    check_size(buffer.size());
+    const off_t offset = record_offset(recno);
+    if (record_length_ > block_size) {
+      present = read_direct(offset, buffer, recno);
+      return buffer;
+    }
+    const auto off = static_cast<std::uint64_t>(offset);
+    if (!cached(off)) fill(off, recno);
+    if (cached(off)) {
+      present = record_length_;
+      return {cache_.get() + (off - cache_start_), record_length_};
+    }
+    present = copy_cached(off, buffer);
+    return buffer;
   }
 
   void write(int recno, std::span<const std::uint8_t> record) override {
@@ -209,6 +224,16 @@ class PosixRecordFile final : public RecordFile {
     }
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), std::uint8_t{0});
     return done;
+  }
+
+  // Copies what the block read holds of the record at offset into buffer, the rest zero;
+  // returns the bytes held.
+  std::size_t copy_cached(std::uint64_t offset, std::span<std::uint8_t> buffer) const {
+    const std::size_t from = static_cast<std::size_t>(offset - cache_start_);
+    const std::size_t have = from < cache_valid_ ? std::min(cache_valid_ - from, buffer.size()) : 0;
+    std::memcpy(buffer.data(), cache_.get() + from, have);
+    std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(have), buffer.end(), std::uint8_t{0});
+    return have;
   }
 
   // Whether the record at offset lies wholly inside the bytes of the cached block. A record

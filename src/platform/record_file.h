@@ -57,6 +57,15 @@ class RecordFile {
   /// record that the end of the file cuts, 0 for one wholly beyond it. Throws OperationError.
   virtual std::size_t read(int recno, std::span<std::uint8_t> buffer) = 0;
 
+  /// The same, but the record is handed back in place where the file holds it whole (in its
+  /// read-ahead block: the bytes stay valid until the next call on the file), and read into
+  /// buffer only otherwise; present is what read() returns. A file without such a block reads
+  /// every record into buffer.
+  virtual std::span<const std::uint8_t> read_in_place(int recno, std::span<std::uint8_t> buffer, std::size_t& present) {
+    present = read(recno, buffer);
+    return buffer;
+  }
+
   /// Writes the whole record at its offset (one positioned write; a short write is retried
   /// for the rest and a failure is reported). Only for files opened read_write.
   /// Throws OperationError (disk full: ErrorCode::disk_full).

@@ -19,30 +19,12 @@ void Printer::Buffer::grow(std::size_t n) {
   capacity_ = capacity;
 }
 
-namespace {
-
-// Whether text holds a byte from 1 to 31.
-bool has_low_control(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b >= 1 && b <= 31;
-  });
-}
-
-}  // namespace
-
 // A byte of the text that a printer would take as a control (1 to 31, 127) prints as a blank:
-// a record field or a letter text never drives the printer. The printable count says at once
-// whether a text holds a byte below 32 (rare; zero bytes among them are kept), and 127 is
-// looked for alone: an ordinary text is read once more only by that search.
-void Printer::text(std::string_view text) {
-  if (text.empty()) return;
+// a record field or a letter text never drives the printer. An ordinary text, free of such
+// bytes, is read once (text() in the header); one that holds any (rare; zero bytes among
+// them are kept) is counted and made anew here.
+void Printer::text_with_controls(std::string_view text) {
   const long long printable = format::printable_count(text);
-  const bool low = printable < static_cast<long long>(text.size()) && has_low_control(text);
-  if (!low && std::memchr(text.data(), 0x7F, text.size()) == nullptr) {
-    print_counted(text, printable);
-    return;
-  }
   std::string blanked(text);
   long long blanks = 0;  // bytes below 32 made blanks: printable now
   for (char& c : blanked) {
@@ -51,16 +33,6 @@ void Printer::text(std::string_view text) {
     if ((b >= 1 && b <= 31) || b == 0x7F) c = ' ';
   }
   print_counted(blanked, printable + blanks);
-}
-
-// Text that fits the line goes straight into the page; the line model counts its columns.
-void Printer::print_counted(std::string_view text, long long printable) {
-  if (!line_.fits(printable)) {
-    line_.text(text);
-    return;
-  }
-  pending_.append(text.data(), text.size());
-  line_.advance(printable);
 }
 
 void Printer::escape(std::string_view body) {

@@ -33,7 +33,13 @@ class Printer {
   /// Text through the line model: the bytes a printer takes as controls (1 to 31 and 127) as
   /// blanks, every other byte unchanged. Record fields and letter texts go through here, so
   /// that no byte of the data starts a printer's command, ends a line or a page.
-  void text(std::string_view text);
+  void text(std::string_view text) {
+    if (!format::free_of_controls(text)) {
+      text_with_controls(text);
+      return;
+    }
+    print_counted(text, static_cast<long long>(text.size()));
+  }
   /// ESC followed by body (a PCL sequence), unchanged; body's printable characters count as
   /// columns. The program's own control sequences go only through here, tab(), end_line()
   /// and form_feed().
@@ -115,8 +121,18 @@ class Printer {
 
  private:
   /// Text and control sequences, unchanged, through the line model; printable is
-  /// format::printable_count(text).
-  void print_counted(std::string_view text, long long printable);
+  /// format::printable_count(text). Text that fits the line goes straight into the page; the
+  /// line model counts its columns.
+  void print_counted(std::string_view text, long long printable) {
+    if (!line_.fits(printable)) {
+      line_.text(text);
+      return;
+    }
+    pending_.append(text.data(), text.size());
+    line_.advance(printable);
+  }
+  /// text() of a text that holds bytes a printer takes as controls: printed as blanks.
+  void text_with_controls(std::string_view text);
 
   /// Collects the line model's output: the page being printed. Appending is inline and
   /// grows the buffer only when it is full, so a page costs a few copies, not a call per piece.

@@ -31,6 +31,10 @@ struct RunContext {
   RunHistory& history;       // the run's record in the office's history
   Offer& offer;              // what the tenant step's letter offered, filled by the step
 
+  /// The offer a letter fills: none when the run records no rows (no history kept and no
+  /// check run's review), which alone take it.
+  Offer* offer_kept() const { return history.records() ? &offer : nullptr; }
+
   /// The second per-building file of the building being scanned.
   SecondFile second() const { return SecondFile(recovery, open); }
 };

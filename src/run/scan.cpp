@@ -18,7 +18,7 @@ namespace tenant = data::tenant;
 namespace header = data::header;
 
 /// The one character of a 1-character text field, read in place.
-char code_of(const data::TenantFileRecord& record, data::TextField field) {
+char code_of(data::ConstBytes record, data::TextField field) {
   static_assert(data::tenant::status_code.width == 1 && data::tenant::action_code.width == 1);
   return static_cast<char>(record[field.offset]);
 }
@@ -124,7 +124,7 @@ class ProgressLine {
 };
 
 /// The lease rule of the mode, the letters not looked at.
-bool lease_selects(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
+bool lease_selects(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
   const char status = code_of(record, tenant::status_code);
   const bool park_expires = get(record, tenant::park_lease_exp) == run.exp_code;
   if (mode.selection.leases == Leases::garage_tenant_garage) return status == 'G' && park_expires;
@@ -201,14 +201,14 @@ printer::TenantLabel label_of(const RunContext& context, const data::TenantFileR
 }
 
 /// Whether the tenant would be selected but for its action letter.
-bool passed_by_action_letter(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
+bool passed_by_action_letter(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
   return mode.asks_letters && mode.selection.leases != Leases::garage_tenant_garage &&
          contains(run.status_letters, code_of(record, tenant::status_code)) &&
          contains(run.pass_letters, code_of(record, tenant::action_code)) && lease_selects(run, mode, record);
 }
 
 /// Why the selection rule does not take a tenant record: its lease first, then its letters.
-NotPrinted not_selected_because(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
+NotPrinted not_selected_because(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
   if (!lease_selects(run, mode, record)) return NotPrinted::lease;
   if (!contains(run.status_letters, code_of(record, tenant::status_code))) return NotPrinted::status_letter;
   return NotPrinted::action_letter;
@@ -216,7 +216,7 @@ NotPrinted not_selected_because(const RunParameters& run, const Mode& mode, cons
 
 }  // namespace
 
-bool selected(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record) {
+bool selected(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
   if (mode.selection.leases != Leases::garage_tenant_garage && mode.asks_letters) {
     if (!contains(run.status_letters, code_of(record, tenant::status_code))) return false;
     if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
@@ -299,17 +299,21 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
   if (open) progress.update(run.bldg, run.thru_bldg, 0, true);
   while (open) {
     bool accounts_left = acct <= data::last_account;
+    // The record as read: in place in the file's block, copied to the selected tenant only
+    // when the scan takes it.
+    data::ConstBytes record = chosen.record;
     if (accounts_left) {
       context.recovery.run(ask::Location::read_tenant_record, [&] {
-        const std::size_t present = context.open.tenant_file->read(acct, chosen.record);
+        std::size_t present = 0;
+        record = context.open.tenant_file->read_in_place(acct, chosen.record, present);
         // A tenant record that the end of the file cuts (another program may be writing it
         // right now) is never taken with zeros for its missing fields: "R" reads it again.
-        if (present != 0 && present < chosen.record.size() && get(chosen.record, tenant::acct_no) == acct) {
+        if (present != 0 && present < record.size() && get(record, tenant::acct_no) == acct) {
           throw OperationError(ErrorCode::device_io,
                                "tenant record " + std::to_string(acct) + " is cut by the end of the file");
         }
       });
-      accounts_left = get(chosen.record, tenant::acct_no) == acct;
+      accounts_left = get(record, tenant::acct_no) == acct;
     }
     if (!accounts_left) {
       open = open_building(context, open_mode, run.bldg + 1, tally.buildings_skipped);
@@ -323,10 +327,14 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
       ++acct;
       continue;
     }
-    if (listed && !selected(run, mode, chosen.record)) {
-      tally.listed_seen[{run.bldg, chosen.acct}] = not_selected_because(run, mode, chosen.record);
+    if (listed && !selected(run, mode, record)) {
+      tally.listed_seen[{run.bldg, chosen.acct}] = not_selected_because(run, mode, record);
     }
-    if (selected(run, mode, chosen.record)) {
+    const auto take = [&] {
+      if (record.data() != chosen.record.data()) std::copy(record.begin(), record.end(), chosen.record.begin());
+    };
+    if (selected(run, mode, record)) {
+      take();
       if (mode.selection.leases == Leases::garage_tenant_garage) {
         dispatch();
       } else {
@@ -339,7 +347,8 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
           tally.listed_seen[{run.bldg, chosen.acct}] = NotPrinted::garage_without_rent;
         }
       }
-    } else if (context.history.records() && passed_by_action_letter(run, mode, chosen.record)) {
+    } else if (context.history.records() && passed_by_action_letter(run, mode, record)) {
+      take();
       context.offer = Offer{};
       context.history.add(
           tenant_seen(context, mode, chosen.record, history::Outcome::passed, history::PassedBy::action_letter));

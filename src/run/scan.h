@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "data/field.h"
 #include "data/layouts.h"
 #include "run/context.h"
 #include "run/modes.h"
@@ -49,6 +50,6 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally);
 /// Whether the scan selects the tenant record by the mode's rule: with the letters asked,
 /// STATUS-CODE must be among STATUS-LETTERS and ACTION-CODE not among PASS-LETTERS; then the
 /// apartment or garage expiry codes decide as Leases says.
-bool selected(const RunParameters& run, const Mode& mode, const data::TenantFileRecord& record);
+bool selected(const RunParameters& run, const Mode& mode, data::ConstBytes record);
 
 }  // namespace renewals::run

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,26 @@ TEST_P(ReadTest, ReadsTheBytesAndZerosBeyondTheEnd) {
     EXPECT_EQ(slurp(p), content);  // reading changes nothing
   }
 }
+// A record read in place is the same bytes with the same count: in the file's block when the
+// file holds it whole, else in the buffer, zeros beyond the end of the file.
+TEST_P(ReadTest, InPlaceReadsTheSameBytes) {
+  const auto [size, len, recno] = GetParam();
+  const Bytes content = numbered(size);
+  const auto p = make("F", content);
+  auto f = files_->open(p, len, OpenMode::shared_read);
+  Bytes buf(len, 0xEE);
+  std::size_t present = 99;
+  const std::span<const std::uint8_t> record = f->read_in_place(recno, buf, present);
+  const std::size_t start = static_cast<std::size_t>(recno - 1) * len;
+  EXPECT_EQ(present, start >= size ? 0 : std::min(len, size - start));
+  ASSERT_EQ(record.size(), len);
+  EXPECT_EQ(record.data() != buf.data(), present == len && len <= 64 * 1024) << "in place";
+  for (std::size_t i = 0; i < len; ++i) {
+    const std::uint8_t want = start + i < size ? content[start + i] : 0;
+    ASSERT_EQ(record[i], want) << "byte " << i;
+  }
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, ReadTest,
@@ -274,6 +296,24 @@ TEST_F(RecordFileTest, ReadsEveryRecordInAnyOrder) {
   }
 }
 
+TEST_F(RecordFileTest, InPlaceRecordsShowWhatTheProgramWrote) {
+  const auto p = make("A-APT.2", numbered(256 * 10));
+  auto f = files_->open(p, 256, OpenMode::read_write);
+  Bytes buf(256);
+  std::size_t present = 0;
+  f->read_in_place(3, buf, present);  // the block is read
+  const Bytes written(256, 0x41);
+  f->write(4, written);
+  const std::span<const std::uint8_t> record = f->read_in_place(4, buf, present);
+  EXPECT_EQ(present, 256U);
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), written.begin()));
+  // A record written beyond the end grows the file: read back from it, not from the block.
+  f->write(12, written);
+  const std::span<const std::uint8_t> grown = f->read_in_place(12, buf, present);
+  EXPECT_EQ(present, 256U);
+  EXPECT_TRUE(std::equal(grown.begin(), grown.end(), written.begin()));
+}
+
 TEST_F(RecordFileTest, BadRecordNumberAndBufferSize) {
   const auto p = make("F", numbered(512));
   auto f = files_->open(p, 256, OpenMode::read_write);
@@ -282,6 +322,9 @@ TEST_F(RecordFileTest, BadRecordNumberAndBufferSize) {
   EXPECT_THROW(f->write(0, buf), OperationError);
   Bytes small(255);
   EXPECT_THROW(f->read(1, small), std::invalid_argument);
+  std::size_t present = 0;
+  EXPECT_THROW(f->read_in_place(0, buf, present), OperationError);
+  EXPECT_THROW(f->read_in_place(1, small, present), std::invalid_argument);
 }
 
 // ---- writing ----------------------------------------------------------------------------

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 
 namespace renewals::format {
@@ -42,6 +46,35 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TextToNumber, HugeMantissaOverflows) {
   EXPECT_EQ(text_to_number(std::string(400, '9')), HUGE_VAL);
   EXPECT_EQ(text_to_number("0." + std::string(400, '0') + "1"), 0.0);
+}
+
+// Plain decimals of every length up to 20 digits, the point anywhere or nowhere, leading
+// zeros and signs: the nearest double, as the standard library's correctly rounded
+// conversion gives it, bit for bit.
+TEST(TextToNumber, PlainDecimalsAreTheNearestDouble) {
+  std::mt19937_64 random(20270630);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> length(1, 20);
+  for (int i = 0; i < 20000; ++i) {
+    std::string digits;
+    for (int n = length(random); n > 0; --n) digits += static_cast<char>('0' + digit(random));
+    const std::size_t point = std::uniform_int_distribution<std::size_t>(0, digits.size() + 1)(random);
+    std::string text = digits;
+    if (point <= digits.size()) text.insert(point, ".");
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    const char sign = "+- "[i % 3];
+    if (sign != ' ') {
+      text.insert(0, 1, sign);
+      if (sign == '-') expected = -expected;
+    }
+    const double value = text_to_number(text);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+        << '"' << text << "\" gives " << std::hexfloat << value << " for " << expected;
+  }
+  EXPECT_TRUE(std::signbit(text_to_number("-0.00")));
+  EXPECT_EQ(text_to_number("123456789012345.6"), 123456789012345.6);
+  EXPECT_EQ(text_to_number("0.1234567890123456789"), 0.1234567890123456789);
 }
 
 TEST(NumberAnswerValue, Accepted) {
