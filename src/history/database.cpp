@@ -369,8 +369,8 @@ struct Database::Statements {
   Statement insert_run;
   Statement insert_answer;
   Statement insert_tenant;
-  Statement set_pdf_file;
   Statement insert_tenants;  ///< rows_together tenants
+  Statement set_pdf_file;
   Statement insert_skipped;
   Statement insert_image;
   Statement insert_images;  ///< rows_together images
