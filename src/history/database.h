@@ -158,8 +158,7 @@ class Database final : public History {
   /// Checks the schema, or gives a new database its schema; sets empty_.
   void prepare_schema(Access access);
   /// Runs body in one transaction (BEGIN IMMEDIATE ... COMMIT), rolled back when it throws.
-  template <class Body>
-  void transaction(const char* what, Body&& body);
+  void transaction(const char* what, const std::function<void()>& body);
   [[noreturn]] void fail(int rc, std::string_view what) const;
   /// The columns of a runs row as run records are read from them.
   std::string run_select() const;
