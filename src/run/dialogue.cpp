@@ -37,6 +37,35 @@ void show_menu(ask::Screen& screen, const ModeTable& table) {
   screen.end_line();
 }
 
+/// The line a real screen shows on row 24 while the expiry date is asked again: the form the
+/// answer must have. A scripted run shows nothing, as before.
+constexpr std::string_view date_form = "TYPE THE DATE AS MM/DD/YY, FOR EXAMPLE 01/31/27";
+
+/// Shows date_form on row 24, the prompt that follows kept above it: at the foot of the screen
+/// the questions move up a row first.
+void show_date_form(ask::Screen& screen) {
+  if (!screen.terminal().interactive()) return;
+  constexpr int form_row = platform::screen_rows - 1;
+  if (screen.cursor().row >= form_row) {
+    screen.end_line();
+    screen.move_to({form_row - 1, 1});
+  }
+  const platform::Position saved = screen.cursor();
+  screen.move_to({form_row, 1});
+  screen.colours(ask::prompt_colours);
+  screen.show(date_form);
+  screen.move_to(saved);
+}
+
+/// Blanks row 24 again once the date has been answered.
+void clear_date_form(ask::Screen& screen) {
+  if (!screen.terminal().interactive()) return;
+  const platform::Position saved = screen.cursor();
+  screen.move_to({platform::screen_rows - 1, 1});
+  screen.show(std::string(date_form.size(), ' '));
+  screen.move_to(saved);
+}
+
 /// Steps 1 to 7 of the run dialogue, common to every mode: the building range, the restart
 /// account, the status and action letters where the mode asks them, and the expiry date with
 /// its codes. Sets those run parameters.
@@ -80,11 +109,13 @@ void common_dialogue(ask::Answers& answers, RunParameters& run, bool asks_letter
     }
   }
 
-  for (;;) {
+  for (bool refused = false;; refused = true) {
     screen.end_line();
+    if (refused) show_date_form(screen);
     // The year is the answer's last two characters: a blank typed after the date, which the
     // screen does not show, is not part of it.
     run.expire_date = format::trim_end(answers.line("LEASES EXPIRE (MM/DD/YY):"));
+    if (refused) clear_date_form(screen);
     if (const auto codes = expiry_codes(run.expire_date)) {
       run.exp_code = codes->exp_code;
       run.renew_exp_code = codes->renew_exp_code;

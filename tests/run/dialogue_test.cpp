@@ -263,6 +263,48 @@ TEST_F(DialogueFixture, TrailingBlanksOfTheExpiryAnswerAreNotPartOfIt) {
   }
 }
 
+// A refused expiry date is asked again; a real screen says on row 24 which form the answer
+// must have until the date is answered, also once the questions have reached the foot of the
+// screen. A scripted run shows nothing of it.
+TEST_F(DialogueFixture, ARefusedDateNamesItsFormOnRowTwentyFourOfARealScreen) {
+  const std::string form = "TYPE THE DATE AS MM/DD/YY, FOR EXAMPLE 01/31/27";
+  struct Case {
+    bool interactive;
+    int refusals;
+  };
+  for (const Case c : {Case{true, 1}, Case{true, 14}, Case{false, 3}}) {
+    SCOPED_TRACE(std::to_string(c.refusals) + (c.interactive ? " on a real screen" : " scripted"));
+    harness->terminal.set_interactive(c.interactive);
+    std::vector<std::string> row_24;
+    std::vector<platform::Position> cursors;
+    harness->terminal.before_read([&](const testing::LineRead& read) {
+      row_24.push_back(harness->terminal.row_trimmed(24));
+      cursors.push_back(read.cursor);
+    });
+    harness->terminal.push_answers({"1", "A", "N", "A", ""});
+    const char* refused[] = {"1/31/27", "2027-01-31", "01-31-27", "JAN 27"};
+    for (int at = 0; at < c.refusals; ++at) harness->terminal.push_answer(refused[at % 4]);
+    harness->terminal.push_answers({"01/31/27", "E"});
+    runs.clear();
+    const std::size_t shown_before = harness->terminal.transcript().size();
+    ASSERT_EQ(harness->menu(table), MenuExit::exit);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].expire_date, "01/31/27");
+    // The reads: mode, building, restart, status, action, the dates, the mode again.
+    ASSERT_EQ(row_24.size(), static_cast<std::size_t>(5 + c.refusals + 1 + 1));
+    for (std::size_t at = 0; at < row_24.size(); ++at) {
+      const bool asked_again = at > 5 && at <= static_cast<std::size_t>(5 + c.refusals);
+      SCOPED_TRACE("read " + std::to_string(at));
+      EXPECT_EQ(row_24[at] == form, asked_again && c.interactive);
+      if (asked_again && c.interactive) {
+        EXPECT_LT(cursors[at].row, 24);
+      }
+    }
+    EXPECT_EQ(harness->terminal.transcript().find("TYPE THE DATE", shown_before) != std::string::npos, c.interactive);
+    harness->terminal.before_read(nullptr);
+  }
+}
+
 TEST_F(DialogueFixture, RestartNoAfterAnEarlierRestartBeginsAtTen) {
   answer({"1", "A", "Y", "500", "A", "", "01/31/90", "1", "A", "N", "A", "", "01/31/90", "E"});
   ASSERT_EQ(runs.size(), 2u);
