@@ -9,6 +9,9 @@ PREFIX ?= /usr/local
 # The office telephone number of the demo office, printed on mode 5's garage form.
 DEMO_PHONE ?= (212) 555-0100
 
+# The builds say what they build, not which directory each of CMake's own makes enters.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all deps deps-run build build-run test test-asan run demo demo-reset clean install
 
 all: build
@@ -26,17 +29,18 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRENEWALS_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Only what `make run` runs: the program and the data tool.
+# Only what `make run` and the README's first hour run: the program, the data tool and the
+# print preview tool.
 build-run: deps-run $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target renewals renewals-data
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target renewals renewals-data renewals-preview
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && $(CURDIR)/scripts/ctest-short --output-on-failure -j $(JOBS)
 
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DRENEWALS_SANITIZE=ON -DRENEWALS_WERROR=ON -DRENEWALS_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_DIR) && $(CURDIR)/scripts/ctest-short --output-on-failure -j $(JOBS)
 
 # The demo office lives in demo/; it is written once and kept between runs. A run changes it
 # (a mode-3 update rewrites tenants, the letter editor its letter texts): `make demo-reset`
@@ -46,7 +50,7 @@ demo: build-run
 
 demo-reset: build-run
 	$(BUILD_DIR)/renewals-data demo --force demo/
-	rm -f demo/RENEWALS.DB demo/RENEWALS.DB-wal demo/RENEWALS.DB-shm demo/RENEWALS.DB-journal
+	rm -f demo/RENEWALS.DB demo/RENEWALS.DB-wal demo/RENEWALS.DB-shm demo/RENEWALS.DB-journal demo/LPT1.PRN demo/LPT1.pdf
 
 # The demo office's telephone number lets mode 5 print; with no menu program "E" ends the
 # program.
