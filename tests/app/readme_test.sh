@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The README against the program: the first-run tables, answered as written over a fresh demo
-# office with the options `make run` passes, show each question in order and print; the
-# questions that "The modes and their questions" names for each mode appear, in the README's
-# order, on the screen of runs of that mode; the commands the README gives (make run,
-# make demo-reset) are the Makefile's; the example settings file is read without a word.
+# The README and the operator's guide against the program: `make run` passes a telephone
+# number and no menu program; the questions that the guide's "The modes and their questions"
+# names for each mode appear, in the guide's order, on the screen of runs of that mode; the
+# commands the README gives (make run, make demo-reset) are the Makefile's targets; the example
+# settings file is read without a word. (The README's first hour itself is run by
+# first_hour_test.py.)
 # Without python3 the test cannot run: it is reported as skipped (exit status 77).
 # Usage: readme_test.sh SOURCE-DIR RENEWALS RENEWALS-DATA
 set -euo pipefail
@@ -18,6 +19,7 @@ import tempfile
 
 source, renewals, data_tool = sys.argv[1:4]
 readme = open(os.path.join(source, "README.md"), encoding="utf-8").read()
+guide = open(os.path.join(source, "docs", "guide.md"), encoding="utf-8").read()
 makefile = open(os.path.join(source, "Makefile"), encoding="utf-8").read()
 failures = []
 
@@ -27,11 +29,11 @@ def fail(what):
     print("FAIL: " + what)
 
 
-def section(title):
-    """The text of a README section, from its heading to the next heading of its level."""
-    at = readme.index("\n## " + title + "\n")
-    end = readme.find("\n## ", at + 1)
-    return readme[at:end if end >= 0 else len(readme)]
+def section(title, text=readme):
+    """The text of a section, from its heading to the next heading of its level."""
+    at = text.index("\n## " + title + "\n")
+    end = text.find("\n## ", at + 1)
+    return text[at:end if end >= 0 else len(text)]
 
 
 def prompts(text):
@@ -68,46 +70,15 @@ def run(answers, args=None):
     return done.stdout, done.returncode, done.stderr
 
 
-# ---- the first run: the tables of "A first run on the demo office" ------------------------
-first = section("A first run on the demo office")
-for table in re.findall(r"\| The screen asks \| Type \|\n\|---\|---\|\n((?:\|.*\|\n)+)", first):
-    rows = []
-    for line in table.strip().split("\n"):
-        question, answer = [cell.strip() for cell in line.strip("|").split("|")]
-        typed = re.match(r"`([^`]*)`", answer)
-        rows.append((question.strip("`"), typed.group(1) if typed else ""))
-    mode = rows[0][1]
-    fresh_office()
-    if os.path.exists(printer):
-        os.remove(printer)
-    screen, status, err = run([answer for _, answer in rows])
-    if status != 0:
-        fail("the first run of mode %s ended with status %d: %s" % (mode, status, err))
-    at = 0
-    for question, answer in rows:
-        found = screen.find(question + answer + "\n", at)
-        if found < 0:
-            fail("mode %s: the screen does not ask %r (answered %r) where the README says" % (mode, question, answer))
-            continue
-        at = found
-    if "MODE #(1-6" not in screen[at:]:
-        fail("mode %s: the mode menu does not come back after the run" % mode)
-    if not os.path.exists(printer) or os.path.getsize(printer) == 0:
-        fail("mode %s: the first run printed nothing" % mode)
-if len(re.findall(r"\| The screen asks \| Type \|", first)) < 2:
-    fail("the first-run section has no table for mode 5")
 for command in ["make run", "make demo-reset"]:
     if command not in readme:
         fail("the README does not give " + command)
 for target in ["run:", "demo-reset:"]:
     if not re.search("^" + target, makefile, re.M):
         fail("the Makefile has no target " + target)
-reset = re.search(r"^demo-reset:.*\n\t(.*)$", makefile, re.M).group(1)
-if "renewals-data demo --force demo/" not in reset or "renewals-data demo --force demo/" not in first:
-    fail("make demo-reset is not the command the README names: %s" % reset)
 
 # ---- the questions of every mode ------------------------------------------------------------
-modes_text = section("The modes and their questions")
+modes_text = section("The modes and their questions", guide)
 common_table = modes_text[:modes_text.index("Then each mode asks")]
 common = []  # (question, asked in mode 5)
 for line in common_table.split("\n"):
@@ -118,7 +89,7 @@ own = {}
 for number, text in re.findall(r"^- \*\*(\d) = .*?\*\*(.*?)(?=^- \*\*|\Z)", modes_text, re.M | re.S):
     own[number] = prompts(text)
 if sorted(own) != ["1", "2", "3", "4", "5", "6"]:
-    fail("the README describes the modes %s" % sorted(own))
+    fail("the guide describes the modes %s" % sorted(own))
 
 # Runs of each mode that between them reach every question the README names.
 runs = {
@@ -164,11 +135,11 @@ for mode, answers_of_runs in runs.items():
             at = found + len(question)
     for question in own.get(mode, []):
         if question not in seen:
-            fail("mode %s: the README names %r, which no run of the mode shows" % (mode, question))
+            fail("mode %s: the guide names %r, which no run of the mode shows" % (mode, question))
     common_seen |= seen
 for question, _ in common:
     if question not in common_seen:
-        fail("the README names %r among the questions of every run, which no run shows" % question)
+        fail("the guide names %r among the questions of every run, which no run shows" % question)
 
 # ---- the example settings file --------------------------------------------------------------
 example = os.path.join(work, "renewals.conf")

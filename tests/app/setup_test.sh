@@ -18,7 +18,7 @@ commands=$(make -s -C "$source_dir" -n run BUILD_DIR="$work/build")
 grep -qx 'scripts/install-deps run' <<<"$commands" || fail "make run does not install the run packages first: $commands"
 build=$(grep -E '^cmake --build ' <<<"$commands" || true)
 [ "$(wc -l <<<"$build")" = 1 ] || fail "make run builds more than once: $build"
-[[ "$build" == *"--target renewals renewals-data" ]] || fail "make run builds more than it runs: $build"
+[[ "$build" == *"--target renewals renewals-data renewals-preview" ]] || fail "make run builds more than it and the first hour run: $build"
 start=$(grep -E '/renewals ' <<<"$commands" | tail -n 1)
 [[ "$start" == *"--phone '(212) 555-0100'"* ]] || fail "make run passes no telephone number: $start"
 [[ "$start" == *"--menu-program ''"* ]] || fail "make run starts a menu program: $start"
