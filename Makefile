@@ -12,7 +12,7 @@ DEMO_PHONE ?= (212) 555-0100
 # The builds say what they build, not which directory each of CMake's own makes enters.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps deps-run build build-run test test-asan run demo demo-reset clean install
+.PHONY: all deps deps-run build build-run test test-asan run demo demo-reset clean install format-check
 
 all: build
 
@@ -56,6 +56,10 @@ demo-reset: build-run
 # program.
 run: demo
 	$(BUILD_DIR)/renewals --printer demo/LPT1.PRN --preview demo/LPT1.pdf --phone '$(DEMO_PHONE)' --menu-program '' demo/
+
+# Every C++ file of the repository as .clang-format lays it out (CI checks it).
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -1,9 +1,25 @@
 #include "app/modes.h"
 
+#include "laser/modes.h"
+#include "newyork/mode1.h"
+#include "newyork/options.h"
+#include "nonauto/modes.h"
+
 namespace renewals::app {
 
-run::ModeTable build_mode_table(ModeStates& s, const Settings& settings) {
-  return {
+struct Modes::States {
+  newyork::RenewalOptions options;
+  newyork::Mode1State mode1;
+  nonauto::Mode2State mode2;
+  nonauto::Mode3State mode3;
+  laser::Mode4State mode4;
+  laser::Mode5State mode5;
+  laser::Mode6State mode6;
+};
+
+Modes::Modes(const Settings& settings) : states_(std::make_unique<States>()) {
+  States& s = *states_;
+  table_ = {
       newyork::new_york_mode(s.mode1, s.options, laser::new_york_laser_page(s.mode1, s.options)),
       nonauto::automatic_mode(s.mode2, s.options),
       nonauto::non_automatic_mode(s.mode3, s.options),
@@ -12,5 +28,7 @@ run::ModeTable build_mode_table(ModeStates& s, const Settings& settings) {
       laser::state_form_mode(s.mode6, s.options),
   };
 }
+
+Modes::~Modes() = default;
 
 }  // namespace renewals::app

@@ -63,8 +63,8 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   run::Offer no_offer;
   run::RunContext context{screen, answers,  recovery, out,      files,  settings.data_prefix,
                           run,    building, tenant,   no_files, no_run, no_offer};
-  ModeStates states;
-  run::ModeTable table = build_mode_table(states, settings);
+  Modes modes(settings);
+  run::ModeTable& table = modes.table();
   // A check session saves no letter text: the editors are not offered.
   if (settings.check) {
     for (run::Mode& mode : table) mode.letter_editor = nullptr;

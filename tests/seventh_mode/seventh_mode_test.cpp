@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/modes.h"
-#include "notice_mode.h"
 #include "run/dialogue.h"
+#include "seventh/notice_mode.h"
 #include "support/run_harness.h"
 #include "support/session_rig.h"
 
@@ -18,7 +18,7 @@ namespace {
 struct SeventhModeTest : ::testing::Test {
   testing::MemoryFileSystem files;
   std::unique_ptr<testing::RunHarness> harness;
-  app::ModeStates states;
+  std::unique_ptr<app::Modes> program_modes;
   NoticeState notice;
   run::ModeTable table;
 
@@ -26,7 +26,8 @@ struct SeventhModeTest : ::testing::Test {
     testing::load_demo_office(files);
     harness = std::make_unique<testing::RunHarness>(testing::memory_office_prefix, files);
     harness->start();
-    table = app::build_mode_table(states, testing::demo_settings());
+    program_modes = std::make_unique<app::Modes>(testing::demo_settings());
+    table = program_modes->table();
     table.push_back(notice_mode(notice));
   }
 

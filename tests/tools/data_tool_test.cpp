@@ -412,8 +412,8 @@ struct MonthTally {
 };
 
 void check_full_building(int n, const Bytes& a, const Bytes& b, MonthTally& tally) {
-  app::ModeStates states;
-  const run::ModeTable modes = app::build_mode_table(states, app::Settings{});
+  app::Modes program_modes(app::Settings{});
+  const run::ModeTable& modes = program_modes.table();
   SCOPED_TRACE("building " + std::to_string(n));
   ASSERT_EQ(a.size(), 998u * 256);
   ASSERT_EQ(b.size(), 998u * 256);

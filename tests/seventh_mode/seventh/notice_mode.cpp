@@ -1,4 +1,4 @@
-#include "notice_mode.h"
+#include "seventh/notice_mode.h"
 
 #include "data/field.h"
 #include "data/layouts.h"
