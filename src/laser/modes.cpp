@@ -53,12 +53,9 @@ run::Mode state_form_mode(Mode6State& state, newyork::RenewalOptions& options) {
   return mode;
 }
 
-std::function<void(run::RunContext&)> new_york_laser_page(newyork::Mode1State& state,
-                                                          const newyork::RenewalOptions& options) {
-  return [&state, &options](run::RunContext& context) {
-    laser_new_york_letter(context.printer, context.run, context.building, context.tenant, context.second(), options,
-                          state.dates, state.laser, context.offer_kept());
-  };
+void new_york_laser_page(run::RunContext& context, newyork::Mode1State& state, const newyork::RenewalOptions& options) {
+  laser_new_york_letter(context.printer, context.run, context.building, context.tenant, context.second(), options,
+                        state.dates, state.laser, context.offer_kept());
 }
 
 }  // namespace renewals::laser

@@ -1,7 +1,6 @@
 // The laser modes' rows of the mode table (4, 5 and 6), and the laser page of mode 1.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "laser/garage_only.h"
@@ -32,10 +31,8 @@ run::Mode garage_only_mode(Mode5State& state, std::string phone);
 /// and the sheets, over state and options, which must outlive the table.
 run::Mode state_form_mode(Mode6State& state, newyork::RenewalOptions& options);
 
-/// The tenant step of a mode-1 run on the laser printer: the laser New York letter from the
-/// run's renewal dates, TOP-MARGIN and the positions of state. state and options must outlive
-/// the table.
-std::function<void(run::RunContext&)> new_york_laser_page(newyork::Mode1State& state,
-                                                          const newyork::RenewalOptions& options);
+/// Mode 1's page on the laser printer, for the selected tenant: the laser New York letter from
+/// the run's renewal dates, TOP-MARGIN and the positions of state.
+void new_york_laser_page(run::RunContext& context, newyork::Mode1State& state, const newyork::RenewalOptions& options);
 
 }  // namespace renewals::laser

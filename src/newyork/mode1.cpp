@@ -60,7 +60,12 @@ void new_york_renewal_options(ask::Answers& answers, RenewalOptions& options) {
   attachments(answers, options);
 }
 
-run::Mode new_york_mode(Mode1State& state, RenewalOptions& options, std::function<void(run::RunContext&)> laser_page) {
+void new_york_regular_page(run::RunContext& context, const Mode1State& state, const RenewalOptions& options) {
+  new_york_letter(context.printer, context.run, context.building, context.tenant, context.second(), options,
+                  state.dates, context.offer_kept());
+}
+
+run::Mode new_york_mode(Mode1State& state, RenewalOptions& options) {
   run::Mode mode;
   mode.menu_line = "  1=NEW YORK";
   mode.selection = {run::Leases::apartment_or_garage_tenant, false};
@@ -75,14 +80,7 @@ run::Mode new_york_mode(Mode1State& state, RenewalOptions& options, std::functio
     state.dates = renewal_dates(context.run.expire_date);
     return true;
   };
-  mode.tenant_step = [&state, &options, laser_page = std::move(laser_page)](run::RunContext& context) {
-    if (context.run.printer == run::PrinterChoice::laser) {
-      laser_page(context);
-      return;
-    }
-    new_york_letter(context.printer, context.run, context.building, context.tenant, context.second(), options,
-                    state.dates, context.offer_kept());
-  };
+  mode.tenant_step = [&state, &options](run::RunContext& context) { new_york_regular_page(context, state, options); };
   return mode;
 }
 

@@ -2,7 +2,6 @@
 // alignment pattern of the regular printer.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
 #include "ask/answers.h"
@@ -39,12 +38,16 @@ bool mode1_printer(ask::Answers& answers, printer::Printer& out, run::RunParamet
 /// counts.
 void new_york_renewal_options(ask::Answers& answers, RenewalOptions& options);
 
+/// The 84-line New York letter of the selected tenant on the regular printer, with the run's
+/// renewal dates of state.
+void new_york_regular_page(run::RunContext& context, const Mode1State& state, const RenewalOptions& options);
+
 /// Mode 1's row: "  1=NEW YORK", the status and action letters, the apartment lease or a
 /// garage tenant's garage lease. Its questions: the percentages, the minimum-rent override,
 /// whether garage rent is included and the attachments, the confirmation, the printer, then
-/// the renewal dates from EXPIRE-DATE. Its tenant step: the 84-line New York letter on the
-/// regular printer, laser_page on the laser printer. state and options must outlive the
-/// table.
-run::Mode new_york_mode(Mode1State& state, RenewalOptions& options, std::function<void(run::RunContext&)> laser_page);
+/// the renewal dates from EXPIRE-DATE. Its tenant step: the regular page (the program's mode
+/// table gives it the laser page of the laser printer beside it). state and options must
+/// outlive the table.
+run::Mode new_york_mode(Mode1State& state, RenewalOptions& options);
 
 }  // namespace renewals::newyork

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/modes.h"
 #include "format/text.h"
 #include "laser/lease_form.h"
 #include "laser/modes.h"
@@ -29,22 +31,18 @@ const std::string laser_reset = esc("E");
 struct LaserRunTest : ::testing::Test {
   renewals::testing::DemoOffice office;
   renewals::testing::RunHarness harness{office.prefix()};
-  Mode4State mode4;
-  Mode5State mode5;
-  Mode6State mode6;
-  newyork::RenewalOptions options;
-  newyork::Mode1State mode1;
+  std::unique_ptr<app::Modes> modes;
   run::ModeTable table;
 
   void SetUp() override {
     harness.start();
-    // The program's rows of modes 1, 4, 5 and 6; these tests run no regular letter.
-    table = {newyork::new_york_mode(mode1, options, new_york_laser_page(mode1, options)),
-             run::Mode{},
-             run::Mode{},
-             market_rent_mode(mode4),
-             garage_only_mode(mode5, "(212) 555-0100"),
-             state_form_mode(mode6, options)};
+    // The program's rows of modes 1, 4, 5 and 6, as its mode table composes them; these
+    // tests run no regular letter.
+    app::Settings settings;
+    settings.phone = "(212) 555-0100";
+    modes = std::make_unique<app::Modes>(settings);
+    const run::ModeTable& program = modes->table();
+    table = {program[0], run::Mode{}, run::Mode{}, program[3], program[4], program[5]};
   }
 
   run::MenuExit run(std::initializer_list<std::string_view> answers) {
@@ -186,6 +184,7 @@ TEST_F(LaserRunTest, GarageOnlyEndsAtEAndWithoutTheOfficeTelephone) {
   EXPECT_EQ(printed(), laser_reset);
 
   harness.device.clear();
+  Mode5State mode5;
   run::ModeTable no_phone = table;
   no_phone[4] = garage_only_mode(mode5, "");
   harness.terminal.push_answers({"5", "1", "1", "N", "01/31/27", "E"});

@@ -62,8 +62,17 @@ struct Mode1Fixture : ::testing::Test {
     harness = memory_files ? std::make_unique<testing::RunHarness>(prefix, files)
                            : std::make_unique<testing::RunHarness>(prefix);
     harness->start();
-    table = {new_york_mode(state, options,
-                           [this](run::RunContext& context) { laser_pages.push_back(context.tenant.acct); })};
+    // The row with a laser page that only notes the tenant, composed as the program's mode
+    // table composes the laser folder's page.
+    run::Mode mode = new_york_mode(state, options);
+    mode.tenant_step = [this, regular = mode.tenant_step](run::RunContext& context) {
+      if (context.run.printer == run::PrinterChoice::laser) {
+        laser_pages.push_back(context.tenant.acct);
+        return;
+      }
+      regular(context);
+    };
+    table = {mode};
   }
 
   /// The office in memory: a plain tenant (10), a tenant with a second name (11), a lease of
