@@ -11,7 +11,7 @@
 
 #include "data/codec.h"
 #include "fuzz_input.h"
-#include "office_json.h"
+#include "office_files.h"
 #include "platform/error.h"
 #include "support/memory_files.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
-#include "office_json.h"
+#include "office_files.h"
 #include "platform/error.h"
 
 using namespace renewals;

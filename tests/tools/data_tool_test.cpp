@@ -22,7 +22,7 @@
 #include "data/field.h"
 #include "data/layouts.h"
 #include "demo_office.h"
-#include "office_json.h"
+#include "office_files.h"
 #include "platform/record_file.h"
 #include "run/scan.h"
 #include "support/shared_folder.h"

@@ -21,7 +21,7 @@
 #include "history/session.h"
 #include "history/undo.h"
 #include "history_reports.h"
-#include "office_json.h"
+#include "office_files.h"
 #include "platform/error.h"
 #include "platform/file_open.h"
 #include "platform/paths.h"
