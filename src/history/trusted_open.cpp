@@ -8,10 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <mutex>
-#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/error.h"
 
 namespace renewals::history::detail {
 
@@ -71,7 +72,10 @@ void install_trusted_open() {
     if (unix_vfs == nullptr || unix_vfs->iVersion < 3 || unix_vfs->xSetSystemCall == nullptr) return false;
     return unix_vfs->xSetSystemCall(unix_vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&sqlite_open)) == SQLITE_OK;
   }();
-  if (!installed) throw std::runtime_error("the history's files cannot be checked: SQLite's open cannot be replaced");
+  if (!installed) {
+    throw OperationError(ErrorCode::device_io,
+                         "the history's files cannot be checked: SQLite's open cannot be replaced");
+  }
 }
 
 TrustedFiles::TrustedFiles(std::string path, const Reference& reference) {

@@ -389,11 +389,14 @@ TEST_F(SharedOffice, ANamedPipeAtTheJournalNeverHoldsAnOpen) {
         other = outcome;
       }
     }
-    return std::to_string(works + refused) + " " + other;
+    return std::to_string(works + refused) + " " + other + "|" + std::to_string(refused);
   });
   ::kill(swapper, SIGKILL);
   ::waitpid(swapper, nullptr, 0);
-  EXPECT_EQ(outcomes, "150 ") << "every open came back, working or refusing the journal by name";
+  const auto bar = outcomes.find('|');
+  EXPECT_EQ(outcomes.substr(0, bar), "150 ") << "every open came back, working or refusing the journal by name";
+  ASSERT_NE(bar, std::string::npos) << outcomes;
+  EXPECT_GT(std::stoi(outcomes.substr(bar + 1)), 0) << "no open met the pipe";
 }
 
 TEST_F(SharedOffice, AnOfficeSharedThroughItsGroupHasOneHistoryForItsOperators) {
