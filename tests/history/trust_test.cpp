@@ -7,7 +7,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,12 +136,20 @@ std::string slurp(const fs::path& path) {
 
 /// Runs body in a child process as uid with the office's group, and gives what it returns
 /// (through a pipe). A body that has not returned after 20 seconds is killed: "hung".
-std::string as_user(uid_t uid, const std::function<std::string()>& body, gid_t gid = office_gid) {
+/// A passwd file with an account given, or "" for the machine's own: seen by the child alone
+/// (a mount namespace of its own).
+std::string as_user(uid_t uid, const std::function<std::string()>& body, gid_t gid = office_gid,
+                    const std::string& passwd = "") {
   int out[2];
   if (::pipe(out) != 0) return "no pipe";
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(out[0]);
+    if (!passwd.empty() &&
+        (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         ::mount(passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)) {
+      ::_exit(123);
+    }
     if (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0) {
       ::_exit(124);
     }
@@ -165,6 +175,7 @@ std::string as_user(uid_t uid, const std::function<std::string()>& body, gid_t g
   int status = 0;
   ::waitpid(child, &status, 0);
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return "hung";
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 123) return "no mount namespace";
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed " + std::to_string(status);
   return result;
 }
@@ -425,6 +436,35 @@ TEST_F(SharedOffice, AnOfficeSharedThroughItsGroupHasOneHistoryForItsOperators) 
   ASSERT_EQ(::stat(elsewhere.c_str(), &st), 0);
   EXPECT_EQ(st.st_gid, office_gid);
   EXPECT_EQ(st.st_mode & 07777, 0664u);
+}
+
+TEST_F(SharedOffice, AFileOfAMemberOfTheOfficesGroupIsTrustedWhereTheGroupWritesTheTable) {
+  // The second operator has an account whose group is the office's; the colleague has none.
+  const std::string passwd = scratch + "/passwd";
+  {
+    std::ofstream out(passwd);
+    out << slurp("/etc/passwd") << "second:x:" << second_operator_uid << ":" << office_gid
+        << "::/nonexistent:/usr/sbin/nologin\n";
+  }
+  make_table(0664);
+  const std::string made = as_user(
+      second_operator_uid, [&] { return record_run(path(), Journal::rollback, prefix()); }, office_gid, passwd);
+  if (made == "no mount namespace") GTEST_SKIP() << "no mount namespace for an account of the test's own";
+  ASSERT_EQ(made, "run 1");
+  struct stat st {};
+  ASSERT_EQ(::stat(path().c_str(), &st), 0);
+  ASSERT_EQ(st.st_uid, second_operator_uid);
+  EXPECT_EQ(as_user(
+                operator_uid, [&] { return record_run(path(), Journal::rollback, prefix()); }, office_gid, passwd),
+            "run 2")
+      << "the first operator uses the history a member of the office's group made";
+  EXPECT_TRUE(as_user(operator_uid, [&] { return report(path(), Journal::rollback, prefix()); })
+                  .starts_with("untrusted: RENEWALS.DB: owned by uid 1003"))
+      << "an id without an account is in no group";
+  make_table(0644);  // the group may not write the table: nor the history
+  EXPECT_TRUE(as_user(
+                  operator_uid, [&] { return report(path(), Journal::rollback, prefix()); }, office_gid, passwd)
+                  .starts_with("untrusted: RENEWALS.DB: owned by uid 1003"));
 }
 
 TEST_F(SharedOffice, AReaderOfTheFolderReadsTheHistoryAndChangesNothing) {
