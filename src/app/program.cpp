@@ -229,16 +229,16 @@ int program(int argc, char** argv, const Platform& platform) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
       try {
-        *opened = platform.history(path);
+        *opened = platform.history(path, settings.data_prefix);
       } catch (const history::Refused& refused) {
         say(std::string("the history ") + refused.what() + "; use --history FILE or --no-history");
         return 2;
       } catch (const OperationError&) {
       }
     }
-    open_history = [&platform, path, opened] {
+    open_history = [&platform, path, office = settings.data_prefix, opened] {
       if (*opened) return std::move(*opened);
-      return platform.history(path);
+      return platform.history(path, office);
     };
   }
 
@@ -290,9 +290,10 @@ int program(int argc, char** argv, const Platform& platform) {
 }  // namespace
 
 Platform system_platform() {
-  return {platform::posix_file_system, platform::open_printer, [](const std::string& path) {
-            return std::unique_ptr<history::History>(history::Database::open(path, history::Access::read_write));
-          }};
+  return {
+      platform::posix_file_system, platform::open_printer, [](const std::string& path, const std::string& office) {
+        return std::unique_ptr<history::History>(history::Database::open(path, history::Access::read_write, office));
+      }};
 }
 
 int run_program(int argc, char** argv, const Platform& platform) {

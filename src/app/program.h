@@ -19,10 +19,11 @@ struct Platform {
   std::function<std::unique_ptr<platform::FileSystem>()> files;
   /// The printer LPT1 for the printer setting: a path, or "|COMMAND".
   std::function<std::unique_ptr<platform::PrinterDevice>(const std::string& destination)> printer;
-  /// The renewal history kept in the file at path, opened when the first run reaches its scan
-  /// and created there when missing. Throws OperationError (history::NotWritable,
-  /// history::Refused).
-  std::function<std::unique_ptr<history::History>(const std::string& path)> history;
+  /// The renewal history kept in the file at path for the office behind the data prefix
+  /// office (whose A-APT.TAB says who may have written the history's files), opened when the
+  /// first run reaches its scan and created there when missing. Throws OperationError
+  /// (history::NotWritable, history::Untrusted, history::Refused).
+  std::function<std::unique_ptr<history::History>(const std::string& path, const std::string& office)> history;
 };
 
 /// The operating system's files and printer devices, and the history in an SQLite database.

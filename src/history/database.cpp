@@ -10,13 +10,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "history/file_checks.h"
 #include "history/statement.h"
 #include "history/statements.h"
+#include "history/trust.h"
+#include "history/trusted_open.h"
 
 namespace renewals::history {
 
@@ -40,6 +44,7 @@ Database::Database(Key, sqlite3* db, std::string path, Journal journal, int busy
 Database::~Database() {
   statements_.reset();
   sqlite3_close_v2(db_);
+  trusted_.reset();  // the files are checked until the last of them is closed
 }
 
 void Database::fail(int rc, std::string_view what) const {
@@ -51,26 +56,57 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access)
   return open(path, access, journal_for(path));
 }
 
-std::unique_ptr<Database> Database::open(const std::string& path, Access access, Journal journal, int busy_timeout) {
+std::unique_ptr<Database> Database::open(const std::string& path, Access access, const std::string& office) {
+  return open(path, access, journal_for(path), busy_timeout_ms, office);
+}
+
+namespace {
+
+/// The full path SQLite opens the database by: no link in it (a link of the operator's own at
+/// the history's name is followed here, once it is checked), nothing "." or "..".
+std::string full_path(const std::string& path, bool exists) {
+  const auto resolved = [](const std::string& name) -> std::optional<std::string> {
+    char* full = ::realpath(name.c_str(), nullptr);
+    if (full == nullptr) return std::nullopt;
+    std::string out(full);
+    std::free(full);
+    return out;
+  };
+  if (exists) {
+    if (auto full = resolved(path)) return *full;
+    return path;
+  }
+  const auto slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto full = resolved(folder);
+  if (!full) return path;
+  return *full == "/" ? "/" + name : *full + "/" + name;
+}
+
+}  // namespace
+
+std::unique_ptr<Database> Database::open(const std::string& path, Access access, Journal journal, int busy_timeout,
+                                         const std::optional<std::string>& office) {
   // SQLite counts its memory under a mutex of its own unless told not to, before its first use.
   static const bool configured = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
   static_cast<void>(configured);
+  install_trusted_open();
+  take_refusal();
   bool exists = false;
   if (auto reason = refusal_of_name(path, exists)) throw Refused(path + " " + *reason);
   if (!exists && access == Access::read_only) {
     throw OperationError(ErrorCode::file_not_found, "history " + path + ": no such file (no run has been recorded)");
   }
-  if (auto reason = refusal_of_side_files(path)) throw Refused(path + " " + *reason);
+  // From here on every file SQLite opens for this database is checked as it is opened.
+  const std::string full = full_path(path, exists);
+  auto trusted = std::make_unique<TrustedFiles>(full, reference_of(office ? *office : office_of(path)));
   if (!exists) {
-    // The new file is made here, never through a link that appears at its name, so that
-    // SQLite opens a file of the program's own; a folder the operator may not write says so.
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR);
+    // The new file is made here, so that a folder the operator may not write says so.
+    const int fd = open_trusted(full.c_str(), O_RDWR | O_CREAT, 0600);
     if (fd < 0) {
       const int err = errno;
-      if (err == EEXIST) return open(path, access, journal, busy_timeout);  // made meanwhile: checked again
+      if (auto refusal = take_refusal()) throw Untrusted(*refusal);
       const std::string what = "history " + path + ": create: " + std::strerror(err);
       if (refused_by_permission(err)) throw NotWritable(what);
       if (err == ENOENT || err == ENOTDIR) throw OperationError(ErrorCode::file_not_found, what);
@@ -79,19 +115,12 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
     ::close(fd);
   }
 
-  // A report opens the file for writing too where it may, so that SQLite can finish what a
-  // program killed in the middle of a transaction left (roll back its journal); it writes
-  // nothing of its own (query_only).
-  const int flags =
-      (access == Access::read_write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE) |
-      SQLITE_OPEN_NOMUTEX;
+  // A report opens the file for reading only: it changes nothing, not even what a program
+  // killed in the middle of a transaction left in its journal (the next run finishes that).
+  const int flags = (access == Access::read_write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-  if (rc != SQLITE_OK && access == Access::read_only) {
-    sqlite3_close_v2(db);
-    db = nullptr;
-    rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  }
+  const int rc = sqlite3_open_v2(full.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     const int err = db != nullptr ? sqlite3_system_errno(db) : 0;
     const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -99,6 +128,10 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
     throw_failure(rc, err, path, "history " + path + ": open: " + message);
   }
   auto database = std::make_unique<Database>(Key(), db, path, journal, busy_timeout);
+  database->trusted_ = std::move(trusted);
+  if (const char* opened = sqlite3_db_filename(db, "main"); opened == nullptr || full != opened) {
+    throw Refused(path + " cannot be checked where SQLite opens it (" + (opened != nullptr ? opened : "") + ")");
+  }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, busy_timeout);
   // The write-ahead log is moved into the database by the commits that fill it (on the run's

@@ -5,7 +5,8 @@
 // the operator's own or root's, and then only to a regular file; anything else that is not a
 // regular file is refused. A file that exists must be an SQLite database whose application id
 // is this program's and whose schema version is one it knows; a new or empty file is given
-// the schema. A file refused is never changed.
+// the schema. A file refused is never changed. Then every file of the history is checked by
+// the trust rule (trust.h) at the moment SQLite opens it.
 //
 // The journal: SQLite's write-ahead log (WAL) where the database's folder is on a local file
 // system, the rollback journal elsewhere (journal.h). Another program's transaction is waited
@@ -27,6 +28,10 @@
 struct sqlite3;
 
 namespace renewals::history {
+
+namespace detail {
+class TrustedFiles;
+}
 
 /// The version of the schema this program writes (PRAGMA user_version).
 inline constexpr int schema_version = 1;
@@ -97,10 +102,19 @@ class Database final : public History {
   /// Throws Refused for a file that is not this program's history (its message names the
   /// file and why), NotWritable, or OperationError. A transaction waits up to
   /// busy_timeout for another program's.
+  /// Every file of the history is checked by the trust rule (trust.h) as SQLite opens it,
+  /// against the A-APT.TAB of the office behind the data prefix office (none given: the
+  /// office beside the history, office_of); a file refused throws Untrusted, and is neither
+  /// read nor written. read_only opens the file for reading only: a journal that a program
+  /// killed in a transaction left is not played back (the report fails until a run or an
+  /// undo has done it).
   static std::unique_ptr<Database> open(const std::string& path, Access access, Journal journal,
-                                        int busy_timeout = busy_timeout_ms);
+                                        int busy_timeout = busy_timeout_ms,
+                                        const std::optional<std::string>& office = std::nullopt);
   /// The same, with the journal for the database's folder (journal_for).
   static std::unique_ptr<Database> open(const std::string& path, Access access);
+  /// The same, for the office behind the data prefix office.
+  static std::unique_ptr<Database> open(const std::string& path, Access access, const std::string& office);
   /// Only open makes one (its Key is private).
   struct Key {
    private:
@@ -170,6 +184,7 @@ class Database final : public History {
   bool empty_ = false;        ///< a read-only open of a file that holds no history yet
   bool check_column_ = true;  ///< the runs table says which runs were check runs
   std::unique_ptr<Statements> statements_;
+  std::unique_ptr<detail::TrustedFiles> trusted_;
 };
 
 /// Whether the program may use the file at path as its history: nothing when it may (or

@@ -65,19 +65,6 @@ std::optional<std::string> refusal_of_name(const std::string& path, bool& exists
   return std::nullopt;
 }
 
-std::optional<std::string> refusal_of_side_files(const std::string& path) {
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    struct stat st {};
-    const std::string side = path + suffix;
-    if (::lstat(side.c_str(), &st) != 0) continue;
-    if (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid() && st.st_uid != 0) {
-      return "has a journal " + side + " that is a symbolic link of another user";
-    }
-    if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) return "has a journal " + side + " that is not a regular file";
-  }
-  return std::nullopt;
-}
-
 }  // namespace renewals::history::detail
 
 namespace renewals::history {

@@ -11,7 +11,4 @@ namespace renewals::history::detail {
 /// when it may be opened (or does not exist), else why it is refused.
 std::optional<std::string> refusal_of_name(const std::string& path, bool& exists);
 
-/// The journal files beside the database must be the program's to write, as the database is.
-std::optional<std::string> refusal_of_side_files(const std::string& path);
-
 }  // namespace renewals::history::detail

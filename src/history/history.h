@@ -19,6 +19,15 @@ class NotWritable : public OperationError {
   explicit NotWritable(const std::string& what) : OperationError(ErrorCode::permission_denied, what) {}
 };
 
+/// A file of the history is not trusted (trust.h): another user could have written it. It is
+/// neither written nor played back; no history is kept, as where it cannot be written. The
+/// message names the file and why: "RENEWALS.DB-journal: owned by uid 1002, not by the
+/// office's owner".
+class Untrusted : public NotWritable {
+ public:
+  explicit Untrusted(const std::string& what) : NotWritable(what) {}
+};
+
 /// The file is no history this program may write: damaged, another program's, or written
 /// by a newer version of this program. It is never changed. Code device_io.
 class Refused : public OperationError {

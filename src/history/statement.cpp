@@ -2,11 +2,20 @@
 
 #include <cerrno>
 
+#include "history/trusted_open.h"
+
 namespace renewals::history::detail {
 
 bool refused_by_permission(int err) { return err == EACCES || err == EPERM || err == EROFS; }
 
 [[noreturn]] void throw_failure(int rc, int err, const std::string& path, const std::string& what) {
+  // A file refused at its open fails SQLite's call: the refusal is the failure.
+  if (auto refusal = take_refusal()) throw Untrusted(*refusal);
+  if (rc == SQLITE_READONLY_ROLLBACK) {
+    throw OperationError(ErrorCode::device_io, path +
+                                                   "-journal holds a change that a program did not finish: a "
+                                                   "report does not undo it (the next run or undo does)");
+  }
   switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: throw OperationError(ErrorCode::permission_denied, what + " (held by another program)");

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "history/session.h"
+#include "platform/printable.h"
 #include "platform/signals.h"
 
 namespace renewals::run {
@@ -44,12 +45,14 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   if (!session_.open) return;
   start.session = session_.session;
   bool not_writable = false;
+  std::string untrusted;  // which file of the history is not trusted, and why
   const auto unless_not_writable = [&](auto&& operation) {
     try {
       operation();
-    } catch (const history::NotWritable&) {
+    } catch (const history::NotWritable& error) {
       if (start.updates) throw;
       not_writable = true;
+      if (dynamic_cast<const history::Untrusted*>(&error) != nullptr) untrusted = error.what();
     }
   };
   recovery.run(ask::Location::open_history, [&] {
@@ -63,7 +66,14 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   }
   if (not_writable) {
     if (!session_.said_not_kept) {
-      screen.show(not_kept_line(session_.where));
+      if (!untrusted.empty()) {
+        std::string line = platform::escape_controls(untrusted);
+        if (line.size() > 79) line.resize(79);
+        screen.show(line);
+        screen.end_line();
+      }
+      screen.show(untrusted.empty() ? not_kept_line(session_.where)
+                                    : std::string("NO HISTORY IS KEPT: A FILE OF THE HISTORY IS NOT TRUSTED"));
       screen.end_line();
       session_.said_not_kept = true;
       told_not_kept_ = true;

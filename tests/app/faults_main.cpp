@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
     testing::arm(faults, *faulty);
     return faulty;
   };
-  wrapped.history = [&](const std::string& path) -> std::unique_ptr<history::History> {
+  wrapped.history = [&](const std::string& path, const std::string& office) -> std::unique_ptr<history::History> {
     if (!history) {
-      history = std::make_unique<testing::FaultHistory>([&real, path] { return real.history(path); });
+      history = std::make_unique<testing::FaultHistory>([&real, path, office] { return real.history(path, office); });
       testing::arm(faults, *history);
     }
     return history->open();

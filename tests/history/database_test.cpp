@@ -368,7 +368,8 @@ TEST_F(DatabaseTest, ALinkIsFollowedOnlyWhenItIsTheOperatorsOwnOrRoots) {
   fs::remove(journal);
   fs::create_symlink(target, journal);
   ASSERT_EQ(::lchown(journal.c_str(), 4321, 4321), 0);
-  EXPECT_THROW(Database::open(path, Access::read_write, Journal::rollback), Refused);
+  EXPECT_THROW(Database::open(path, Access::read_write, Journal::rollback), Untrusted)
+      << "a journal that is another user's link is not trusted";
 }
 
 TEST(Journal, WalOnlyOnTheFileSystemsOfThisMachine) {

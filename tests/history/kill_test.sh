@@ -73,7 +73,7 @@ for point in $at; do
   fi
   # The run killed: its number, if the history holds it, and its undo. A run killed before
   # its start was committed wrote no record.
-  run=$("$data_tool" runs --format csv "$work/office/" 2>"$work/runs.err" | awk -F, 'NR == 2 {print $1}')
+  run=$("$data_tool" runs --format csv "$work/office/" 2>"$work/runs.err" | awk -F, 'NR == 2 {print $1}' || true)
   if [ -n "$run" ]; then
     set +e
     "$data_tool" undo "$run" "$work/office/" >"$work/undo.out" 2>&1
@@ -85,6 +85,15 @@ for point in $at; do
       continue
     fi
     undone=$((undone + 1))
+  elif grep -q "did not finish" "$work/runs.err"; then
+    # Killed while a new history was being set up: a report plays back no journal, and no
+    # run is recorded yet; the next run finishes it.
+    "$renewals" --printer /dev/null "$work/office/" </dev/null >/dev/null 2>&1 || true
+    if ! "$data_tool" runs "$work/office/" >/dev/null 2>"$work/runs.err"; then
+      echo "FAIL: kill point $point: the history cannot be read after a run: $(cat "$work/runs.err")"
+      failures=$((failures + 1))
+      continue
+    fi
   elif [ -s "$work/runs.err" ]; then
     echo "FAIL: kill point $point: the history cannot be read: $(cat "$work/runs.err")"
     failures=$((failures + 1))

@@ -73,10 +73,11 @@ int fail(const std::string& what, int code = 1) {
 constexpr int undo_some_left = 3;
 constexpr int undo_none_restored = 4;
 
-/// The history for a report: nothing when there is none yet (no run recorded).
-std::unique_ptr<renewals::history::Database> history_for_report(const std::string& path) {
+/// The history of the office behind the data prefix office for a report, opened for reading
+/// only: nothing when there is none yet (no run recorded).
+std::unique_ptr<renewals::history::Database> history_for_report(const std::string& path, const std::string& office) {
   try {
-    return renewals::history::Database::open(path, renewals::history::Access::read_only);
+    return renewals::history::Database::open(path, renewals::history::Access::read_only, office);
   } catch (const renewals::OperationError& error) {
     if (error.code() == renewals::ErrorCode::file_not_found &&
         dynamic_cast<const renewals::history::Refused*>(&error) == nullptr) {
@@ -94,6 +95,9 @@ std::chrono::year_month_day today() {
                                      std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
                                      std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
+
+// The exit status of a history one of whose files is not trusted (history/trust.h).
+constexpr int untrusted_history = 2;
 
 // The exit status of an input that is no regular file (a folder, a named pipe, a device), or
 // that cannot be read.
@@ -318,10 +322,10 @@ int main(int argc, char** argv) {
       const std::string path = history_file.empty() ? history::default_path(office) : history_file;
       const ReportFormat format = *report_format(format_name);
       if (*runs_cmd) {
-        const auto database = history_for_report(path);
+        const auto database = history_for_report(path, office);
         std::cout << runs_report(database ? database->runs() : std::vector<history::RunRecord>(), format) << std::flush;
       } else if (*history_cmd) {
-        const auto database = history_for_report(path);
+        const auto database = history_for_report(path, office);
         history::TenantFilter filter;
         filter.run = run_number;
         filter.building = building_filter;
@@ -335,13 +339,13 @@ int main(int argc, char** argv) {
           if (!date) return fail("--on must be a date MM/DD/YY, found \"" + on_text + "\"", 2);
           on = *date;
         }
-        const auto database = history_for_report(path);
+        const auto database = history_for_report(path, office);
         auto files = renewals::platform::posix_file_system();
         std::cout << due_report(history::due_leases(*files, office, database.get(), on, due_days), format)
                   << std::flush;
       } else {
         const auto database =
-            history::Database::open(path, dry_run ? history::Access::read_only : history::Access::read_write);
+            history::Database::open(path, dry_run ? history::Access::read_only : history::Access::read_write, office);
         auto files = renewals::platform::posix_file_system();
         const history::UndoReport report =
             history::undo_run(*database, *files, office, undo_run_number, history::this_session(office, ""), dry_run);
@@ -369,6 +373,10 @@ int main(int argc, char** argv) {
     }
   } catch (const renewals::platform::NotRegularFile& e) {
     return fail(e.what(), bad_input);
+  } catch (const renewals::history::Untrusted& e) {
+    // A file of the history that another user could have written: read and written by no
+    // command.
+    return fail(e.what(), untrusted_history);
   } catch (const renewals::OperationError& e) {
     return fail(std::string(e.what()) + " (error " + std::to_string(static_cast<int>(e.code())) + ")");
   } catch (const std::exception& e) {
