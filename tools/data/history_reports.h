@@ -46,6 +46,17 @@ std::string due_report(const std::vector<history::DueLease>& due, ReportFormat f
 /// What an undo did, or would do with dry_run: each record left as it is, and the counts.
 std::string undo_report(const history::UndoReport& report, bool dry_run);
 
+/// The exit statuses of undo besides 0 (every record holds what it held before the run) and
+/// 1 (an error before anything was written).
+inline constexpr int undo_some_left = 3;
+inline constexpr int undo_none_restored = 4;
+/// The exit status of an undo, from what is in the tenant files after it, whatever failed
+/// after its first write: 0, undo_some_left or undo_none_restored.
+int undo_status(const history::UndoReport& report);
+/// What went wrong after the undo's first write, one line each for standard error: a write
+/// that stopped it, an end that could not be recorded. "" when nothing did.
+std::string undo_problems(const history::UndoReport& report);
+
 /// "12/22/26 12:33" for a time recorded as "2026-12-22T12:33:37+00:00".
 std::string short_time(std::string_view recorded);
 
