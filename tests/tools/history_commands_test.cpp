@@ -366,6 +366,9 @@ TEST_F(HistoryCommands, UndoSaysWhatItDidWhenItsOutputOrItsEndFails) {
   ASSERT_EQ(renewals(mode3_update).status, 0);
   const std::map<std::string, std::string> renewed = office();
 
+  const Ran dry = run(folder.path(), "{ " + quote(tool) + " undo --dry-run 1 " + quote(prefix()) + " >/dev/full; }");
+  EXPECT_EQ(dry.status, 1) << "a dry run is only what it says";
+  EXPECT_EQ(dry.err, "renewals-data: cannot write standard output\n");
   const Ran full = run(folder.path(), "{ " + quote(tool) + " undo 1 " + quote(prefix()) + " >/dev/full; }");
   EXPECT_EQ(full.status, 0) << full.err;
   EXPECT_TRUE(office() == before) << "the records are put back";

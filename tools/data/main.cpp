@@ -378,6 +378,8 @@ int main(int argc, char** argv) {
         // fails after: the history's end of the undo, or standard output.
         const std::string said = undo_report(report, dry_run);
         std::cout << said << std::flush;
+        // A dry run is only what it says.
+        if (dry_run && !std::cout) return fail("cannot write standard output");
         std::string problems = undo_problems(report);
         if (!std::cout) {
           std::string last = said.substr(0, said.size() - 1);
