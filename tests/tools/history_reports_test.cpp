@@ -308,6 +308,13 @@ TEST(HistoryReports, ACheckRunsCountsAreMarkedAsWhatItWouldHavePrinted) {
   const auto json = nlohmann::json::parse(runs_report({check}, ReportFormat::json));
   EXPECT_EQ(json[0]["check"], 1);
   EXPECT_EQ(json[0]["tenants_printed"], 16);
+  // An undo whose writes stopped at a failure ended so.
+  history::RunRecord stopped = run_of(3, "UNDO", "2026-12-22T12:50:00+00:00");
+  stopped.undo = true;
+  stopped.undoes = 1;
+  stopped.end->outcome = history::RunOutcome::ended;
+  EXPECT_EQ(lines_of(runs_report({stopped}, ReportFormat::table))[1].substr(5, 18), "UNDO OF RUN 1     ");
+  EXPECT_EQ(lines_of(runs_report({stopped}, ReportFormat::table))[1].substr(45, 12), "stopped     ");
   // Counts too wide for their columns are fitted there too.
   history::RunRecord huge = printed;
   huge.end->counts = {2000000000, 123456789, 99999999};

@@ -252,7 +252,7 @@ std::string outcome_shown(const history::RunRecord& run) {
   if (!run.end) return "interrupted";
   switch (run.end->outcome) {
     case history::RunOutcome::completed: return "completed";
-    case history::RunOutcome::ended: return "ended (E)";
+    case history::RunOutcome::ended: return run.undo ? "stopped" : "ended (E)";  // an undo: a write failed
     case history::RunOutcome::end_of_input: return "end of input";
   }
   return "";
