@@ -12,8 +12,9 @@
 namespace renewals::history {
 
 int UndoReport::count(UndoResult result) const {
-  return static_cast<int>(std::count_if(records.begin(), records.end(),
-                                        [&](const UndoneRecord& record) { return record.result == result; }));
+  const int n = static_cast<int>(std::count_if(records.begin(), records.end(),
+                                               [&](const UndoneRecord& record) { return record.result == result; }));
+  return result == UndoResult::restored ? n - unwritten : n;
 }
 
 bool UndoReport::all_as_before() const {
@@ -69,7 +70,7 @@ UndoReport undo_run(Database& database, platform::FileSystem& files, const std::
     }
     report.records.push_back(record);
   }
-  if (dry_run) return report;
+  if (dry_run || writes.empty()) return report;
 
   RunStart start;
   start.session = session;
@@ -81,15 +82,37 @@ UndoReport undo_run(Database& database, platform::FileSystem& files, const std::
   start.exp_code = undone->start.exp_code;
   const std::int64_t undo = database.begin_undo(run, start, writes);
   report.undo = undo;
-  for (const RecordImages& write : writes) opened[write.building]->write(write.account, write.after);
-  for (auto& [building, file] : opened) {
-    if (file) file->close();
+  // From the first write on, the report must come back whatever fails: it is what was done.
+  std::size_t written = 0;
+  try {
+    for (; written < writes.size(); ++written) {
+      const RecordImages& write = writes[written];
+      opened[write.building]->write(write.account, write.after);
+    }
+    for (auto& [building, file] : opened) {
+      if (file) file->close();
+    }
+  } catch (const std::exception& error) {
+    report.stopped = error.what();
+    report.unwritten = static_cast<int>(writes.size() - written);
   }
   RunEnd end;
   end.ended = now();
-  end.outcome = RunOutcome::completed;
-  end.counts.records_rewritten = static_cast<int>(writes.size());
-  database.end_undo(undo, end, report.records);
+  end.outcome = report.stopped.empty() ? RunOutcome::completed : RunOutcome::ended;
+  end.counts.records_rewritten = static_cast<int>(written);
+  // The records not written are not recorded as restored.
+  std::vector<UndoneRecord> results;
+  int restored_seen = 0;
+  const int restored_written = report.count(UndoResult::restored);
+  for (const UndoneRecord& record : report.records) {
+    if (record.result == UndoResult::restored && ++restored_seen > restored_written) continue;
+    results.push_back(record);
+  }
+  try {
+    database.end_undo(undo, end, results);
+  } catch (const std::exception& error) {
+    report.end_not_recorded = error.what();
+  }
   return report;
 }
 

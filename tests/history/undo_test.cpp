@@ -5,13 +5,16 @@
 #include "history/undo.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/field.h"
 #include "history/database.h"
+#include "support/fault_files.h"
 #include "support/memory_files.h"
 #include "support/office_builder.h"
 #include "support/temp_folder.h"
@@ -174,8 +177,8 @@ TEST_F(UndoTest, TwiceChangesNothingTheSecondTimeAndAnUndoCanBeUndone) {
   EXPECT_EQ(second.count(UndoResult::already), 8);
   ASSERT_EQ(second.earlier_undos.size(), 1u);
   EXPECT_EQ(second.earlier_undos[0].run, *first.undo);
-  ASSERT_TRUE(second.undo) << "the second undo is recorded too";
-  EXPECT_TRUE(database->rewrites(*second.undo).empty());
+  EXPECT_FALSE(second.undo) << "an undo with nothing to write is not recorded";
+  EXPECT_EQ(database->runs().size(), 2u) << "the run and the first undo only";
   for (const char* name : {"A-APT.1", "A-APT.2"}) EXPECT_EQ(files.contents(prefix + name), restored[name]);
 
   // The first undo undone: the run's records are back.
@@ -242,9 +245,92 @@ TEST_F(UndoTest, ARecordTheRunWroteBackUnchangedIsAsBeforeAlready) {
     const UndoReport report = undo_run(*database, files, prefix, unchanged, Session{}, false);
     ASSERT_EQ(report.records.size(), 1u);
     EXPECT_EQ(report.records[0].result, UndoResult::already) << "undo " << time;
-    ASSERT_TRUE(report.undo);
-    EXPECT_TRUE(database->rewrites(*report.undo).empty()) << "undo " << time << " wrote it";
+    EXPECT_FALSE(report.undo) << "undo " << time << ": nothing to write, nothing recorded";
   }
+  EXPECT_EQ(database->runs().size(), 2u) << "the two runs, no undo";
+}
+
+/// The files of another file system, with a call made before every record written.
+class WatchedFiles final : public platform::FileSystem {
+ public:
+  WatchedFiles(platform::FileSystem& inner, std::function<void()> before_write)
+      : inner_(inner), before_write_(std::move(before_write)) {}
+  std::unique_ptr<platform::RecordFile> open(const std::string& path, std::size_t record_length,
+                                             platform::OpenMode mode) override {
+    return std::make_unique<File>(inner_.open(path, record_length, mode), before_write_);
+  }
+
+ private:
+  struct File final : platform::RecordFile {
+    File(std::unique_ptr<platform::RecordFile> inner, std::function<void()>& before_write)
+        : inner(std::move(inner)), before_write(before_write) {}
+    std::size_t read(int recno, std::span<std::uint8_t> buffer) override { return inner->read(recno, buffer); }
+    void write(int recno, std::span<const std::uint8_t> record) override {
+      before_write();
+      inner->write(recno, record);
+    }
+    void sync() override { inner->sync(); }
+    void close() override { inner->close(); }
+    std::size_t record_length() const override { return inner->record_length(); }
+    std::unique_ptr<platform::RecordFile> inner;
+    std::function<void()>& before_write;
+  };
+  platform::FileSystem& inner_;
+  std::function<void()> before_write_;
+};
+
+// Once a record is written the undo throws nothing: what it did comes back, with what failed.
+TEST_F(UndoTest, AWriteThatFailsStopsTheUndoAndTheReportSaysWhatWasPutBack) {
+  testing::FaultFileSystem faults(files);
+  faults.fail(testing::FileOperation::write, "A-APT.2", ErrorCode::device_io, 2);
+  const UndoReport report = undo_run(*database, faults, prefix, run, Session{}, false);
+  EXPECT_FALSE(report.stopped.empty());
+  EXPECT_EQ(report.unwritten, 3) << "2-11, 2-12 and 2-13 not written";
+  EXPECT_EQ(report.count(UndoResult::restored), 5);
+  EXPECT_FALSE(report.all_as_before());
+  EXPECT_FALSE(report.none_as_before());
+  EXPECT_EQ(record_of(files, 2, 10), (originals[{2, 10}]));
+  EXPECT_NE(record_of(files, 2, 11), (originals[{2, 11}])) << "the record whose write failed";
+  ASSERT_TRUE(report.undo);
+  const auto recorded = database->run(*report.undo);
+  ASSERT_TRUE(recorded && recorded->end);
+  EXPECT_EQ(recorded->end->outcome, RunOutcome::ended);
+  EXPECT_EQ(recorded->end->counts.records_rewritten, 5);
+  EXPECT_EQ(database->undone(*report.undo).size(), 5u) << "the records not written are not recorded as restored";
+
+  // The undo again puts back the rest.
+  const UndoReport rest = undo();
+  EXPECT_EQ(rest.count(UndoResult::restored), 3);
+  EXPECT_EQ(rest.count(UndoResult::already), 5);
+  EXPECT_TRUE(rest.all_as_before());
+}
+
+TEST_F(UndoTest, AnEndThatCannotBeRecordedLeavesTheRecordsPutBackAndSaysSo) {
+  const std::filesystem::path path = folder.path() / "RENEWALS.DB";
+  database.reset();
+  database = Database::open(path, Access::read_write, Journal::rollback, 50);
+  // Another program takes the history's write lock as the first record is written, and holds
+  // it past the undo's wait: the end of the undo cannot be recorded.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  bool locked = false;
+  WatchedFiles watched(files, [&] {
+    if (!locked) locked = sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  });
+  const UndoReport report = undo_run(*database, watched, prefix, run, Session{}, false);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(locked);
+  EXPECT_FALSE(report.end_not_recorded.empty());
+  EXPECT_TRUE(report.stopped.empty());
+  EXPECT_EQ(report.count(UndoResult::restored), 8);
+  EXPECT_TRUE(report.all_as_before());
+  for (const auto& [where, record] : originals) EXPECT_EQ(record_of(files, where.first, where.second), record);
+  ASSERT_TRUE(report.undo);
+  const auto recorded = database->run(*report.undo);
+  ASSERT_TRUE(recorded);
+  EXPECT_FALSE(recorded->end) << "the undo shows as interrupted";
+  EXPECT_EQ(database->rewrites(*report.undo).size(), 8u) << "its images are recorded: it can be undone";
 }
 
 TEST_F(UndoTest, ARunTheHistoryDoesNotHoldIsRefused) {

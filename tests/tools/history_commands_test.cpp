@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 const std::string tool = RENEWALS_DATA_TOOL;
 const std::string program = RENEWALS_PROGRAM;
+const std::string write_faults = RENEWALS_WRITE_FAULTS;
 
 std::string quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -330,7 +331,94 @@ TEST_F(HistoryCommands, EveryCommandHasItsHelp) {
     EXPECT_EQ(help.status, 0) << command;
     EXPECT_NE(help.out.find("--history"), std::string::npos) << command;
     EXPECT_NE(help.out.find(command == std::string("undo") ? "--dry-run" : "--format"), std::string::npos) << command;
+    EXPECT_EQ(help.out.find("JSON FORMAT"), std::string::npos) << command << ": the JSON form is dump's and load's";
   }
+  for (const char* command : {"dump", "load"}) {
+    EXPECT_NE(data(std::string(command) + " --help").out.find("JSON FORMAT"), std::string::npos) << command;
+  }
+  const Ran help = data("--help");
+  EXPECT_EQ(help.out.find("JSON FORMAT"), std::string::npos);
+  EXPECT_NE(help.out.find("renewals-data dump --help"), std::string::npos) << "it says where the JSON form is";
+}
+
+// An undo without its run's number, or with one that is none, says its usage in one line.
+TEST_F(HistoryCommands, AnUndoCommandLineThatIsWrongSaysItsUsage) {
+  for (const std::string& arguments :
+       {"undo " + quote(prefix()), std::string("undo"), "undo 0 " + quote(prefix()), "undo x " + quote(prefix()),
+        std::string("undo 1"), "undo --dry-run 1.5 " + quote(prefix())}) {
+    const Ran wrong = data(arguments);
+    EXPECT_EQ(wrong.status, 2) << arguments;
+    EXPECT_EQ(wrong.err,
+              "renewals-data: usage: renewals-data undo [--dry-run] [--history FILE] RUN PREFIX (RUN: a run's number "
+              "from renewals-data runs)\n")
+        << arguments;
+  }
+  const Ran run = data("history --run " + quote(prefix()) + " " + quote(prefix()));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.find("179769"), std::string::npos) << "no range of 300 digits: " << run.err;
+  EXPECT_NE(run.err.find("a run's number is a whole number from 1"), std::string::npos) << run.err;
+}
+
+// The status of an undo says what the tenant files hold, even when its standard output
+// cannot be written or its end cannot be recorded in the history; standard error says what
+// failed.
+TEST_F(HistoryCommands, UndoSaysWhatItDidWhenItsOutputOrItsEndFails) {
+  ASSERT_EQ(renewals(mode3_update).status, 0);
+  const std::map<std::string, std::string> renewed = office();
+
+  const Ran dry = run(folder.path(), "{ " + quote(tool) + " undo --dry-run 1 " + quote(prefix()) + " >/dev/full; }");
+  EXPECT_EQ(dry.status, 1) << "a dry run is only what it says";
+  EXPECT_EQ(dry.err, "renewals-data: cannot write standard output\n");
+  const Ran full = run(folder.path(), "{ " + quote(tool) + " undo 1 " + quote(prefix()) + " >/dev/full; }");
+  EXPECT_EQ(full.status, 0) << full.err;
+  EXPECT_TRUE(office() == before) << "the records are put back";
+  EXPECT_EQ(full.err,
+            "renewals-data: cannot write standard output; the undo: restored 16, already as before 0, left as they "
+            "are 0; recorded as run 2\n");
+
+  // The undo undone, with every write of the history failing once its first record is written.
+  const std::string office_folder = fs::canonical(folder.path()).string();
+  const Ran unrecorded =
+      run(folder.path(), "ASAN_OPTIONS=verify_asan_link_order=0 FAULTS_AFTER=" + quote(office_folder + "/A-APT.1") +
+                             " FAULTS_IN=" + quote(office_folder + "/RENEWALS.DB") +
+                             " LD_PRELOAD=" + quote(write_faults) + " " + quote(tool) + " undo 2 " + quote(prefix()));
+  EXPECT_EQ(unrecorded.status, 0) << unrecorded.out << unrecorded.err;
+  EXPECT_TRUE(office() == renewed) << "the records are put back";
+  EXPECT_NE(unrecorded.out.find("restored 16"), std::string::npos) << unrecorded.out;
+  EXPECT_EQ(std::count(unrecorded.err.begin(), unrecorded.err.end(), '\n'), 1) << unrecorded.err;
+  EXPECT_NE(unrecorded.err.find("16 records put back, but the end of the undo is not recorded (run 3 shows as "
+                                "interrupted)"),
+            std::string::npos)
+      << unrecorded.err;
+  const auto runs = parse_csv(data("runs --format csv " + quote(prefix())).out);
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(by_name(runs[0], runs[1]).at("outcome"), "interrupted");
+  // Its images are recorded: it can be undone itself.
+  const Ran again = data("undo 3 " + quote(prefix()));
+  EXPECT_EQ(again.status, 0) << again.out << again.err;
+  EXPECT_TRUE(office() == before);
+
+  // Nothing to write: said, and not recorded.
+  const Ran nothing = data("undo 1 " + quote(prefix()));
+  EXPECT_EQ(nothing.status, 0);
+  EXPECT_NE(nothing.out.find("nothing to undo"), std::string::npos) << nothing.out;
+  EXPECT_EQ(parse_csv(data("runs --format csv " + quote(prefix())).out).size(), 5u) << "runs 1 to 4 only";
+}
+
+// A check run printed nothing: runs shows its counts as what it would have printed.
+TEST_F(HistoryCommands, RunsMarksACheckRunsCounts) {
+  ASSERT_EQ(renewals(mode2, "--check").status, 0);
+  const Ran table = data("runs " + quote(prefix()));
+  ASSERT_EQ(table.status, 0) << table.err;
+  const auto csv = parse_csv(data("runs --format csv " + quote(prefix())).out);
+  ASSERT_EQ(csv.size(), 2u);
+  const auto run = by_name(csv[0], csv[1]);
+  EXPECT_EQ(run.at("check"), "1");
+  const std::string printed = "(" + run.at("tenants_printed") + ")";
+  EXPECT_NE(table.out.find(" CHECK "), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find(printed + "  (" + run.at("pages") + ")       -\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("(n): what a check run would have printed"), std::string::npos) << table.out;
+  EXPECT_LE(widest_line(table.out), 80u);
 }
 
 }  // namespace

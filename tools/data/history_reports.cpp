@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/cp437.h"
+#include "platform/printable.h"
+
 namespace renewals::datatool {
 
 namespace {
@@ -26,7 +29,7 @@ struct Field {
   static Field of(std::string value) { return {Kind::text, std::move(value), 0, 0}; }
   static Field of(long long value) { return {Kind::number, {}, value, 0}; }
   static Field of(const std::optional<double>& value) {
-    if (!value || !std::isfinite(*value)) return {};
+    if (!value || std::isnan(*value)) return {};
     return {Kind::amount, {}, 0, *value};
   }
   static Field of(const std::optional<std::int64_t>& value) {
@@ -36,15 +39,54 @@ struct Field {
 };
 using Row = std::vector<std::pair<std::string, Field>>;
 
+/// An amount with two decimals, every digit of it: 1e61 has its 62 digits.
 std::string amount_text(double amount) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", amount);
+  const int length = std::snprintf(nullptr, 0, "%.2f", amount);
+  if (length <= 0) return "";
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%.2f", amount);
+  text.resize(static_cast<std::size_t>(length));
   return text;
+}
+
+/// The text with every byte that is not part of valid UTF-8 written as \xHH, as the table
+/// writes it: CSV and JSON are always valid UTF-8, and the byte can still be told.
+std::string valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    char32_t c = 0;
+    std::size_t length = platform::decode_utf8(text, c);
+    if (length == 0) {
+      out += platform::escape_controls(text.substr(0, 1));
+      length = 1;
+    } else {
+      out.append(text.substr(0, length));
+    }
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
+/// A text cell of the CSV: controls escaped as the table escapes them, except the tab and the
+/// line breaks, which the quoting keeps; and a leading "'" where a spreadsheet would take the
+/// cell for a formula (it begins with "=", "+", "-", "@", a tab or a carriage return).
+std::string csv_cell(std::string_view text) {
+  std::string out;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t stop = std::min(text.find_first_of("\t\r\n", start), text.size());
+    out += platform::escape_controls(text.substr(start, stop - start));
+    if (stop == text.size()) break;
+    out += text[stop];
+    start = stop + 1;
+  }
+  if (!out.empty() && std::string_view("=+-@\t\r").find(out.front()) != std::string_view::npos) out.insert(0, "'");
+  return out;
 }
 
 std::string csv_text(const Field& field) {
   switch (field.kind) {
-    case Field::Kind::text: return field.text;
+    case Field::Kind::text: return csv_cell(field.text);
     case Field::Kind::number: return std::to_string(field.number);
     case Field::Kind::amount: return amount_text(field.amount);
     case Field::Kind::none: return "";
@@ -63,14 +105,44 @@ std::string csv_quoted(const std::string& text) {
   return quoted + "\"";
 }
 
+/// Above this an amount has no cents a double could hold apart: it is written as it is.
+constexpr double whole_amounts = 1e15;
+
 Json json_value(const Field& field) {
   switch (field.kind) {
-    case Field::Kind::text: return field.text;
+    case Field::Kind::text: return valid_utf8(field.text);
     case Field::Kind::number: return field.number;
-    case Field::Kind::amount: return std::round(field.amount * 100) / 100;
+    case Field::Kind::amount:
+      // An infinite amount (no run writes one) has no JSON number: null.
+      if (std::isinf(field.amount)) return nullptr;
+      if (std::fabs(field.amount) >= whole_amounts) return field.amount;
+      return std::round(field.amount * 100) / 100;
     case Field::Kind::none: return nullptr;
   }
   return nullptr;
+}
+
+/// JSON text with DEL and the C1 controls (U+0080 to U+009F) written as \u escapes too, as
+/// the C0 controls are: nothing in it reaches a terminal as a control.
+std::string json_without_controls(const std::string& text) {
+  constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte == 0x7F) {
+      out += "\\u007f";
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      out += "\\u00";
+      out += digits[next >> 4];
+      out += digits[next & 15];
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 /// The rows as CSV with a header row (the names of the first row's fields, or of the given
@@ -83,7 +155,7 @@ std::string structured(const std::vector<Row>& rows, const std::vector<std::stri
       for (const auto& [name, field] : row) object[name] = json_value(field);
       all.push_back(std::move(object));
     }
-    return all.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+    return json_without_controls(all.dump(1, ' ', false, Json::error_handler_t::replace)) + "\n";
   }
   std::string out;
   for (std::size_t i = 0; i < header.size(); ++i) out += (i ? "," : "") + csv_quoted(header[i]);
@@ -108,8 +180,10 @@ std::size_t characters(std::string_view text) {
   return n;
 }
 
-/// UTF-8 text cut or blank-filled to width characters.
-std::string fit(std::string_view text, std::size_t width) {
+/// Text of the history cut or blank-filled to width characters, its controls and the bytes
+/// that are not valid UTF-8 escaped first (\x1b), as the program's messages show them.
+std::string fit(std::string_view raw, std::size_t width) {
+  const std::string text = platform::escape_controls(raw);
   std::string out;
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -129,9 +203,12 @@ std::string fit(std::string_view text, std::size_t width) {
   return out + std::string(width - n, ' ');
 }
 
-std::string right(std::string_view text, std::size_t width) {
+/// Text right-aligned in width characters, escaped as fit escapes it (a longer one is not cut:
+/// the numbers of the tables are fitted before, by fitted_number).
+std::string right(std::string_view raw, std::size_t width) {
+  const std::string text = platform::escape_controls(raw);
   const std::size_t n = characters(text);
-  return n >= width ? std::string(text) : std::string(width - n, ' ') + std::string(text);
+  return n >= width ? text : std::string(width - n, ' ') + text;
 }
 
 /// A table line, cut to the table's width.
@@ -141,9 +218,29 @@ std::string line(const std::string& text) {
   return cut + "\n";
 }
 
-std::string table_amount(const std::optional<double>& amount) {
-  if (!amount || !std::isfinite(*amount)) return "";
-  return amount_text(*amount);
+/// A number that is too wide for its column in exponent form, with as many digits as fit:
+/// 123456789.00 in 8 columns is "1.23e+08", -1e307 is "-1e+307". The "e" marks it: the
+/// table never shows a cut number as if it were whole.
+std::string fitted_number(std::string text, double value, std::size_t width) {
+  for (int digits = static_cast<int>(width); text.size() > width && digits >= 0; --digits) {
+    char exponent[64];
+    std::snprintf(exponent, sizeof exponent, "%.*e", digits, value);
+    text = exponent;
+  }
+  return text;
+}
+
+/// An amount for a column of width characters: with its cents where it fits, "inf" or "-inf"
+/// for an infinite one, none for none.
+std::string table_amount(const std::optional<double>& amount, std::size_t width) {
+  if (!amount || std::isnan(*amount)) return "";
+  if (std::isinf(*amount)) return *amount > 0 ? "inf" : "-inf";
+  return fitted_number(amount_text(*amount), *amount, width);
+}
+
+/// A count or a run's number for a column of width characters.
+std::string table_count(long long value, std::size_t width) {
+  return fitted_number(std::to_string(value), static_cast<double>(value), width);
 }
 
 std::string outcome_of(const history::RunRecord& run) {
@@ -155,7 +252,7 @@ std::string outcome_shown(const history::RunRecord& run) {
   if (!run.end) return "interrupted";
   switch (run.end->outcome) {
     case history::RunOutcome::completed: return "completed";
-    case history::RunOutcome::ended: return "ended (E)";
+    case history::RunOutcome::ended: return run.undo ? "stopped" : "ended (E)";  // an undo: a write failed
     case history::RunOutcome::end_of_input: return "end of input";
   }
   return "";
@@ -235,6 +332,7 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
     std::string out =
         line(right("RUN", 4) + " " + fit("MODE", 18) + " " + fit("STARTED", 14) + " " + fit("ENDED", 5) + " " +
              fit("OUTCOME", 12) + " " + right("PRINTED", 7) + " " + right("PAGES", 5) + " " + right("RECORDS", 7));
+    bool any_check = false;
     for (const history::RunRecord& run : runs) {
       std::string ended;
       if (run.end) {
@@ -242,13 +340,22 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
         const std::string start = short_time(run.start.started);
         ended = end.substr(0, 8) == start.substr(0, 8) && end.size() >= 14 ? end.substr(9) : end.substr(0, 5);
       }
-      const auto count = [&](auto value) { return run.end ? std::to_string(value) : std::string(); };
+      // A check run printed nothing: its counts, in parentheses, are what it would have
+      // printed, and it wrote no record.
+      const bool check = run.start.check && !run.undo;
+      const auto count = [&](auto value, std::size_t width) {
+        if (!run.end) return std::string();
+        const long long n = static_cast<long long>(value);
+        return check ? "(" + table_count(n, width - 2) + ")" : table_count(n, width);
+      };
       out += line(right(std::to_string(run.run), 4) + " " + fit(mode_shown(run), 18) + " " +
                   fit(short_time(run.start.started), 14) + " " + fit(ended, 5) + " " + fit(outcome_shown(run), 12) +
-                  " " + right(run.end ? count(run.end->counts.tenants_printed) : "", 7) + " " +
-                  right(run.end ? count(run.end->counts.pages) : "", 5) + " " +
-                  right(run.end ? count(run.end->counts.records_rewritten) : "", 7));
+                  " " + right(count(run.end ? run.end->counts.tenants_printed : 0, 7), 7) + " " +
+                  right(count(run.end ? run.end->counts.pages : 0, 5), 5) + " " +
+                  right(check && run.end ? "-" : count(run.end ? run.end->counts.records_rewritten : 0, 7), 7));
+      any_check = any_check || (check && run.end);
     }
+    if (any_check) out += line("(n): what a check run would have printed; it printed nothing and wrote no record");
     return out;
   }
   std::vector<Row> rows;
@@ -314,11 +421,11 @@ std::string history_report(const std::vector<history::TenantRecord>& tenants, Re
           tenant.current_rent && *tenant.current_rent != 0 ? tenant.current_rent : tenant.current_garage_rent;
       out += line(right(std::to_string(record.run), 4) + " " +
                   fit(right(std::to_string(tenant.building), 3) + "-" + std::to_string(tenant.account), 9) + " " +
-                  fit(tenant.apt_no, 6) + " " + fit(tenant.tenant_name, 12) + " " + right(table_amount(current), 8) +
-                  " " + right(table_amount(shown_rent(tenant.offered, 1)), 8) + " " +
-                  right(table_amount(shown_rent(tenant.offered, 2)), 8) + " " +
-                  right(table_amount(tenant.offered[static_cast<std::size_t>(Offered::security_1yr)].amount), 8) + " " +
-                  std::string(history::outcome_name(tenant.outcome)));
+                  fit(tenant.apt_no, 6) + " " + fit(tenant.tenant_name, 12) + " " + right(table_amount(current, 8), 8) +
+                  " " + right(table_amount(shown_rent(tenant.offered, 1), 8), 8) + " " +
+                  right(table_amount(shown_rent(tenant.offered, 2), 8), 8) + " " +
+                  right(table_amount(tenant.offered[static_cast<std::size_t>(Offered::security_1yr)].amount, 8), 8) +
+                  " " + std::string(history::outcome_name(tenant.outcome)));
     }
     return out;
   }
@@ -374,7 +481,8 @@ std::string due_report(const std::vector<history::DueLease>& due, ReportFormat f
         const std::optional<double> second =
             garage ? offered[static_cast<std::size_t>(Offered::garage_rent_2yr)].amount : shown_rent(offered, 2);
         offer = right(std::to_string(last.run), 4) + " " + fit(short_time(last.started).substr(0, 8), 8) + " " +
-                std::to_string(last.mode) + " " + right(table_amount(first), 8) + " " + right(table_amount(second), 8);
+                std::to_string(last.mode) + " " + right(table_amount(first, 8), 8) + " " +
+                right(table_amount(second, 8), 8);
       }
       out += line(fit(short_day(lease.expires), 8) + " " +
                   fit(right(std::to_string(lease.building), 3) + "-" + std::to_string(lease.account), 9) + " " +
@@ -409,20 +517,27 @@ std::string due_report(const std::vector<history::DueLease>& due, ReportFormat f
 std::string undo_report(const history::UndoReport& report, bool dry_run) {
   std::ostringstream out;
   const history::RunRecord& run = report.run;
-  out << "run " << run.run << " (" << mode_shown(run) << ", " << short_time(run.start.started)
-      << "): " << report.records.size() << (report.records.size() == 1 ? " record" : " records") << " rewritten\n";
+  // Texts of the history are escaped as in the tables.
+  using platform::escape_controls;
+  out << "run " << run.run << " (" << escape_controls(mode_shown(run)) << ", "
+      << escape_controls(short_time(run.start.started)) << "): " << report.records.size()
+      << (report.records.size() == 1 ? " record" : " records") << " rewritten\n";
   const auto name_of = [&](const history::UndoneRecord& record) {
     for (const history::TenantRecord& tenant : report.tenants) {
       if (tenant.tenant.building == record.building && tenant.tenant.account == record.account) {
-        return " (" + tenant.tenant.apt_no + " " + tenant.tenant.tenant_name + ")";
+        return " (" + escape_controls(tenant.tenant.apt_no) + " " + escape_controls(tenant.tenant.tenant_name) + ")";
       }
     }
     return std::string();
   };
+  int restored_seen = 0;
+  const int restored_written = report.count(history::UndoResult::restored);
   for (const history::UndoneRecord& record : report.records) {
     const std::string where =
         "  A-APT." + std::to_string(record.building) + " account " + std::to_string(record.account) + name_of(record);
-    if (record.result == history::UndoResult::changed) {
+    if (record.result == history::UndoResult::restored && ++restored_seen > restored_written) {
+      out << where << ": not written (a write before it failed), left as it is\n";
+    } else if (record.result == history::UndoResult::changed) {
       out << where << ": changed since the run, left as it is\n";
     } else if (record.result == history::UndoResult::missing) {
       out << where << ": its tenant file is missing, nothing written\n";
@@ -430,23 +545,50 @@ std::string undo_report(const history::UndoReport& report, bool dry_run) {
   }
   const int restored = report.count(history::UndoResult::restored);
   const int already = report.count(history::UndoResult::already);
-  const int left = report.count(history::UndoResult::changed) + report.count(history::UndoResult::missing);
+  const int left =
+      report.count(history::UndoResult::changed) + report.count(history::UndoResult::missing) + report.unwritten;
   if (report.records.empty()) {
     out << "nothing to undo: the run rewrote no record\n";
   } else if (restored == 0 && left == 0) {
     out << "nothing to undo: every record holds what it held before the run";
     if (!report.earlier_undos.empty()) {
       const history::RunRecord& first = report.earlier_undos.front();
-      out << " (undone by run " << first.run << " on " << short_time(first.start.started) << ")";
+      out << " (undone by run " << first.run << " on " << escape_controls(short_time(first.start.started)) << ")";
     }
     out << "\n";
   } else {
     out << (dry_run ? "would restore " : "restored ") << restored << ", already as before " << already
         << ", left as they are " << left;
-    if (report.undo) out << "; recorded as run " << *report.undo;
+    if (report.undo) {
+      out << "; recorded as run " << *report.undo;
+    } else if (!dry_run) {
+      out << "; nothing written, not recorded";
+    }
     out << "\n";
   }
   return out.str();
+}
+
+int undo_status(const history::UndoReport& report) {
+  if (report.none_as_before()) return undo_none_restored;
+  if (!report.all_as_before()) return undo_some_left;
+  return 0;
+}
+
+std::string undo_problems(const history::UndoReport& report) {
+  std::string lines;
+  const int restored = report.count(history::UndoResult::restored);
+  if (!report.stopped.empty()) {
+    lines += platform::escape_controls(report.stopped) + ": the undo stopped there; " + std::to_string(restored) +
+             (restored == 1 ? " record" : " records") + " put back, " + std::to_string(report.unwritten) +
+             " not written\n";
+  }
+  if (!report.end_not_recorded.empty() && report.undo) {
+    lines += platform::escape_controls(report.end_not_recorded) + ": " + std::to_string(restored) +
+             (restored == 1 ? " record" : " records") + " put back, but the end of the undo is not recorded (run " +
+             std::to_string(*report.undo) + " shows as interrupted)\n";
+  }
+  return lines;
 }
 
 }  // namespace renewals::datatool

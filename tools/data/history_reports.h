@@ -1,6 +1,15 @@
 // The data tool's reports of the renewal history: the runs, the tenants handled, the leases
 // that are due and an undo, as a table of 80 columns, as CSV (RFC 4180, UTF-8, a header row)
 // or as JSON.
+//
+// Texts of the history reach no terminal as controls: the tables and undo's lines escape C0
+// controls, DEL, C1 controls and bytes that are not UTF-8 as the program's messages do
+// (); CSV likewise, except the tab and the line breaks that its quoting keeps; JSON keeps
+// every character with its own escapes and writes a byte that is not UTF-8 as "ÿ". A CSV
+// text cell that begins with "=", "+", "-", "@", a tab or a carriage return gets a leading
+// "'" (no spreadsheet formula); numbers are untouched. Amounts: CSV writes every digit with
+// two decimals, JSON the number itself (rounded to cents below 1e15; an infinity as null);
+// a table column shows an amount or count too wide for it in exponent form ("1.23e+08").
 #pragma once
 
 #include <chrono>
@@ -24,8 +33,10 @@ std::optional<ReportFormat> report_format(std::string_view name);
 /// "undo"), undoes, mode, mode_name, started, ended, outcome ("completed", "ended",
 /// "end_of_input", "interrupted" for a run without an end), user, host, data_prefix,
 /// printer, updates, check (1 for a check run, which printed nothing and wrote no record;
-/// the table shows CHECK after its mode's number), first_building, thru_building,
-/// start_account, expire_date, tenants_printed, pages, records_rewritten.
+/// the table shows CHECK after its mode's number, its counts in parentheses, what it would
+/// have printed, its records as "-", and a line under the table that says so),
+/// first_building, thru_building, start_account, expire_date, tenants_printed, pages,
+/// records_rewritten.
 std::string runs_report(const std::vector<history::RunRecord>& runs, ReportFormat format);
 
 /// One line per tenant handled. CSV and JSON fields: run, mode, started, building, account,
@@ -45,6 +56,17 @@ std::string due_report(const std::vector<history::DueLease>& due, ReportFormat f
 
 /// What an undo did, or would do with dry_run: each record left as it is, and the counts.
 std::string undo_report(const history::UndoReport& report, bool dry_run);
+
+/// The exit statuses of undo besides 0 (every record holds what it held before the run) and
+/// 1 (an error before anything was written).
+inline constexpr int undo_some_left = 3;
+inline constexpr int undo_none_restored = 4;
+/// The exit status of an undo, from what is in the tenant files after it, whatever failed
+/// after its first write: 0, undo_some_left or undo_none_restored.
+int undo_status(const history::UndoReport& report);
+/// What went wrong after the undo's first write, one line each for standard error: a write
+/// that stopped it, an end that could not be recorded. "" when nothing did.
+std::string undo_problems(const history::UndoReport& report);
 
 /// "12/22/26 12:33" for a time recorded as "2026-12-22T12:33:37+00:00".
 std::string short_time(std::string_view recorded);

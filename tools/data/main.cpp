@@ -69,9 +69,26 @@ int fail(const std::string& what, int code = 1) {
   return code;
 }
 
-/// The exit statuses of undo besides 0 (every record as before) and 1 (an error).
-constexpr int undo_some_left = 3;
-constexpr int undo_none_restored = 4;
+/// The usage of undo, the one line said for a command line of it that cannot be understood.
+const char* const undo_usage =
+    "usage: renewals-data undo [--dry-run] [--history FILE] RUN PREFIX (RUN: a run's number from renewals-data runs)";
+
+/// A run's number: a whole number from 1. The refusal names what was given, not a range.
+CLI::Validator run_number_check() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        std::size_t used = 0;
+        long long n = 0;
+        try {
+          n = std::stoll(text, &used);
+        } catch (const std::exception&) {
+          used = 0;
+        }
+        if (used == 0 || used != text.size() || n < 1) return "a run's number is a whole number from 1";
+        return {};
+      },
+      "RUN");
+}
 
 /// The history of the office behind the data prefix office for a report, opened for reading
 /// only: nothing when there is none yet (no run recorded).
@@ -170,7 +187,6 @@ int main(int argc, char** argv) {
       "written, and so is a symbolic link of another user.\n"
       "Exit status: 0 done, 1 a failure (said on standard error), 2 a file to read that is no\n"
       "regular file (a folder, a named pipe, a device)."};
-  app.footer(format_help);
   app.require_subcommand(1);
   app.set_version_flag("--version", std::string("renewals-data ") + renewals::version, "Shows the version and exits");
 
@@ -199,6 +215,9 @@ int main(int argc, char** argv) {
       "put back from its copy and the new ones removed; on success the copies are removed.");
   load->add_option("FILE", input, "JSON written by dump")->required();
   load->add_option("PREFIX", prefix, "data path prefix")->required();
+  // The JSON form is the help of the two commands that write and read it.
+  dump->footer(format_help);
+  load->footer(format_help);
 
   bool force = false;
   auto* demo_cmd = app.add_subcommand(
@@ -236,7 +255,8 @@ int main(int argc, char** argv) {
       "runs",
       "List the runs recorded in the renewal history, newest first: number, mode, start, end, outcome "
       "(completed, ended at the error line, end of input, or interrupted: killed, or running still) and the "
-      "counts of the LAST RUN line. An undo is listed as a run of its own.");
+      "counts of the LAST RUN line (a check run's in parentheses: what it would have printed; it printed nothing "
+      "and wrote no record). An undo is listed as a run of its own.");
   format_option(runs_cmd);
   history_options(runs_cmd);
 
@@ -246,7 +266,7 @@ int main(int argc, char** argv) {
       "history",
       "List the tenants the runs handled, oldest run first: building, account, apartment, name, the current "
       "amounts, every amount the letter offered as printed, and the outcome (printed, passed, rewritten).");
-  history_cmd->add_option("--run", run_number, "only this run")->check(CLI::PositiveNumber);
+  history_cmd->add_option("--run", run_number, "only this run")->check(run_number_check());
   history_cmd->add_option("--building", building_filter, "only this building")->check(CLI::Range(1, 32767));
   history_cmd->add_option("--account", account_filter, "only this account")->check(CLI::Range(1, 32767));
   format_option(history_cmd);
@@ -270,14 +290,18 @@ int main(int argc, char** argv) {
       "undo",
       "Put back the records a mode-3 update run rewrote, as they were before it, under the same write locks as "
       "the update (every tenant file locked before anything is written). A record that no longer holds what "
-      "the run wrote is left as it is and listed. The undo is recorded as a run of its own; undoing twice "
-      "changes nothing the second time. Exit status 0: every record holds what it held before the run; 3: "
-      "some were left as they are; 4: none could be put back; 1: an error, nothing written.");
+      "the run wrote is left as it is and listed. An undo that writes a record is recorded as a run of its own; "
+      "one that finds nothing to write says so and is not recorded, so undoing twice changes nothing the second "
+      "time. Exit status 0: every record holds what it held before the run; 3: some were left as they are; 4: "
+      "none could be put back; 1: an error, nothing written. Once a record is written the status says what the "
+      "tenant files hold even when something fails after (a write, the history's end of the undo, standard "
+      "output): standard error says what.");
   undo_cmd->add_flag("--dry-run", dry_run, "say what would be put back, write nothing");
   undo_cmd->add_option("RUN", undo_run_number, "the run's number (renewals-data runs)")
       ->required()
-      ->check(CLI::PositiveNumber);
+      ->check(run_number_check());
   history_options(undo_cmd);
+  app.footer("The JSON form of the office's files: renewals-data dump --help.");
 
   try {
     app.parse(argc, argv);
@@ -285,6 +309,11 @@ int main(int argc, char** argv) {
     // --help and --version end with status 0; a bad command line with status 2, as the
     // program's does.
     if (e.get_exit_code() == 0) return app.exit(e);
+    if (undo_cmd->parsed() && (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr ||
+                               dynamic_cast<const CLI::RequiredError*>(&e) != nullptr ||
+                               dynamic_cast<const CLI::ConversionError*>(&e) != nullptr)) {
+      return fail(undo_usage, 2);
+    }
     return fail(std::string(e.what()) + " (renewals-data --help lists the commands)", 2);
   }
 
@@ -349,9 +378,24 @@ int main(int argc, char** argv) {
         auto files = renewals::platform::posix_file_system();
         const history::UndoReport report =
             history::undo_run(*database, *files, office, undo_run_number, history::this_session(office, ""), dry_run);
-        std::cout << undo_report(report, dry_run) << std::flush;
-        if (report.none_as_before()) return undo_none_restored;
-        if (!report.all_as_before()) return undo_some_left;
+        // Once a record is written the status says what the tenant files hold, whatever
+        // fails after: the history's end of the undo, or standard output.
+        const std::string said = undo_report(report, dry_run);
+        std::cout << said << std::flush;
+        // A dry run is only what it says.
+        if (dry_run && !std::cout) return fail("cannot write standard output");
+        std::string problems = undo_problems(report);
+        if (!std::cout) {
+          std::string last = said.substr(0, said.size() - 1);
+          last = last.substr(last.rfind('\n') + 1);
+          problems += "cannot write standard output; the undo: " + last + "\n";
+        }
+        for (std::size_t at = 0; at < problems.size();) {
+          const std::size_t end = problems.find('\n', at);
+          std::cerr << "renewals-data: " << problems.substr(at, end - at) << '\n';
+          at = end + 1;
+        }
+        return undo_status(report);
       }
       if (!std::cout) return fail("cannot write standard output");
     } else if (*demo_cmd) {
