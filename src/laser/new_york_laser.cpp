@@ -46,7 +46,7 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   at(51, format::characters(run.expire_date, 4, 2));
   at(56, newyork::expiry_century(run.expire_date) + format::last_two(run.expire_date));
   out.end_line();
-  for (int i = 0; i < 7; ++i) out.end_line();
+  out.end_lines(7);
 
   // The renewal terms.
   out.tab(10);
@@ -62,7 +62,7 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
     total_2yr = term.term_total;
   }
   const double sm_current = term.sm_current;
-  for (int i = 0; i < 6; ++i) out.end_line();
+  out.end_lines(6);
 
   // The building and account, with the building's address for a tenant written to elsewhere.
   at(10, format::plain_int(run.bldg) + "-" + format::plain_int(selected.acct));

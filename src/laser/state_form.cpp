@@ -107,7 +107,7 @@ void Sheet::print() {
   vertical(1350);
   row(run.pct_2yr, 2);
   vertical(1350);
-  for (int i = 0; i < 5; ++i) out_.end_line();
+  out_.end_lines(5);
 
   // The renewal dates.
   const newyork::RenewalDates& dates = state_.dates;

@@ -39,7 +39,7 @@ std::string blanked(std::string text) {
 }
 
 // Random texts (every byte value, short and long, some past the width), escapes, tabs, line
-// ends and form feeds, sent as pages of random length: what reaches the device, the column,
+// ends (one or many at once) and form feeds, sent as pages of random length: what reaches the device, the column,
 // the bytes printed and the form feeds counted are those of the line model itself, given the
 // texts with their control bytes blanked.
 TEST_F(PrinterTest, PrintsWhatTheLineModelMakes) {
@@ -67,6 +67,11 @@ TEST_F(PrinterTest, PrintsWhatTheLineModelMakes) {
       const int c = column(random);
       out.tab(c);
       line.tab(c);
+    } else if (kind == 7 && i % 5 == 0) {
+      // Several line ends at once: none, a few, more than one copy of them holds.
+      const int count = i % 71;
+      out.end_lines(count);
+      for (int n = 0; n < count; ++n) line.end_line();
     } else if (kind == 7) {
       out.end_line();
       line.end_line();
