@@ -1,5 +1,7 @@
 #include "format/picture.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -156,14 +158,38 @@ std::string laid_out(Picture p, std::size_t width, bool negative, std::string_vi
   return out;
 }
 
-// The text of a value that fits its picture, from its rounded value times 10^decimals: the
-// same text as laid_out() makes, written from the right into a buffer in one pass. Nothing
-// when the value needs more positions left of the point than the picture has.
-std::optional<std::string> fitted(Picture p, std::size_t width, bool negative, std::uint64_t scaled) {
-  char buffer[48];
-  char* const end = buffer + sizeof buffer;
+// "000" to "999", three characters each: the digits of a group of three.
+constexpr std::array<char, 3000> three_digit_groups = [] {
+  std::array<char, 3000> groups{};
+  for (std::size_t i = 0; i < 1000; ++i) {
+    groups[3 * i] = static_cast<char>('0' + i / 100);
+    groups[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+    groups[3 * i + 2] = static_cast<char>('0' + i % 10);
+  }
+  return groups;
+}();
+
+// The last n (1 to 3) digits of the group of three that is value (below 1000), written
+// before at; returns the new start.
+char* group_before(char* at, std::uint64_t value, std::size_t n) {
+  at -= n;
+  std::memcpy(at, three_digit_groups.data() + 3 * value + (3 - n), n);
+  return at;
+}
+
+// The text of a value that fits its picture, from its rounded value times 10^decimals (at
+// most 3 decimals): the same text as laid_out() makes, written from the right so that it
+// ends at end, three digits at a time, blanks in front to the picture's width as far as
+// begin allows. Returns where it starts, or nullptr when the value needs more positions left
+// of the point than the picture has.
+char* fitted(Picture p, std::size_t width, bool negative, std::uint64_t scaled, char* begin, char* end) {
+  static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
   char* at = end;
-  for (int i = 0; i < p.decimals; ++i, scaled /= 10) *--at = static_cast<char>('0' + scaled % 10);
+  if (p.decimals > 0) {
+    const auto decimals = static_cast<std::size_t>(p.decimals);
+    at = group_before(at, scaled % powers[decimals], decimals);
+    scaled /= powers[decimals];
+  }
   if (p.point) *--at = '.';
   const auto left_room = static_cast<std::size_t>(p.left);
   std::size_t left_size = negative ? 1 : 0;
@@ -174,22 +200,29 @@ std::optional<std::string> fitted(Picture p, std::size_t width, bool negative, s
       ++left_size;
     }
   } else {
-    for (int digits = 0; scaled != 0; ++digits, scaled /= 10) {
-      if (p.commas && digits > 0 && digits % 3 == 0) {
+    while (scaled >= 1000) {
+      at = group_before(at, scaled % 1000, 3);
+      scaled /= 1000;
+      left_size += 3;
+      if (p.commas) {
         *--at = ',';
         ++left_size;
       }
-      *--at = static_cast<char>('0' + scaled % 10);
-      ++left_size;
+      if (left_size > left_room) return nullptr;
     }
+    const std::size_t n = scaled >= 100 ? 3 : scaled >= 10 ? 2 : 1;
+    at = group_before(at, scaled, n);
+    left_size += n;
   }
-  if (left_size > left_room) return std::nullopt;
+  if (left_size > left_room) return nullptr;
   if (negative) *--at = '-';
   const auto text_size = static_cast<std::size_t>(end - at);
-  const std::size_t pad = text_size < width ? width - text_size : 0;
-  std::string out(pad + text_size, ' ');
-  std::memcpy(out.data() + pad, at, text_size);
-  return out;
+  if (text_size < width) {
+    const std::size_t pad = std::min(width - text_size, static_cast<std::size_t>(at - begin));
+    at -= pad;
+    std::memset(at, ' ', pad);
+  }
+  return at;
 }
 
 // Beyond the header: a negative value below 1 whose minus sign takes the only digit position
@@ -203,7 +236,17 @@ std::string formatted(double value, std::string_view pic, Overflow style) {
   }
 
   if (const auto scaled = scaled_rounded(std::fabs(value), p.decimals)) {
-    if (auto text = fitted(p, width, std::signbit(value) && *scaled != 0, *scaled)) return std::move(*text);
+    // The text and its blanks in a buffer (a picture wider than it gets the rest of its
+    // blanks in front).
+    char buffer[64];
+    char* const end = buffer + sizeof buffer;
+    if (const char* at = fitted(p, width, std::signbit(value) && *scaled != 0, *scaled, buffer, end)) {
+      const auto size = static_cast<std::size_t>(end - at);
+      if (size >= width) return std::string(at, size);
+      std::string out(width - size, ' ');
+      out.append(at, size);
+      return out;
+    }
     static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
     const std::uint64_t unit = powers[p.decimals];
     const std::uint64_t whole = *scaled / unit;

@@ -151,14 +151,20 @@ TEST(Picture, RoundsTheExactBinaryValue) {
   };
   std::mt19937_64 random(20270630);
   int checked = 0;
+  // Besides the letters' pictures, pictures made at run time: three decimals and groups of
+  // three, one decimal, and one wider than any letter's field.
+  const std::string groups = "###,###,###.###";
+  const std::string one_decimal = "####.#";
+  const std::string wide = std::string(70, '#') + ".#";
   for (const Range& r : {Range{pic_4_2c, 2, 9999.99}, Range{pic_5_2c, 2, 99999.99}, Range{pic_3_2, 2, 999.99},
-                         Range{pic_1_2, 2, 9.99}, Range{pic_3, 0, 999}, Range{pic_2, 0, 99}}) {
+                         Range{pic_1_2, 2, 9.99}, Range{pic_3, 0, 999}, Range{pic_2, 0, 99},
+                         Range{groups, 3, 999999999.999}, Range{one_decimal, 1, 9999.9}, Range{wide, 1, 1e12}}) {
     SCOPED_TRACE(std::string(r.pic));
     std::uniform_real_distribution<double> amount(0, r.below);
     std::vector<double> values;
     for (int i = 0; i < 3000; ++i) values.push_back(amount(random));
     // The halves of the last place and the doubles on either side of them.
-    const double step = r.decimals == 2 ? 0.01 : 1;
+    const double step = std::pow(10.0, -r.decimals);
     std::uniform_int_distribution<long> place(0, static_cast<long>(r.below / step) - 1);
     for (int i = 0; i < 1000; ++i) {
       const double half = (static_cast<double>(place(random)) + 0.5) * step;
