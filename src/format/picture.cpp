@@ -170,11 +170,11 @@ constexpr std::array<char, 3000> three_digit_groups = [] {
 }();
 
 // The last n (1 to 3) digits of the group of three that is value (below 1000), written
-// before at; returns the new start.
+// before at; returns the new start. The whole group is copied (a copy of a known size takes
+// no call): the 3 - n bytes before the new start are overwritten.
 char* group_before(char* at, std::uint64_t value, std::size_t n) {
-  at -= n;
-  std::memcpy(at, three_digit_groups.data() + 3 * value + (3 - n), n);
-  return at;
+  std::memcpy(at - 3, three_digit_groups.data() + 3 * value, 3);
+  return at - n;
 }
 
 // The text of a value that fits its picture, from its rounded value times 10^decimals (at
@@ -219,8 +219,14 @@ char* fitted(Picture p, std::size_t width, bool negative, std::uint64_t scaled, 
   const auto text_size = static_cast<std::size_t>(end - at);
   if (text_size < width) {
     const std::size_t pad = std::min(width - text_size, static_cast<std::size_t>(at - begin));
+    static constexpr char blanks[] = "                ";
+    constexpr std::size_t few = sizeof blanks - 1;
+    if (pad <= few && static_cast<std::size_t>(at - begin) >= few) {
+      std::memcpy(at - few, blanks, few);  // as above: the known size, its start counted
+    } else {
+      std::memset(at - pad, ' ', pad);
+    }
     at -= pad;
-    std::memset(at, ' ', pad);
   }
   return at;
 }
