@@ -42,7 +42,7 @@ constexpr Picture parse(std::string_view pic) {
 // The pictures of the letters, parsed when the program is compiled: one of them is known by
 // where its characters are (a picture made at run time never lies there) and parsed again
 // only when it is another.
-Picture picture_of(std::string_view pic) {
+[[gnu::always_inline]] inline Picture picture_of(std::string_view pic) {
   static constexpr std::string_view known[] = {pic_4_2c, pic_5_2c, pic_3_2, pic_1_2, pic_3, pic_2};
   static constexpr Picture parsed[] = {parse(pic_4_2c), parse(pic_5_2c), parse(pic_3_2),
                                        parse(pic_1_2),  parse(pic_3),    parse(pic_2)};
@@ -58,7 +58,7 @@ Picture picture_of(std::string_view pic) {
 // are half of 2^shift or more. Every amount of the letters gets here; nothing when the
 // numbers do not fit (more than 3 decimals, values at or above 2^64 / 10^decimals, values
 // below 2^-11), which the exact printing below handles.
-std::optional<std::uint64_t> scaled_rounded(double magnitude, int decimals) {
+[[gnu::always_inline]] inline std::optional<std::uint64_t> scaled_rounded(double magnitude, int decimals) {
   static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
   if (decimals < 0 || decimals > 3) return std::nullopt;
   if (magnitude == 0) return 0;
@@ -182,7 +182,8 @@ char* group_before(char* at, std::uint64_t value, std::size_t n) {
 // ends at end, three digits at a time, blanks in front to the picture's width as far as
 // begin allows. Returns where it starts, or nullptr when the value needs more positions left
 // of the point than the picture has.
-char* fitted(Picture p, std::size_t width, bool negative, std::uint64_t scaled, char* begin, char* end) {
+[[gnu::always_inline]] inline char* fitted(Picture p, std::size_t width, bool negative, std::uint64_t scaled,
+                                           char* begin, char* end) {
   static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
   char* at = end;
   if (p.decimals > 0) {
@@ -234,11 +235,13 @@ char* fitted(Picture p, std::size_t width, bool negative, std::uint64_t scaled, 
 // Beyond the header: a negative value below 1 whose minus sign takes the only digit position
 // left of the point drops the 0 ("-.50" with "#.##"), as the old BASIC did. NaN and
 // infinities, which no letter prints, come out as "%" followed by "nan", "inf" or "-inf".
-std::string formatted(double value, std::string_view pic, Overflow style) {
+// Text is std::string or Figure: made once from the buffer, with no copy after.
+template <typename Text>
+Text formatted(double value, std::string_view pic, Overflow style) {
   const Picture p = picture_of(pic);
   const std::size_t width = pic.size();
   if (!std::isfinite(value)) {
-    return std::string("%") + (std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
+    return Text(std::string("%") + (std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf"));
   }
 
   if (const auto scaled = scaled_rounded(std::fabs(value), p.decimals)) {
@@ -248,10 +251,10 @@ std::string formatted(double value, std::string_view pic, Overflow style) {
     char* const end = buffer + sizeof buffer;
     if (const char* at = fitted(p, width, std::signbit(value) && *scaled != 0, *scaled, buffer, end)) {
       const auto size = static_cast<std::size_t>(end - at);
-      if (size >= width) return std::string(at, size);
+      if (size >= width) return Text(at, size);
       std::string out(width - size, ' ');
       out.append(at, size);
-      return out;
+      return Text(std::move(out));
     }
     static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
     const std::uint64_t unit = powers[p.decimals];
@@ -267,21 +270,27 @@ std::string formatted(double value, std::string_view pic, Overflow style) {
     for (std::size_t i = decimals; i > 0; --i, fraction /= 10)
       frac_digits[i - 1] = static_cast<char>('0' + fraction % 10);
     const bool negative = std::signbit(value) && *scaled != 0;
-    return laid_out(p, width, negative, std::string_view(int_digits, int_len), std::string_view(frac_digits, decimals),
-                    style);
+    return Text(laid_out(p, width, negative, std::string_view(int_digits, int_len),
+                         std::string_view(frac_digits, decimals), style));
   }
 
   std::string int_digits, frac_digits;
   rounded_digits(std::fabs(value), p.decimals, int_digits, frac_digits);
   const bool zero = int_digits.empty() && frac_digits.find_first_not_of('0') == std::string::npos;
   const bool negative = std::signbit(value) && !zero;
-  return laid_out(p, width, negative, int_digits, frac_digits, style);
+  return Text(laid_out(p, width, negative, int_digits, frac_digits, style));
 }
 
 }  // namespace
 
-std::string picture(double value, std::string_view pic) { return formatted(value, pic, Overflow::marked); }
+std::string picture(double value, std::string_view pic) { return formatted<std::string>(value, pic, Overflow::marked); }
 
-std::string picture_in_full(double value, std::string_view pic) { return formatted(value, pic, Overflow::in_full); }
+std::string picture_in_full(double value, std::string_view pic) {
+  return formatted<std::string>(value, pic, Overflow::in_full);
+}
+
+Figure figure(double value, std::string_view pic) { return formatted<Figure>(value, pic, Overflow::marked); }
+
+Figure figure_in_full(double value, std::string_view pic) { return formatted<Figure>(value, pic, Overflow::in_full); }
 
 }  // namespace renewals::format

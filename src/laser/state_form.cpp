@@ -42,6 +42,10 @@ class Sheet {
     out_.tab(column);
     out_.text(text);
   }
+  void at(int column, const format::Figure& figure) {
+    out_.tab(column);
+    out_.text(figure);
+  }
   void row(float rate_pct, int term);
 
   printer::Printer& out_;
@@ -98,7 +102,7 @@ void Sheet::print() {
   at(45, state_form_century(run.expire_date));
   out_.text(format::last_two(run.expire_date));
   out_.text("        CURRENT-SEC:");
-  out_.text(format::picture_in_full(tenant_.cur_sec_amt, format::pic_4_2c));
+  out_.text(format::figure_in_full(tenant_.cur_sec_amt, format::pic_4_2c));
   out_.end_line();
 
   // The one-year and the two-year rows.
@@ -139,7 +143,7 @@ void Sheet::print() {
 void Sheet::row(float rate_pct, int term) {
   const double cur_apt_rent = tenant_.cur_apt_rent;
   const double cur_sec_amt = tenant_.cur_sec_amt;
-  at(20, format::picture_in_full(cur_apt_rent, format::pic_4_2c));
+  at(20, format::figure_in_full(cur_apt_rent, format::pic_4_2c));
   const float factor = rate_pct / 100.0f;
   double increase = format::round_to_cents(cur_apt_rent * static_cast<double>(factor));
   double new_rent = cur_apt_rent + increase;
@@ -148,9 +152,9 @@ void Sheet::row(float rate_pct, int term) {
     increase = minimum;
     new_rent = cur_apt_rent + increase;
   } else {
-    at(33, format::picture_in_full(rate_pct, format::pic_1_2));
+    at(33, format::figure_in_full(rate_pct, format::pic_1_2));
   }
-  at(39, format::picture_in_full(increase, format::pic_3_2));
+  at(39, format::figure_in_full(increase, format::pic_3_2));
   at(49, run::offered(offer_, term == 1 ? history::Offered::rent_1yr : history::Offered::rent_2yr, new_rent,
                       format::pic_4_2c));
   horizontal(1980);

@@ -18,7 +18,7 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
                      const run::SelectedTenant& tenant, const run::SecondFile& second, const RenewalOptions& options,
                      const RenewalDates& dates, run::Offer* offer) {
   const data::TenantFileRecord& record = tenant.record;
-  const auto money = [](double value) { return format::picture_in_full(value, format::pic_4_2c); };
+  const auto money = [](double value) { return format::figure_in_full(value, format::pic_4_2c); };
 
   // Line 1: the date; line 2: the name, then the address lines are chosen.
   out.tab(59);
@@ -104,14 +104,14 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   // Lines 33 and 34: the current parking amount, the current garage rent.
   if (sm_current != 0) {
     out.tab(70);
-    out.text(format::picture_in_full(sm_current, format::pic_3_2));
+    out.text(format::figure_in_full(sm_current, format::pic_3_2));
   }
   out.end_line();
   if (options.include_garage && tenant.cur_park_rent != 0) {
     out.tab(61);
     out.text("GARAGE");
     out.tab(70);
-    out.text(format::picture_in_full(tenant.cur_park_rent, format::pic_3_2));
+    out.text(format::figure_in_full(tenant.cur_park_rent, format::pic_3_2));
   }
   out.end_line();
   out.end_lines(3);

@@ -12,6 +12,7 @@
 #include "ask/locations.h"
 #include "ask/recovery.h"
 #include "format/line_model.h"
+#include "format/picture.h"
 #include "platform/printer_device.h"
 #include "printer/tenant_pages.h"
 
@@ -39,6 +40,11 @@ class Printer {
       text_with_controls(text);
       return;
     }
+    print_counted(text, static_cast<long long>(text.size()));
+  }
+  /// A figure through the line model: it holds no control byte, so it is not looked at.
+  void text(const format::Figure& figure) {
+    const std::string_view text = figure.view();
     print_counted(text, static_cast<long long>(text.size()));
   }
   /// ESC followed by body (a PCL sequence), unchanged; body's printable characters count as

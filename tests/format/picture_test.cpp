@@ -183,6 +183,9 @@ TEST(Picture, RoundsTheExactBinaryValue) {
       const bool zero = rounded.find_first_not_of("0.") == std::string::npos;
       ASSERT_EQ(picture(v, r.pic), laid_out(rounded, r.pic, false)) << std::hexfloat << v;
       ASSERT_EQ(picture(-v, r.pic), laid_out(rounded, r.pic, !zero)) << std::hexfloat << -v;
+      // The figures that the printer takes unlooked-at are the same texts.
+      ASSERT_EQ(figure(v, r.pic).view(), picture(v, r.pic)) << std::hexfloat << v;
+      ASSERT_EQ(figure_in_full(-v, r.pic).view(), picture_in_full(-v, r.pic)) << std::hexfloat << -v;
       ++checked;
     }
   }
@@ -196,6 +199,7 @@ class InFullTable : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(InFullTable, Formats) {
   const auto& c = GetParam();
   EXPECT_EQ(picture_in_full(c.value, c.pic), c.out);
+  EXPECT_EQ(figure_in_full(c.value, c.pic).view(), c.out);
 }
 
 // clang-format off

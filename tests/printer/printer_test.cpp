@@ -13,6 +13,7 @@
 #include "ask/recovery.h"
 #include "ask/screen.h"
 #include "format/line_model.h"
+#include "format/picture.h"
 #include "printer/printer_rig.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
@@ -147,6 +148,18 @@ TEST_F(PrinterTest, ControlBytesOfATextPrintAsBlanks) {
 }
 
 // A page printed and thrown away leaves nothing; the next page starts from an empty buffer.
+// A figure goes into the page as the same text would, its columns counted, wrapping past
+// the width as any text does.
+TEST_F(PrinterTest, AFigurePrintsAsItsText) {
+  out.tab(125);
+  out.text(format::figure_in_full(1234.5, format::pic_4_2c));  // columns 125 to 132
+  EXPECT_EQ(out.column(), 133);
+  out.text(format::figure_in_full(-7, format::pic_3_2));  // past the width: a new line first
+  EXPECT_EQ(out.column(), 7);
+  out.send(ask::Location::print_new_york);
+  EXPECT_EQ(device.bytes(), std::string(124, ' ') + "1,234.50\r\n" + " -7.00");
+}
+
 TEST_F(PrinterTest, DiscardedPageIsNotSent) {
   out.text(std::string(100000, 'A'));  // a page larger than the first buffer
   out.end_line();
