@@ -62,7 +62,7 @@ void Sheet::print() {
   const data::TenantFileRecord& record = tenant_.record;
   const run::BuildingValues& building = building_;
   const run::RunParameters& run = run_;
-  const std::string tenant_name = data::get(record, tenant::tenant_name);
+  const std::string_view tenant_name = data::view(record, tenant::tenant_name);
 
   // The name block: with a second name the first name shares the date's line.
   vertical(470);
@@ -74,7 +74,8 @@ void Sheet::print() {
     at(58, run.letter_date);
     out_.end_line();
     address = newyork::address_routine(building_, tenant_, second_, state_.mail_or_building);
-    at(10, data::get(second_.record(tenant_.acct), data::second::name2));
+    const data::TenantFileRecord second_record = second_.record(tenant_.acct);
+    at(10, data::view(second_record, data::second::name2));
     at(46, building.landlord_line1);
   } else {
     out_.text(run.letter_date);
