@@ -69,9 +69,34 @@ long long printable_count(std::string_view text) {
   return count;
 }
 
+namespace {
+
+// Whether a word of bytes holds one below 32 or one that is 127: "some byte below n" is
+// (w - n per byte) & ~w & 0x80 per byte, exact for the question whether any is (n at most
+// 128), and 127 is a zero byte of w ^ 127 per byte.
+template <typename Word>
+bool word_free_of_controls(Word w) {
+  constexpr Word ones = static_cast<Word>(0x0101010101010101ULL);
+  constexpr Word high = static_cast<Word>(0x8080808080808080ULL);
+  const Word below_space = (w - ones * 32) & ~w & high;
+  const Word del = w ^ (ones * 0x7F);
+  const Word is_del = (del - ones) & ~del & high;
+  return (below_space | is_del) == 0;
+}
+
+template <typename Word>
+Word word_at(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+}  // namespace
+
 // Sixteen bytes at a time with SSE2: a byte below 32 is not its own maximum with 32, and 127
 // is compared for; the bytes past the last sixteen are checked in the last sixteen again. A
-// shorter text is looked at byte by byte.
+// shorter text (most fields and figures) is looked at in two words of 8 or 4 bytes that
+// overlap, or byte by byte below 4.
 bool free_of_controls(std::string_view text) {
   const char* p = text.data();
   const std::size_t n = text.size();
@@ -91,6 +116,15 @@ bool free_of_controls(std::string_view text) {
     return i == n || clean(p + n - 16);
   }
 #endif
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (!word_free_of_controls(word_at<std::uint64_t>(p + i))) return false;
+    }
+    return word_free_of_controls(word_at<std::uint64_t>(p + n - 8));
+  }
+  if (n >= 4) {
+    return word_free_of_controls(word_at<std::uint32_t>(p)) && word_free_of_controls(word_at<std::uint32_t>(p + n - 4));
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const auto b = static_cast<unsigned char>(p[i]);
     if (b < 32 || b == 0x7F) return false;

@@ -1,5 +1,7 @@
 #include "format/picture.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -40,7 +42,7 @@ constexpr Picture parse(std::string_view pic) {
 // The pictures of the letters, parsed when the program is compiled: one of them is known by
 // where its characters are (a picture made at run time never lies there) and parsed again
 // only when it is another.
-Picture picture_of(std::string_view pic) {
+[[gnu::always_inline]] inline Picture picture_of(std::string_view pic) {
   static constexpr std::string_view known[] = {pic_4_2c, pic_5_2c, pic_3_2, pic_1_2, pic_3, pic_2};
   static constexpr Picture parsed[] = {parse(pic_4_2c), parse(pic_5_2c), parse(pic_3_2),
                                        parse(pic_1_2),  parse(pic_3),    parse(pic_2)};
@@ -56,7 +58,7 @@ Picture picture_of(std::string_view pic) {
 // are half of 2^shift or more. Every amount of the letters gets here; nothing when the
 // numbers do not fit (more than 3 decimals, values at or above 2^64 / 10^decimals, values
 // below 2^-11), which the exact printing below handles.
-std::optional<std::uint64_t> scaled_rounded(double magnitude, int decimals) {
+[[gnu::always_inline]] inline std::optional<std::uint64_t> scaled_rounded(double magnitude, int decimals) {
   static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
   if (decimals < 0 || decimals > 3) return std::nullopt;
   if (magnitude == 0) return 0;
@@ -156,14 +158,39 @@ std::string laid_out(Picture p, std::size_t width, bool negative, std::string_vi
   return out;
 }
 
-// The text of a value that fits its picture, from its rounded value times 10^decimals: the
-// same text as laid_out() makes, written from the right into a buffer in one pass. Nothing
-// when the value needs more positions left of the point than the picture has.
-std::optional<std::string> fitted(Picture p, std::size_t width, bool negative, std::uint64_t scaled) {
-  char buffer[48];
-  char* const end = buffer + sizeof buffer;
+// "000" to "999", three characters each: the digits of a group of three.
+constexpr std::array<char, 3000> three_digit_groups = [] {
+  std::array<char, 3000> groups{};
+  for (std::size_t i = 0; i < 1000; ++i) {
+    groups[3 * i] = static_cast<char>('0' + i / 100);
+    groups[3 * i + 1] = static_cast<char>('0' + i / 10 % 10);
+    groups[3 * i + 2] = static_cast<char>('0' + i % 10);
+  }
+  return groups;
+}();
+
+// The last n (1 to 3) digits of the group of three that is value (below 1000), written
+// before at; returns the new start. The whole group is copied (a copy of a known size takes
+// no call): the 3 - n bytes before the new start are overwritten.
+char* group_before(char* at, std::uint64_t value, std::size_t n) {
+  std::memcpy(at - 3, three_digit_groups.data() + 3 * value, 3);
+  return at - n;
+}
+
+// The text of a value that fits its picture, from its rounded value times 10^decimals (at
+// most 3 decimals): the same text as laid_out() makes, written from the right so that it
+// ends at end, three digits at a time, blanks in front to the picture's width as far as
+// begin allows. Returns where it starts, or nullptr when the value needs more positions left
+// of the point than the picture has.
+[[gnu::always_inline]] inline char* fitted(Picture p, std::size_t width, bool negative, std::uint64_t scaled,
+                                           char* begin, char* end) {
+  static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
   char* at = end;
-  for (int i = 0; i < p.decimals; ++i, scaled /= 10) *--at = static_cast<char>('0' + scaled % 10);
+  if (p.decimals > 0) {
+    const auto decimals = static_cast<std::size_t>(p.decimals);
+    at = group_before(at, scaled % powers[decimals], decimals);
+    scaled /= powers[decimals];
+  }
   if (p.point) *--at = '.';
   const auto left_room = static_cast<std::size_t>(p.left);
   std::size_t left_size = negative ? 1 : 0;
@@ -174,36 +201,61 @@ std::optional<std::string> fitted(Picture p, std::size_t width, bool negative, s
       ++left_size;
     }
   } else {
-    for (int digits = 0; scaled != 0; ++digits, scaled /= 10) {
-      if (p.commas && digits > 0 && digits % 3 == 0) {
+    while (scaled >= 1000) {
+      at = group_before(at, scaled % 1000, 3);
+      scaled /= 1000;
+      left_size += 3;
+      if (p.commas) {
         *--at = ',';
         ++left_size;
       }
-      *--at = static_cast<char>('0' + scaled % 10);
-      ++left_size;
+      if (left_size > left_room) return nullptr;
     }
+    const std::size_t n = scaled >= 100 ? 3 : scaled >= 10 ? 2 : 1;
+    at = group_before(at, scaled, n);
+    left_size += n;
   }
-  if (left_size > left_room) return std::nullopt;
+  if (left_size > left_room) return nullptr;
   if (negative) *--at = '-';
   const auto text_size = static_cast<std::size_t>(end - at);
-  const std::size_t pad = text_size < width ? width - text_size : 0;
-  std::string out(pad + text_size, ' ');
-  std::memcpy(out.data() + pad, at, text_size);
-  return out;
+  if (text_size < width) {
+    const std::size_t pad = std::min(width - text_size, static_cast<std::size_t>(at - begin));
+    static constexpr char blanks[] = "                ";
+    constexpr std::size_t few = sizeof blanks - 1;
+    if (pad <= few && static_cast<std::size_t>(at - begin) >= few) {
+      std::memcpy(at - few, blanks, few);  // as above: the known size, its start counted
+    } else {
+      std::memset(at - pad, ' ', pad);
+    }
+    at -= pad;
+  }
+  return at;
 }
 
 // Beyond the header: a negative value below 1 whose minus sign takes the only digit position
 // left of the point drops the 0 ("-.50" with "#.##"), as the old BASIC did. NaN and
 // infinities, which no letter prints, come out as "%" followed by "nan", "inf" or "-inf".
-std::string formatted(double value, std::string_view pic, Overflow style) {
+// Text is std::string or Figure: made once from the buffer, with no copy after.
+template <typename Text>
+Text formatted(double value, std::string_view pic, Overflow style) {
   const Picture p = picture_of(pic);
   const std::size_t width = pic.size();
   if (!std::isfinite(value)) {
-    return std::string("%") + (std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf");
+    return Text(std::string("%") + (std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf"));
   }
 
   if (const auto scaled = scaled_rounded(std::fabs(value), p.decimals)) {
-    if (auto text = fitted(p, width, std::signbit(value) && *scaled != 0, *scaled)) return std::move(*text);
+    // The text and its blanks in a buffer (a picture wider than it gets the rest of its
+    // blanks in front).
+    char buffer[64];
+    char* const end = buffer + sizeof buffer;
+    if (const char* at = fitted(p, width, std::signbit(value) && *scaled != 0, *scaled, buffer, end)) {
+      const auto size = static_cast<std::size_t>(end - at);
+      if (size >= width) return Text(at, size);
+      std::string out(width - size, ' ');
+      out.append(at, size);
+      return Text(std::move(out));
+    }
     static constexpr std::uint64_t powers[] = {1, 10, 100, 1000};
     const std::uint64_t unit = powers[p.decimals];
     const std::uint64_t whole = *scaled / unit;
@@ -218,21 +270,27 @@ std::string formatted(double value, std::string_view pic, Overflow style) {
     for (std::size_t i = decimals; i > 0; --i, fraction /= 10)
       frac_digits[i - 1] = static_cast<char>('0' + fraction % 10);
     const bool negative = std::signbit(value) && *scaled != 0;
-    return laid_out(p, width, negative, std::string_view(int_digits, int_len), std::string_view(frac_digits, decimals),
-                    style);
+    return Text(laid_out(p, width, negative, std::string_view(int_digits, int_len),
+                         std::string_view(frac_digits, decimals), style));
   }
 
   std::string int_digits, frac_digits;
   rounded_digits(std::fabs(value), p.decimals, int_digits, frac_digits);
   const bool zero = int_digits.empty() && frac_digits.find_first_not_of('0') == std::string::npos;
   const bool negative = std::signbit(value) && !zero;
-  return laid_out(p, width, negative, int_digits, frac_digits, style);
+  return Text(laid_out(p, width, negative, int_digits, frac_digits, style));
 }
 
 }  // namespace
 
-std::string picture(double value, std::string_view pic) { return formatted(value, pic, Overflow::marked); }
+std::string picture(double value, std::string_view pic) { return formatted<std::string>(value, pic, Overflow::marked); }
 
-std::string picture_in_full(double value, std::string_view pic) { return formatted(value, pic, Overflow::in_full); }
+std::string picture_in_full(double value, std::string_view pic) {
+  return formatted<std::string>(value, pic, Overflow::in_full);
+}
+
+Figure figure(double value, std::string_view pic) { return formatted<Figure>(value, pic, Overflow::marked); }
+
+Figure figure_in_full(double value, std::string_view pic) { return formatted<Figure>(value, pic, Overflow::in_full); }
 
 }  // namespace renewals::format

@@ -1,8 +1,10 @@
 // Number pictures: fixed-width numeric fields of the printed letters and the screens.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace renewals::format {
 
@@ -27,6 +29,28 @@ inline constexpr std::string_view pic_2 = "##";            // width 2, to 99
 /// drops the 0 ("-.50" for -0.5 with "#.##"); a value that rounds to 0 has no minus sign.
 std::string picture(double value, std::string_view pic);
 
+/// A number's text as a picture lays it out: the text of picture() or picture_in_full(),
+/// known to be made of digits, blanks, ",", ".", "-", "%" and the letters of "nan" and "inf",
+/// never a byte that a printer takes as a control (so a printer need not look at it).
+class Figure {
+ public:
+  explicit Figure(std::string text) : text_(std::move(text)) {}
+  Figure(const char* text, std::size_t size) : text_(text, size) {}
+
+  std::string_view view() const { return text_; }
+  operator std::string_view() const { return text_; }  // NOLINT: a figure is its text
+  const std::string& str() const& { return text_; }
+  std::string str() && { return std::move(text_); }
+  std::size_t size() const { return text_.size(); }
+  bool operator==(std::string_view text) const { return view() == text; }
+
+ private:
+  std::string text_;
+};
+
+/// picture(value, pic) as a Figure.
+Figure figure(double value, std::string_view pic);
+
 /// The same for an amount that a tenant reads: picture(value, pic) when the value fits; a
 /// value too wide for pic is printed in full in the comma form of pic, with no "%": the sign,
 /// every digit with a comma between each group of three left of the point, the point and
@@ -37,5 +61,8 @@ std::string picture(double value, std::string_view pic);
 /// 1,000,000.
 /// NaN and infinities have no digits and keep the "%" form.
 std::string picture_in_full(double value, std::string_view pic);
+
+/// picture_in_full(value, pic) as a Figure.
+Figure figure_in_full(double value, std::string_view pic);
 
 }  // namespace renewals::format

@@ -72,8 +72,8 @@ void offer_rents(const run::SelectedTenant& tenant, Mode4State& market, int copy
 std::string additional_security(double new_rent, double cur_sec_amt, std::string_view pic, run::Offer* offer,
                                 history::Offered item) {
   const double difference = new_rent - cur_sec_amt;
-  if (difference < 0) return run::offered(offer, item, 0, format::pic_3_2);
-  return run::offered(offer, item, difference, pic);
+  if (difference < 0) return std::move(run::offered(offer, item, 0, format::pic_3_2)).str();
+  return std::move(run::offered(offer, item, difference, pic)).str();
 }
 
 /// The sheet under the laser letter set-up. Its reset leaves the top margin at 1/2 inch, below

@@ -20,7 +20,7 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   namespace tenant = data::tenant;
   const data::TenantFileRecord& record = selected.record;
   const std::string_view apt_no = data::view(record, tenant::apt_no);
-  const auto at = [&out](int column, std::string_view text) {
+  const auto at = [&out](int column, const auto& text) {  // a text or a figure
     out.tab(column);
     out.text(text);
   };
@@ -46,12 +46,12 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   at(51, format::characters(run.expire_date, 4, 2));
   at(56, newyork::expiry_century(run.expire_date) + format::last_two(run.expire_date));
   out.end_line();
-  for (int i = 0; i < 7; ++i) out.end_line();
+  out.end_lines(7);
 
   // The renewal terms.
   out.tab(10);
   if (data::view(record, tenant::status_code) != "G")
-    out.text(format::picture_in_full(selected.cur_apt_rent, format::pic_4_2c));
+    out.text(format::figure_in_full(selected.cur_apt_rent, format::pic_4_2c));
   const newyork::TermColumns columns = newyork::term_columns(run.printer, run.column_shift);
   newyork::TermResult term = newyork::renewal_term(out, run, options, selected, second, columns, 1, offer);
   const double total_1yr = term.term_total;
@@ -62,7 +62,7 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
     total_2yr = term.term_total;
   }
   const double sm_current = term.sm_current;
-  for (int i = 0; i < 6; ++i) out.end_line();
+  out.end_lines(6);
 
   // The building and account, with the building's address for a tenant written to elsewhere.
   at(10, format::plain_int(run.bldg) + "-" + format::plain_int(selected.acct));
@@ -81,7 +81,7 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   out.end_line();
 
   // The security and the current garage.
-  at(11, format::picture_in_full(selected.cur_sec_amt, format::pic_4_2c));
+  at(11, format::figure_in_full(selected.cur_sec_amt, format::pic_4_2c));
   out.tab(42);
   const double difference_1yr = total_1yr - selected.cur_sec_amt;
   if (difference_1yr >= 0) {
@@ -93,11 +93,11 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   }
   out.end_line();
   out.end_line();
-  if (sm_current != 0) at(7, format::picture_in_full(sm_current, format::pic_3_2));
+  if (sm_current != 0) at(7, format::figure_in_full(sm_current, format::pic_3_2));
   out.end_line();
   if (options.include_garage && selected.cur_park_rent != 0) {
     at(29, "GARAGE");
-    at(48, format::picture_in_full(selected.cur_park_rent, format::pic_3_2));
+    at(48, format::figure_in_full(selected.cur_park_rent, format::pic_3_2));
   }
   out.end_line();
   out.end_line();

@@ -42,6 +42,10 @@ class Sheet {
     out_.tab(column);
     out_.text(text);
   }
+  void at(int column, const format::Figure& figure) {
+    out_.tab(column);
+    out_.text(figure);
+  }
   void row(float rate_pct, int term);
 
   printer::Printer& out_;
@@ -58,7 +62,7 @@ void Sheet::print() {
   const data::TenantFileRecord& record = tenant_.record;
   const run::BuildingValues& building = building_;
   const run::RunParameters& run = run_;
-  const std::string tenant_name = data::get(record, tenant::tenant_name);
+  const std::string_view tenant_name = data::view(record, tenant::tenant_name);
 
   // The name block: with a second name the first name shares the date's line.
   vertical(470);
@@ -70,7 +74,8 @@ void Sheet::print() {
     at(58, run.letter_date);
     out_.end_line();
     address = newyork::address_routine(building_, tenant_, second_, state_.mail_or_building);
-    at(10, data::get(second_.record(tenant_.acct), data::second::name2));
+    const data::TenantFileRecord second_record = second_.record(tenant_.acct);
+    at(10, data::view(second_record, data::second::name2));
     at(46, building.landlord_line1);
   } else {
     out_.text(run.letter_date);
@@ -98,7 +103,7 @@ void Sheet::print() {
   at(45, state_form_century(run.expire_date));
   out_.text(format::last_two(run.expire_date));
   out_.text("        CURRENT-SEC:");
-  out_.text(format::picture_in_full(tenant_.cur_sec_amt, format::pic_4_2c));
+  out_.text(format::figure_in_full(tenant_.cur_sec_amt, format::pic_4_2c));
   out_.end_line();
 
   // The one-year and the two-year rows.
@@ -107,7 +112,7 @@ void Sheet::print() {
   vertical(1350);
   row(run.pct_2yr, 2);
   vertical(1350);
-  for (int i = 0; i < 5; ++i) out_.end_line();
+  out_.end_lines(5);
 
   // The renewal dates.
   const newyork::RenewalDates& dates = state_.dates;
@@ -139,7 +144,7 @@ void Sheet::print() {
 void Sheet::row(float rate_pct, int term) {
   const double cur_apt_rent = tenant_.cur_apt_rent;
   const double cur_sec_amt = tenant_.cur_sec_amt;
-  at(20, format::picture_in_full(cur_apt_rent, format::pic_4_2c));
+  at(20, format::figure_in_full(cur_apt_rent, format::pic_4_2c));
   const float factor = rate_pct / 100.0f;
   double increase = format::round_to_cents(cur_apt_rent * static_cast<double>(factor));
   double new_rent = cur_apt_rent + increase;
@@ -148,9 +153,9 @@ void Sheet::row(float rate_pct, int term) {
     increase = minimum;
     new_rent = cur_apt_rent + increase;
   } else {
-    at(33, format::picture_in_full(rate_pct, format::pic_1_2));
+    at(33, format::figure_in_full(rate_pct, format::pic_1_2));
   }
-  at(39, format::picture_in_full(increase, format::pic_3_2));
+  at(39, format::figure_in_full(increase, format::pic_3_2));
   at(49, run::offered(offer_, term == 1 ? history::Offered::rent_1yr : history::Offered::rent_2yr, new_rent,
                       format::pic_4_2c));
   horizontal(1980);

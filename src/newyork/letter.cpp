@@ -14,20 +14,11 @@
 
 namespace renewals::newyork {
 
-namespace {
-
-/// Empty lines.
-void skip_lines(printer::Printer& out, int count) {
-  for (int i = 0; i < count; ++i) out.end_line();
-}
-
-}  // namespace
-
 void new_york_letter(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
                      const run::SelectedTenant& tenant, const run::SecondFile& second, const RenewalOptions& options,
                      const RenewalDates& dates, run::Offer* offer) {
   const data::TenantFileRecord& record = tenant.record;
-  const auto money = [](double value) { return format::picture_in_full(value, format::pic_4_2c); };
+  const auto money = [](double value) { return format::figure_in_full(value, format::pic_4_2c); };
 
   // Line 1: the date; line 2: the name, then the address lines are chosen.
   out.tab(59);
@@ -42,7 +33,7 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   // Lines 3 to 5: the name and address block beside the landlord's lines.
   print_beside(out, 4, TenantLines(address, tenant, second), 49,
                {building.landlord_line1, "", building.landlord_line2});
-  skip_lines(out, 1);
+  out.end_lines(1);
 
   // Lines 7 and 8: the building's address and apartment of a tenant written to elsewhere.
   if (mailing) {
@@ -68,7 +59,7 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   out.tab(69);
   out.text(expiry_century(run.expire_date) + format::last_two(run.expire_date));
   out.end_line();
-  skip_lines(out, 9);
+  out.end_lines(9);
 
   // Lines 19 and 20: the current rent and the terms.
   out.tab(10);
@@ -84,13 +75,13 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   }
   out.end_line();
   const double sm_current = term.sm_current;
-  skip_lines(out, 5);
+  out.end_lines(5);
 
   // Line 26: building and account.
   out.tab(10);
   out.text(format::plain_int(run.bldg) + "-" + format::plain_int(tenant.acct));
   out.end_line();
-  skip_lines(out, 2);
+  out.end_lines(2);
 
   // Lines 29 and 30: the security held and the additional security of each term.
   out.tab(13);
@@ -108,41 +99,41 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
     out.text(run::offered(offer, history::Offered::security_2yr, difference_2yr, format::pic_4_2c));
   }
   out.end_line();
-  skip_lines(out, 2);
+  out.end_lines(2);
 
   // Lines 33 and 34: the current parking amount, the current garage rent.
   if (sm_current != 0) {
     out.tab(70);
-    out.text(format::picture_in_full(sm_current, format::pic_3_2));
+    out.text(format::figure_in_full(sm_current, format::pic_3_2));
   }
   out.end_line();
   if (options.include_garage && tenant.cur_park_rent != 0) {
     out.tab(61);
     out.text("GARAGE");
     out.tab(70);
-    out.text(format::picture_in_full(tenant.cur_park_rent, format::pic_3_2));
+    out.text(format::figure_in_full(tenant.cur_park_rent, format::pic_3_2));
   }
   out.end_line();
-  skip_lines(out, 3);
+  out.end_lines(3);
 
   // Lines 38 to 44: the renewal dates and the attachments.
   out.tab(31);
   out.text(dates.lease_start_date);
   out.end_line();
-  skip_lines(out, 2);
+  out.end_lines(2);
   out.tab(5);
   out.text(dates.end_date_1yr);
   out.tab(27);
   out.text(dates.end_date_2yr);
   out.end_line();
-  skip_lines(out, 1);
+  out.end_lines(1);
   out.tab(69);
   out.text(format::plain_single(options.lawful_provisions));
   out.end_line();
   out.tab(21);
   out.text(format::plain_single(options.written_agreements));
   out.end_line();
-  skip_lines(out, 23);
+  out.end_lines(23);
 
   // Line 68: the landlord as agent for the owner; then to the end of the form.
   out.tab(20);
@@ -150,7 +141,7 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   out.text(" AAF/");
   out.text(building.owner_name);
   out.end_line();
-  skip_lines(out, 16);
+  out.end_lines(16);
   out.send(ask::Location::print_new_york);
 }
 

@@ -58,7 +58,7 @@ TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, co
     out.tab(columns.increase);
     term_increase = static_cast<double>(run.year_override_amt(term));
   } else {
-    out.text(format::picture_in_full(term_pct, format::pic_1_2));
+    out.text(format::figure_in_full(term_pct, format::pic_1_2));
     out.tab(columns.increase);
     if (garage_tenant) {
       renew_garage = true;  // no increase, whatever INCLUDE-GARAGE says
@@ -69,7 +69,7 @@ TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, co
   }
 
   if (!renew_garage) {
-    out.text(format::picture_in_full(term_increase, format::pic_3_2));
+    out.text(format::figure_in_full(term_increase, format::pic_3_2));
     if (!options.include_garage) {
       // The SM rule: the parking amount grows by SM-STEP a year.
       const data::TenantFileRecord second_record = second.record(tenant.acct);

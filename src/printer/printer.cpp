@@ -47,22 +47,6 @@ void Printer::escape(std::string_view body) {
   print_counted(sequence_text, format::printable_count(sequence_text));
 }
 
-// A tab forward within the line is its blanks, put straight into the page.
-void Printer::tab(int column) {
-  const int at = line_.column();
-  if (column >= at && column - 1 <= line_width) {
-    pending_.blanks(static_cast<std::size_t>(column - at));
-    line_.set_column(column);
-    return;
-  }
-  line_.tab(column);
-}
-
-void Printer::end_line() {
-  pending_.line_end();  // the line model's end of line, without the call through its sink
-  line_.set_column(1);
-}
-
 void Printer::form_feed() { line_.form_feed(); }
 
 Printer::LaidOut Printer::since(const Mark& mark) const {

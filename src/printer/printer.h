@@ -2,6 +2,7 @@
 // buffer, which goes to the device a page or form at a time through the error recovery.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "ask/locations.h"
 #include "ask/recovery.h"
 #include "format/line_model.h"
+#include "format/picture.h"
 #include "platform/printer_device.h"
 #include "printer/tenant_pages.h"
 
@@ -40,12 +42,38 @@ class Printer {
     }
     print_counted(text, static_cast<long long>(text.size()));
   }
+  /// A figure through the line model: it holds no control byte, so it is not looked at.
+  void text(const format::Figure& figure) {
+    const std::string_view text = figure.view();
+    print_counted(text, static_cast<long long>(text.size()));
+  }
   /// ESC followed by body (a PCL sequence), unchanged; body's printable characters count as
   /// columns. The program's own control sequences go only through here, tab(), end_line()
   /// and form_feed().
   void escape(std::string_view body);
-  void tab(int column);
-  void end_line();
+  /// Tab to column n of the line model. A tab forward within the line is its blanks, put
+  /// straight into the page; any other goes through the line model.
+  void tab(int column) {
+    const int at = line_.column();
+    if (column >= at && column - 1 <= line_width) {
+      pending_.blanks(static_cast<std::size_t>(column - at));
+      line_.set_column(column);
+      return;
+    }
+    line_.tab(column);
+  }
+  /// Carriage return and line feed: the line model's end of line, without the call through
+  /// its sink.
+  void end_line() {
+    pending_.line_ends(1);
+    line_.set_column(1);
+  }
+  /// count line ends (none when count is 0 or less): empty lines after the current one.
+  void end_lines(int count) {
+    if (count <= 0) return;
+    pending_.line_ends(static_cast<std::size_t>(count));
+    line_.set_column(1);
+  }
   /// Character 12; the line is not ended.
   void form_feed();
   /// The column the next character goes to.
@@ -139,17 +167,35 @@ class Printer {
   class Buffer : public format::LineSink {
    public:
     void bytes(std::string_view text) override { append(text.data(), text.size()); }
-    void line_end() override {
-      reserve(2);
-      data_[size_] = '\r';
-      data_[size_ + 1] = '\n';
-      size_ += 2;
+    void line_end() override { line_ends(1); }
+    /// count carriage returns and line feeds, copied from a line of them.
+    void line_ends(std::size_t count) {
+      static constexpr std::string_view ends =
+          "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+          "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+      reserve(2 * count);
+      while (count != 0) {
+        const std::size_t n = std::min(count, ends.size() / 2);
+        std::memcpy(data_.get() + size_, ends.data(), 2 * n);
+        size_ += 2 * n;
+        count -= n;
+      }
     }
     void form_feed() override {
       reserve(1);
       data_[size_++] = '\f';
     }
+    /// n blanks. Up to 32 (most tabs) they are copied as 32 from a row of blanks into the
+    /// room kept past the end, and only n of them counted.
     void blanks(std::size_t n) {
+      static constexpr char row[] = "                                ";
+      constexpr std::size_t row_size = sizeof row - 1;
+      if (n <= row_size) {
+        reserve(row_size);
+        std::memcpy(data_.get() + size_, row, row_size);
+        size_ += n;
+        return;
+      }
       reserve(n);
       std::memset(data_.get() + size_, ' ', n);
       size_ += n;

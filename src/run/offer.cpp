@@ -8,7 +8,7 @@
 
 namespace renewals::run {
 
-void Offer::printed(history::Offered item, double value, const std::string& text, std::string_view picture) {
+void Offer::printed(history::Offered item, double value, std::string_view text, std::string_view picture) {
   // The amount as the text shows it: its digits, sign and point, without the thousands
   // commas, the blanks and the mark of a field too wide. Read as text_to_number reads it: up
   // to 15 digits are the integer of the digits divided by the power of ten of the decimals.
@@ -48,9 +48,9 @@ void Offer::printed(history::Offered item, double value, const std::string& text
   amount.wider = text.size() > picture.size();
 }
 
-std::string offered(Offer* offer, history::Offered item, double value, std::string_view picture) {
-  std::string text = format::picture_in_full(value, picture);
-  if (offer != nullptr) offer->printed(item, value, text, picture);
+format::Figure offered(Offer* offer, history::Offered item, double value, std::string_view picture) {
+  format::Figure text = format::figure_in_full(value, picture);
+  if (offer != nullptr) offer->printed(item, value, text.view(), picture);
   return text;
 }
 

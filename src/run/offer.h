@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/picture.h"
 #include "history/records.h"
 
 namespace renewals::run {
@@ -18,11 +19,11 @@ struct Offer {
 
   /// Keeps the amount that text (value printed with picture) shows: its digits as printed,
   /// and whether it is wider than the picture (an amount too large for it, printed in full).
-  void printed(history::Offered item, double value, const std::string& text, std::string_view picture);
+  void printed(history::Offered item, double value, std::string_view text, std::string_view picture);
 };
 
-/// format::picture_in_full(value, picture), kept in offer as the item printed when there is
+/// format::figure_in_full(value, picture), kept in offer as the item printed when there is
 /// an offer (the letters of the tests have none).
-std::string offered(Offer* offer, history::Offered item, double value, std::string_view picture);
+format::Figure offered(Offer* offer, history::Offered item, double value, std::string_view picture);
 
 }  // namespace renewals::run

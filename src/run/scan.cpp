@@ -23,7 +23,21 @@ char code_of(data::ConstBytes record, data::TextField field) {
   return static_cast<char>(record[field.offset]);
 }
 
-bool contains(const std::string& letters, char code) { return letters.find(code) != std::string::npos; }
+/// Whether code is one of letters (a few letters: looked at in a loop, without a call).
+bool contains(const std::string& letters, char code) {
+  for (const char letter : letters) {
+    if (letter == code) return true;
+  }
+  return false;
+}
+
+/// A 16-bit field of a whole record, read in place by the int16 rule (two bytes, low byte
+/// first); a record too short for it goes to data::get, which refuses it.
+std::int16_t int16_of(data::ConstBytes record, data::Int16Field field) {
+  if (record.size() < 2 || field.offset > record.size() - 2) return get(record, field);
+  return static_cast<std::int16_t>(
+      static_cast<std::uint16_t>(record[field.offset] | static_cast<unsigned>(record[field.offset + 1]) << 8));
+}
 
 /// Opens building `from` (BLDG becomes it), or the next one with a valid header, counting the
 /// buildings passed over. Returns false when the range is finished. The building counted is an
@@ -123,16 +137,17 @@ class ProgressLine {
   std::chrono::steady_clock::time_point last_{};
 };
 
-/// The lease rule of the mode, the letters not looked at.
+/// The lease rule of the mode, the letters not looked at. Each lease date is read only when
+/// the rule comes to it.
 bool lease_selects(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
-  const char status = code_of(record, tenant::status_code);
-  const bool park_expires = get(record, tenant::park_lease_exp) == run.exp_code;
-  if (mode.selection.leases == Leases::garage_tenant_garage) return status == 'G' && park_expires;
-  if (get(record, tenant::apt_lease_exp) == run.exp_code) return true;
+  const auto park_expires = [&] { return int16_of(record, tenant::park_lease_exp) == run.exp_code; };
+  const auto garage_tenant = [&] { return code_of(record, tenant::status_code) == 'G'; };
+  if (mode.selection.leases == Leases::garage_tenant_garage) return garage_tenant() && park_expires();
+  if (int16_of(record, tenant::apt_lease_exp) == run.exp_code) return true;
   switch (mode.selection.leases) {
     case Leases::apartment: return false;
-    case Leases::apartment_or_garage_tenant: return park_expires && status == 'G';
-    case Leases::apartment_or_any_garage: return park_expires;
+    case Leases::apartment_or_garage_tenant: return garage_tenant() && park_expires();
+    case Leases::apartment_or_any_garage: return park_expires();
     case Leases::garage_tenant_garage: return false;  // taken above
   }
   return false;
@@ -313,7 +328,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
                                "tenant record " + std::to_string(acct) + " is cut by the end of the file");
         }
       });
-      accounts_left = get(record, tenant::acct_no) == acct;
+      accounts_left = int16_of(record, tenant::acct_no) == acct;
     }
     if (!accounts_left) {
       open = open_building(context, open_mode, run.bldg + 1, tally.buildings_skipped);

@@ -163,22 +163,19 @@ TEST(LineModel, CountsEveryByteAsTheRuleSays) {
 }
 
 // A text is free of controls when no byte is below 32 or 127, whatever its length and
-// wherever the byte is: texts of every length to 40 with one byte changed at each place.
+// wherever the byte is: texts of every length to 40 with one byte changed at each place to
+// every value.
 TEST(LineModel, FreeOfControlsLooksAtEveryByte) {
   for (std::size_t n = 0; n <= 40; ++n) {
     std::string text(n, 'a');
     for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>(32 + (i * 7) % 95 + (i % 5 == 0 ? 128 : 0));
     ASSERT_TRUE(free_of_controls(text)) << n;
     for (std::size_t at = 0; at < n; ++at) {
-      for (const int control : {0, 1, 10, 12, 27, 31, 127}) {
+      for (int b = 0; b < 256; ++b) {
         std::string changed = text;
-        changed[at] = static_cast<char>(control);
-        ASSERT_FALSE(free_of_controls(changed)) << "byte " << control << " at " << at << " of " << n;
-      }
-      for (const int printable : {32, 126, 128, 255}) {
-        std::string changed = text;
-        changed[at] = static_cast<char>(printable);
-        ASSERT_TRUE(free_of_controls(changed)) << "byte " << printable << " at " << at << " of " << n;
+        changed[at] = static_cast<char>(b);
+        const bool control = b < 32 || b == 127;
+        ASSERT_EQ(free_of_controls(changed), !control) << "byte " << b << " at " << at << " of " << n;
       }
     }
   }

@@ -151,14 +151,20 @@ TEST(Picture, RoundsTheExactBinaryValue) {
   };
   std::mt19937_64 random(20270630);
   int checked = 0;
+  // Besides the letters' pictures, pictures made at run time: three decimals and groups of
+  // three, one decimal, and one wider than any letter's field.
+  const std::string groups = "###,###,###.###";
+  const std::string one_decimal = "####.#";
+  const std::string wide = std::string(70, '#') + ".#";
   for (const Range& r : {Range{pic_4_2c, 2, 9999.99}, Range{pic_5_2c, 2, 99999.99}, Range{pic_3_2, 2, 999.99},
-                         Range{pic_1_2, 2, 9.99}, Range{pic_3, 0, 999}, Range{pic_2, 0, 99}}) {
+                         Range{pic_1_2, 2, 9.99}, Range{pic_3, 0, 999}, Range{pic_2, 0, 99},
+                         Range{groups, 3, 999999999.999}, Range{one_decimal, 1, 9999.9}, Range{wide, 1, 1e12}}) {
     SCOPED_TRACE(std::string(r.pic));
     std::uniform_real_distribution<double> amount(0, r.below);
     std::vector<double> values;
     for (int i = 0; i < 3000; ++i) values.push_back(amount(random));
     // The halves of the last place and the doubles on either side of them.
-    const double step = r.decimals == 2 ? 0.01 : 1;
+    const double step = std::pow(10.0, -r.decimals);
     std::uniform_int_distribution<long> place(0, static_cast<long>(r.below / step) - 1);
     for (int i = 0; i < 1000; ++i) {
       const double half = (static_cast<double>(place(random)) + 0.5) * step;
@@ -177,6 +183,9 @@ TEST(Picture, RoundsTheExactBinaryValue) {
       const bool zero = rounded.find_first_not_of("0.") == std::string::npos;
       ASSERT_EQ(picture(v, r.pic), laid_out(rounded, r.pic, false)) << std::hexfloat << v;
       ASSERT_EQ(picture(-v, r.pic), laid_out(rounded, r.pic, !zero)) << std::hexfloat << -v;
+      // The figures that the printer takes unlooked-at are the same texts.
+      ASSERT_EQ(figure(v, r.pic).view(), picture(v, r.pic)) << std::hexfloat << v;
+      ASSERT_EQ(figure_in_full(-v, r.pic).view(), picture_in_full(-v, r.pic)) << std::hexfloat << -v;
       ++checked;
     }
   }
@@ -190,6 +199,7 @@ class InFullTable : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(InFullTable, Formats) {
   const auto& c = GetParam();
   EXPECT_EQ(picture_in_full(c.value, c.pic), c.out);
+  EXPECT_EQ(figure_in_full(c.value, c.pic).view(), c.out);
 }
 
 // clang-format off

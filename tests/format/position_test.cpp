@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 namespace renewals::format {
@@ -17,6 +18,16 @@ TEST(FourDigit, Table) {
                         Case{55, "0055"}, Case{-5, "0000"}, Case{10000, "9999"}, Case{123456, "9999"}}) {
     const std::array<char, 4> digits = four_digits(c.p);
     EXPECT_EQ(std::string(digits.begin(), digits.end()), c.out) << c.p;
+  }
+}
+
+// Every position the system can send: its four digits with leading zeros.
+TEST(FourDigit, EveryPositionIsItsDecimalDigits) {
+  for (int p = 0; p <= 9999; ++p) {
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%04d", p);
+    const std::array<char, 4> digits = four_digits(p);
+    ASSERT_EQ(std::string(digits.begin(), digits.end()), expected) << p;
   }
 }
 

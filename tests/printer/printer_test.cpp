@@ -13,6 +13,7 @@
 #include "ask/recovery.h"
 #include "ask/screen.h"
 #include "format/line_model.h"
+#include "format/picture.h"
 #include "printer/printer_rig.h"
 #include "support/captured_printer.h"
 #include "support/memory_terminal.h"
@@ -39,7 +40,7 @@ std::string blanked(std::string text) {
 }
 
 // Random texts (every byte value, short and long, some past the width), escapes, tabs, line
-// ends and form feeds, sent as pages of random length: what reaches the device, the column,
+// ends (one or many at once) and form feeds, sent as pages of random length: what reaches the device, the column,
 // the bytes printed and the form feeds counted are those of the line model itself, given the
 // texts with their control bytes blanked.
 TEST_F(PrinterTest, PrintsWhatTheLineModelMakes) {
@@ -67,6 +68,11 @@ TEST_F(PrinterTest, PrintsWhatTheLineModelMakes) {
       const int c = column(random);
       out.tab(c);
       line.tab(c);
+    } else if (kind == 7 && i % 5 == 0) {
+      // Several line ends at once: none, a few, more than one copy of them holds.
+      const int count = i % 71;
+      out.end_lines(count);
+      for (int n = 0; n < count; ++n) line.end_line();
     } else if (kind == 7) {
       out.end_line();
       line.end_line();
@@ -142,6 +148,18 @@ TEST_F(PrinterTest, ControlBytesOfATextPrintAsBlanks) {
 }
 
 // A page printed and thrown away leaves nothing; the next page starts from an empty buffer.
+// A figure goes into the page as the same text would, its columns counted, wrapping past
+// the width as any text does.
+TEST_F(PrinterTest, AFigurePrintsAsItsText) {
+  out.tab(125);
+  out.text(format::figure_in_full(1234.5, format::pic_4_2c));  // columns 125 to 132
+  EXPECT_EQ(out.column(), 133);
+  out.text(format::figure_in_full(-7, format::pic_3_2));  // past the width: a new line first
+  EXPECT_EQ(out.column(), 7);
+  out.send(ask::Location::print_new_york);
+  EXPECT_EQ(device.bytes(), std::string(124, ' ') + "1,234.50\r\n" + " -7.00");
+}
+
 TEST_F(PrinterTest, DiscardedPageIsNotSent) {
   out.text(std::string(100000, 'A'));  // a page larger than the first buffer
   out.end_line();
