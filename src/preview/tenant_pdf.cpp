@@ -177,6 +177,7 @@ void write_tenant_pdf(platform::OutputFolder& folder, const std::string& name, c
   const std::string path = folder.path_of(name);
   std::string why;
   if (!tenant_pdf_replaceable_at(folder.handle(name), name, tag, why)) {
+    folder.failed();
     throw OperationError(ErrorCode::permission_denied, path + ": " + why + "; nothing written");
   }
   platform::ReplacementFile file(folder, name);
