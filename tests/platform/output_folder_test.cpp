@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/printer_device.h"
 #include "support/shared_folder.h"
 #include "support/temp_folder.h"
 
@@ -262,6 +263,37 @@ TEST(OutputFolder, FollowsALinkOnlyOfTheOperatorOrRoot) {
     EXPECT_EQ(std::string(error.what()), (dir.path() / "his" / "001-011.pdf").string() + ": a link of another user");
   }
   EXPECT_EQ(names_in(dir.path() / "private"), std::vector<std::string>{"001-010.pdf"});
+}
+
+TEST(OutputFolder, ThePrinterFilesFolderIsOpenedAtTheFirstJobAndKept) {
+  testing::TempFolder dir;
+  fs::create_directory(dir.path() / "out");
+  fs::create_directory(dir.path() / "private");
+  const auto printer = open_printer((dir.path() / "out" / "LPT1.PRN").string());
+  printer->write("JOB 1\f");
+  printer->end_job();
+  fs::rename(dir.path() / "out", dir.path() / "moved");
+  fs::create_directory_symlink(dir.path() / "private", dir.path() / "out");
+  printer->write("JOB 2\f");
+  printer->end_job();
+  EXPECT_EQ(read_all(dir.path() / "moved" / "LPT1.PRN"), "JOB 1\fJOB 2\f");
+  EXPECT_EQ(names_in(dir.path() / "private"), std::vector<std::string>{});
+}
+
+TEST(OutputFolder, ThePrinterFilesFolderIsOpenedAgainAfterAFailure) {
+  testing::TempFolder dir;
+  const auto printer = open_printer((dir.path() / "out" / "LPT1.PRN").string());
+  try {
+    printer->write("JOB 1\f");
+    FAIL() << "a missing folder was taken";
+  } catch (const OperationError& error) {
+    EXPECT_EQ(error.code(), ErrorCode::printer_timeout);
+    EXPECT_EQ(std::string(error.what()), (dir.path() / "out" / "LPT1.PRN").string() + ": no such folder");
+  }
+  fs::create_directory(dir.path() / "out");  // made, then "R"
+  printer->write("JOB 1\f");
+  printer->end_job();
+  EXPECT_EQ(read_all(dir.path() / "out" / "LPT1.PRN"), "JOB 1\f");
 }
 
 }  // namespace
