@@ -140,6 +140,11 @@ void ReplacementFile::make() {
   if (dir_ < 0) fail(errno);
   fd_ = ::openat(dir_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd_ >= 0) return;
+  const int error = errno;
+  // A folder removed since it was opened takes no file (EPERM, ENOENT): the folder is missing.
+  struct stat st {};
+  if (::fstat(dir_, &st) == 0 && st.st_nlink == 0) fail(no_such_folder);
+  errno = error;
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) fail(errno);
   // A file system without unnamed files: a temporary name from the start.
   for (int round = 0; round < 100; ++round) {
@@ -149,6 +154,7 @@ void ReplacementFile::make() {
       temporary_ = std::move(candidate);
       return;
     }
+    if (errno == ENOENT || errno == ENOTDIR) fail(no_such_folder);
     if (errno != EEXIST) fail(errno);
   }
   fail(EEXIST);

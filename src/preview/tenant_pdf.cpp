@@ -102,8 +102,8 @@ bool tenant_pdf_replaceable(const std::string& path, const std::string& tag, std
 
 bool tenant_pdf_replaceable_at(int dir, const std::string& name, const std::string& tag, std::string& why) {
   struct stat st {};
-  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-    return true;  // nothing there (or the write says why)
+  // Nothing there (or the write says why).
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
   if (S_ISLNK(st.st_mode)) {
     if (st.st_uid == ::geteuid() || st.st_uid == 0) return true;
     why = "a link of another user";

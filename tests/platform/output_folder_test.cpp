@@ -201,6 +201,18 @@ TEST(OutputFolder, AMissingFolderFailsNamingTheFileAndIsOpenedAgainAfterTheFailu
   replace(folder, "001-010.pdf", "letter");
   EXPECT_EQ(read_all(path + "/001-010.pdf"), "letter");
   EXPECT_FALSE(fs::exists(dir.path() / "001-010.pdf"));
+  // Removed while open, and made again: the first file finds it missing, "R" the new one.
+  fs::remove_all(path);
+  fs::create_directory(path);
+  try {
+    ReplacementFile file(folder, "001-011.pdf");
+    FAIL() << "a removed folder was written";
+  } catch (const OperationError& error) {
+    EXPECT_EQ(error.code(), ErrorCode::file_not_found);
+    EXPECT_EQ(std::string(error.what()), path + "/001-011.pdf: no such folder");
+  }
+  replace(folder, "001-011.pdf", "letter");
+  EXPECT_EQ(read_all(path + "/001-011.pdf"), "letter");
 }
 
 TEST(OutputFolder, IsOpenedAgainOnlyAfterAFailure) {
