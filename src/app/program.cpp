@@ -15,6 +15,7 @@
 #include "data/file_names.h"
 #include "history/database.h"
 #include "platform/curses_terminal.h"
+#include "platform/file_open.h"
 #include "platform/handover.h"
 #include "platform/printable.h"
 #include "platform/scripted_terminal.h"
@@ -71,17 +72,32 @@ class PreviewCopy final : public platform::PrinterDevice {
 };
 
 /// Writes the preview of what the session printed on the program's stationery (its regular
-/// forms are 84 lines long; its letters end in form feeds). False, with one line on
-/// standard error, when it cannot be written: the file that was there is then left as it was.
-bool write_session_preview(const std::string& path, const preview::PrintedBytes& printed) {
-  if (path.empty() || printed.size() == 0) return true;
+/// forms are 84 lines long; its letters end in form feeds) into its folder, open since the
+/// session began. False, with one line on standard error, when it cannot be written: the file
+/// that was there is then left as it was. A session that printed nothing writes no preview,
+/// and so does one whose output holds no sheet (set-ups only), which says so in one line: it
+/// ends as it would without the preview.
+bool write_session_preview(const std::string& path, platform::OutputFolder& folder,
+                           const preview::PrintedBytes& printed) {
+  if (path.empty()) return true;
+  if (!printed.error().empty()) {
+    // The scratch file could not keep the bytes (its first write may have failed: nothing kept).
+    say("the preview " + path + " could not be written: " + printed.error());
+    return false;
+  }
+  if (printed.size() == 0) return true;
   preview::PreviewOptions options;
   options.pdf_path = path;
+  options.folder = &folder;
   options.lines_per_page = preview::default_lines_per_page;
   options.info.creator = "renewals";
   preview::PreviewReport report;
   std::string error;
   if (!printed.write_preview({}, options, report, error)) {
+    if (report.no_sheet) {
+      say("the printer output holds no sheet: no preview written (" + path + " is left as it was)");
+      return true;
+    }
     say("the preview " + path + " could not be written: " + error);
     return false;
   }
@@ -177,13 +193,16 @@ int program(int argc, char** argv, const Platform& platform) {
   }
   if (!settings.pdf_dir.empty()) {
     // The folder is not made: a name typed wrong would leave the files where nobody looks.
-    struct stat st {};
-    const bool there = ::stat(settings.pdf_dir.c_str(), &st) == 0;
-    if (!there || !S_ISDIR(st.st_mode)) {
-      say("the PDF folder " + settings.pdf_dir +
-          " cannot be used: " + (there ? "it is not a folder" : "no such folder"));
+    // It is tried as the run will open it (another user's link at its name is refused), and
+    // opened again when the first tenant's file is written.
+    const platform::Opened opened = platform::open_folder(settings.pdf_dir);
+    if (opened.fd < 0) {
+      say("the PDF folder " + settings.pdf_dir + " cannot be used: " +
+          (opened.error == platform::not_a_folder ? std::string("it is not a folder")
+                                                  : platform::reason_in_words(opened.error)));
       return 2;
     }
+    ::close(opened.fd);
   }
   if (phone) {
     const auto office = office_phone(*phone);
@@ -252,10 +271,12 @@ int program(int argc, char** argv, const Platform& platform) {
       device = platform.printer(settings.printer);
     }
     PreviewCopy printed(*device);
+    // The preview's folder is opened with its scratch file, and the PDF written into it at the
+    // end: a folder swapped meanwhile redirects nothing.
+    platform::OutputFolder preview_folder(preview::folder_of(settings.preview));
     if (!settings.preview.empty()) {
       std::string error;
-      if (!preview::replaceable(settings.preview, error) ||
-          !printed.bytes().open(preview::folder_of(settings.preview), error)) {
+      if (!preview::replaceable(settings.preview, error) || !printed.bytes().open(preview_folder, error)) {
         say("the preview " + settings.preview + " cannot be written: " + error);
         return 2;
       }
@@ -273,7 +294,7 @@ int program(int argc, char** argv, const Platform& platform) {
     platform::PrinterDevice& out = settings.preview.empty() ? *device : printed;
     outcome = run_session(settings, *terminal, out, *files, std::move(open_history));
     terminal.reset();  // the terminal is restored here, before anything else is written
-    preview_written = write_session_preview(settings.preview, printed.bytes());
+    preview_written = write_session_preview(settings.preview, preview_folder, printed.bytes());
   }
   if (!preview_written) return exit_preview_failed;
 

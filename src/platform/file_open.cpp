@@ -70,20 +70,25 @@ Opened open_file(const std::string& path, int flags, mode_t mode, Links links) {
   const Descriptor dir(openat_retrying(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
   if (dir.get() < 0) return failed(errno == ENOENT || errno == ENOTDIR ? no_such_folder : errno);
 
+  return open_file_at(dir.get(), name, flags, mode, links);
+}
+
+Opened open_file_at(int dir, const std::string& name, int flags, mode_t mode, Links links) {
+  flags |= O_CLOEXEC | O_NOCTTY;
   if (links == Links::follow) {
-    const int fd = openat_retrying(dir.get(), name.c_str(), flags, mode);
+    const int fd = openat_retrying(dir, name.c_str(), flags, mode);
     if (fd >= 0) return {fd, 0};
     return failed(errno == ENOTDIR ? no_such_folder : errno);
   }
 
   // A name that another program renames or replaces while it is looked at is looked at again.
   for (int round = 0; round < 8; ++round) {
-    const int fd = openat_retrying(dir.get(), name.c_str(), flags | O_NOFOLLOW, mode);
+    const int fd = openat_retrying(dir, name.c_str(), flags | O_NOFOLLOW, mode);
     if (fd >= 0) return {fd, 0};
     if (errno != ELOOP) return failed(errno);
 
     // The name is a symbolic link: the link itself, not its name, from here on.
-    const Descriptor link(openat_retrying(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
+    const Descriptor link(openat_retrying(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
     if (link.get() < 0) {
       if (errno == ENOENT) continue;  // gone meanwhile
       return failed(errno);
@@ -94,17 +99,64 @@ Opened open_file(const std::string& path, int flags, mode_t mode, Links links) {
     if (st.st_uid != ::geteuid() && st.st_uid != 0) return failed(link_of_another_user);
     std::string target;
     if (!read_link(link.get(), static_cast<std::size_t>(st.st_size), target)) return failed(errno);
-    const int opened = openat_retrying(dir.get(), target.c_str(), flags | O_NOFOLLOW, mode);
+    const int opened = openat_retrying(dir, target.c_str(), flags | O_NOFOLLOW, mode);
     if (opened >= 0) return {opened, 0};
     const int error = errno;
     if (error == ELOOP) {
       struct stat at_target {};
-      if (::fstatat(dir.get(), target.c_str(), &at_target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(at_target.st_mode)) {
+      if (::fstatat(dir, target.c_str(), &at_target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(at_target.st_mode)) {
         return failed(link_to_link);
       }
     }
     if (error == ENOENT && (flags & O_CREAT) == 0) return failed(link_to_missing_file);
     return failed(error == ENOTDIR ? no_such_folder : error);
+  }
+  return failed(ELOOP);
+}
+
+Opened open_folder(const std::string& path) {
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::size_t slash = trimmed.rfind('/');
+  const std::string name = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+  if (name.empty() || name == "." || name == ".." || name == "/") {
+    const int fd = openat_retrying(AT_FDCWD, trimmed.empty() ? "." : trimmed.c_str(), flags, 0);
+    if (fd >= 0) return {fd, 0};
+    return failed(errno == ENOENT ? no_such_folder : errno == ENOTDIR ? not_a_folder : errno);
+  }
+  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : trimmed.substr(0, slash);
+  const Descriptor dir(openat_retrying(AT_FDCWD, parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+  if (dir.get() < 0) return failed(errno == ENOENT || errno == ENOTDIR ? no_such_folder : errno);
+
+  for (int round = 0; round < 8; ++round) {
+    const int fd = openat_retrying(dir.get(), name.c_str(), flags | O_NOFOLLOW, 0);
+    if (fd >= 0) return {fd, 0};
+    if (errno == ENOENT) return failed(no_such_folder);
+    // O_DIRECTORY with O_NOFOLLOW refuses a link as no folder: the link itself, from here on.
+    if (errno != ENOTDIR && errno != ELOOP) return failed(errno);
+    const Descriptor link(openat_retrying(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0));
+    if (link.get() < 0) {
+      if (errno == ENOENT) continue;  // gone meanwhile
+      return failed(errno);
+    }
+    struct stat st {};
+    if (::fstat(link.get(), &st) != 0) return failed(errno);
+    if (S_ISDIR(st.st_mode)) continue;  // made a folder meanwhile
+    if (!S_ISLNK(st.st_mode)) return failed(not_a_folder);
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return failed(link_of_another_user);
+    std::string target;
+    if (!read_link(link.get(), static_cast<std::size_t>(st.st_size), target)) return failed(errno);
+    const int opened = openat_retrying(dir.get(), target.c_str(), flags | O_NOFOLLOW, 0);
+    if (opened >= 0) return {opened, 0};
+    const int error = errno;
+    if (error == ENOENT) return failed(no_such_folder);
+    if (error == ENOTDIR || error == ELOOP) {
+      struct stat at_target {};
+      if (::fstatat(dir.get(), target.c_str(), &at_target, AT_SYMLINK_NOFOLLOW) != 0) return failed(no_such_folder);
+      return failed(S_ISLNK(at_target.st_mode) ? link_to_link : not_a_folder);
+    }
+    return failed(error);
   }
   return failed(ELOOP);
 }
@@ -117,6 +169,7 @@ std::string reason_in_words(int error) {
     case link_to_missing_file: return "a link to a missing file";
     case not_regular_file: return "not a regular file";
     case held_by_another_program: return "held by another program";
+    case not_a_folder: return "not a folder";
     case ENOENT: return "no such file";
     case ENOTDIR: return "no such folder";
     case EACCES:

@@ -25,6 +25,7 @@
 
 #include "platform/error.h"
 #include "platform/file_open.h"
+#include "platform/output_folder.h"
 #include "platform/signals.h"
 
 extern char** environ;
@@ -50,10 +51,12 @@ int write_all(int fd, std::string_view bytes, std::size_t* written = nullptr) {
   return 0;
 }
 
-// A file or a device, opened for appending at the first write of each job.
+// A file or a device, opened for appending at the first write of each job, relative to its
+// folder, opened at the first job and again only after a failure.
 class PathPrinter final : public PrinterDevice {
  public:
-  explicit PathPrinter(std::string path) : path_(std::move(path)) {}
+  explicit PathPrinter(std::string path)
+      : path_(std::move(path)), folder_(folder_part(path_)), name_(name_part(path_)) {}
   ~PathPrinter() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -81,6 +84,7 @@ class PathPrinter final : public PrinterDevice {
     }
     ::close(fd_);
     fd_ = -1;
+    folder_.failed();
     const bool full = error == ENOSPC || error == EDQUOT;
     const ErrorCode code = full ? ErrorCode::printer_no_paper : ErrorCode::printer_fault;
     // A device that is full is out of paper; a printer file, on a full disk.
@@ -105,11 +109,18 @@ class PathPrinter final : public PrinterDevice {
     // until one comes, so every path is opened without blocking and written as usual after;
     // only a printer device, which opened so would not report that it is off line, is opened
     // as it is. A symbolic link is followed only when it is the operator's or root's.
+    int dir = -1;
+    try {
+      dir = folder_.handle(name_);
+    } catch (const OperationError& error) {
+      throw OperationError(ErrorCode::printer_timeout, error.what());
+    }
     struct stat st {};
-    const bool device = ::stat(path_.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    const bool device = ::fstatat(dir, name_.c_str(), &st, 0) == 0 && S_ISCHR(st.st_mode);
     const Opened opened =
-        open_file(path_, O_WRONLY | O_APPEND | O_CREAT | (device ? 0 : O_NONBLOCK), 0644, Links::only_own);
+        open_file_at(dir, name_, O_WRONLY | O_APPEND | O_CREAT | (device ? 0 : O_NONBLOCK), 0644, Links::only_own);
     if (opened.fd < 0) {
+      folder_.failed();
       // A named pipe that nobody reads refuses a write-only open without blocking.
       throw OperationError(ErrorCode::printer_timeout, opened.error == ENXIO && !device
                                                            ? path_ + ": nothing reads it"
@@ -122,6 +133,8 @@ class PathPrinter final : public PrinterDevice {
   }
 
   std::string path_;
+  OutputFolder folder_;
+  std::string name_;
   int fd_ = -1;
   bool regular_ = false;  // a regular file, whose partly written page can be taken back
 };

@@ -20,6 +20,7 @@
 
 #include "platform/error.h"
 #include "platform/file_open.h"
+#include "platform/output_folder.h"
 #include "platform/signals.h"
 
 namespace renewals::platform {
@@ -529,17 +530,16 @@ void WholeFileWriter::withdraw() noexcept {
 }
 
 void replace_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::string written;
-  const int fd = create_unique(path, ".new", 0666, path, written);
-  WholeFileWriter file(fd, path, written, true);
-  struct stat old {};
-  if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid()) {
-    ::fchmod(fd, old.st_mode & 0777);
+  OutputFolder folder(folder_part(path));
+  ReplacementFile file(folder, name_part(path));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) file.fail(n < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(n);
   }
-  file.write(0, bytes);
-  file.sync();
-  file.publish(WholeFileWriter::AtName::replace);
-  file.close();
+  file.publish();
 }
 
 }  // namespace renewals::platform

@@ -162,7 +162,6 @@ class WholeFileWriter {
   void withdraw() noexcept;
 
  private:
-  friend void replace_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
   WholeFileWriter(int fd, std::string path, std::string written_path, bool created);
 
   int fd_ = -1;
@@ -172,10 +171,11 @@ class WholeFileWriter {
   bool published_ = false;
 };
 
-/// Writes bytes as the whole new content of path by a new file beside it, flushed and renamed
-/// over path: a link at path is replaced, never written through, and a failure leaves the old
-/// file as it was. A regular file of this user at path gives the new file its mode. Throws
-/// OperationError.
+/// Writes bytes as the whole new content of path by a new file in its folder, flushed and
+/// renamed over path (platform::ReplacementFile, output_folder.h): a link at path is replaced,
+/// never written through, and a failure leaves the old file as it was. The new file keeps the
+/// mode of a regular file of this user at path (no setuid, setgid or sticky bit), else it gets
+/// 0666 less the umask. Throws OperationError.
 void replace_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace renewals::platform

@@ -10,18 +10,16 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
+
+#include "platform/file_open.h"
 
 namespace renewals::preview {
 
 namespace {
 
 std::string reason() { return std::strerror(errno); }
-
-std::string base_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -33,76 +31,19 @@ std::string folder_of(const std::string& path) {
 }
 
 bool replaceable(const std::string& target, std::string& error) {
-  if (target.empty() || target.back() == '/') {
-    error = "cannot write \"" + target + "\": not a file name";
+  return replaceable_at(AT_FDCWD, target, target, error);
+}
+
+bool replaceable_at(int dir, const std::string& name, const std::string& shown, std::string& error) {
+  if (name.empty() || name.back() == '/') {
+    error = "cannot write \"" + shown + "\": not a file name";
     return false;
   }
   struct stat st {};
-  if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-    error = "cannot write " + target + ": " + (S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    error = "cannot write " + shown + ": " + (S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
     return false;
   }
-  return true;
-}
-
-// --- ReplacingFile
-
-ReplacingFile::~ReplacingFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
-}
-
-bool ReplacingFile::open(const std::string& target, std::string& error) {
-  target_ = target;
-  if (!replaceable(target, error)) return false;
-  // A short name beside the target, however long the target's own name.
-  std::string name = "." + base_of(target).substr(0, 200) + ".XXXXXX";
-  std::string path = folder_of(target) + "/" + name;
-  std::vector<char> pattern(path.begin(), path.end());
-  pattern.push_back('\0');
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error_number_ = errno;
-    error = "cannot write " + target + ": " + reason();
-    return false;
-  }
-  fd_ = fd;
-  temporary_ = pattern.data();
-  return true;
-}
-
-bool ReplacingFile::commit(std::string& error) {
-  if (fd_ < 0) {
-    error = "cannot write " + target_ + ": not open";
-    return false;
-  }
-  mode_t mode = 0;
-  struct stat st {};
-  if (::lstat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
-    error_number_ = errno;
-    error = "cannot write " + target_ + ": " + reason();
-    return false;
-  }
-  const int closed = ::close(fd_);
-  fd_ = -1;
-  if (closed != 0) {
-    error_number_ = errno;
-    error = "cannot write " + target_ + ": " + reason();
-    return false;
-  }
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    error_number_ = errno;
-    error = "cannot write " + target_ + ": " + reason();
-    return false;
-  }
-  temporary_.clear();
   return true;
 }
 
@@ -113,16 +54,33 @@ Spool::~Spool() {
 }
 
 bool Spool::open(const std::string& folder, std::string& error) {
-  fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  platform::OutputFolder opened(folder);
+  return open(opened, error);
+}
+
+bool Spool::open(platform::OutputFolder& folder, std::string& error) {
+  int dir = -1;
+  try {
+    dir = folder.handle();
+  } catch (const std::exception& failure) {
+    error = std::string("cannot make a scratch file in ") + failure.what();
+    return false;
+  }
+  fd_ = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    std::string path = folder + "/.renewals-spool.XXXXXX";
-    std::vector<char> pattern(path.begin(), path.end());
-    pattern.push_back('\0');
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ >= 0) ::unlink(pattern.data());
+    // No unnamed files on this file system: a name of its own, removed at once.
+    std::random_device random;
+    for (int round = 0; round < 100; ++round) {
+      std::string name = ".renewals-spool.";
+      for (int i = 0; i < 6; ++i) name += static_cast<char>('a' + random() % 26);
+      fd_ = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd_ >= 0) ::unlinkat(dir, name.c_str(), 0);
+      if (fd_ >= 0 || errno != EEXIST) break;
+    }
   }
   if (fd_ < 0) {
-    error = "cannot make a scratch file in " + folder + ": " + reason();
+    folder.failed();
+    error = "cannot make a scratch file in " + folder.path() + ": " + platform::reason_in_words(errno);
     return false;
   }
   return true;
@@ -135,6 +93,7 @@ bool Spool::append(std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error_ = n < 0 ? reason() : std::string("nothing written");
+      write_failed_ = true;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));

@@ -1,5 +1,6 @@
-// The files of the preview: the PDF that replaces a whole file by rename, the printer's bytes
-// kept in an unnamed file instead of memory, and that file mapped for the interpreters.
+// The files of the preview: the printer's bytes kept in an unnamed file instead of memory, and
+// that file mapped for the interpreters. (The PDF and the PNG sheets are each written whole
+// by platform::ReplacementFile into their folder, platform/output_folder.h.)
 #pragma once
 
 #include <cstddef>
@@ -7,41 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/output_folder.h"
 #include "preview/stream.h"
 
 namespace renewals::preview {
 
-/// A whole file written under a temporary name in the target's folder and renamed over the
-/// target when complete. A symbolic link at the target is replaced, never written through;
-/// a target that is a folder, a device or any other special file is refused. Until commit
-/// succeeds the target is as it was; the temporary file is removed when not committed.
-class ReplacingFile {
- public:
-  ReplacingFile() = default;
-  ~ReplacingFile();
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
-
-  /// False with a one-line reason when the temporary file cannot be made.
-  bool open(const std::string& target, std::string& error);
-  int fd() const { return fd_; }
-  /// Flushes the file to the disk, gives it the old file's permissions (else 0666 less the
-  /// umask) and renames it over the target.
-  bool commit(std::string& error);
-  /// The errno value of the call that made open or commit fail (0: the target is no file
-  /// that can be replaced).
-  int error_number() const { return error_number_; }
-
- private:
-  std::string target_;
-  int error_number_ = 0;
-  std::string temporary_;
-  int fd_ = -1;
-};
-
 /// An unnamed file that takes bytes and can be read back: the printer's bytes of a session, or
-/// a copy of the preview tool's input. It lives in the given folder (O_TMPFILE; else under a
-/// temporary name removed at once) and is gone when closed.
+/// a copy of the preview tool's input. It lives in the given folder, the PDF's own (O_TMPFILE;
+/// else under a temporary name removed at once), and is gone when closed.
 class Spool {
  public:
   Spool() = default;
@@ -49,9 +23,13 @@ class Spool {
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;
 
+  /// Opens the folder when it is not open yet; false with a one-line reason.
+  bool open(platform::OutputFolder& folder, std::string& error);
+  /// The same in the folder path, opened for this file.
   bool open(const std::string& folder, std::string& error);
   bool is_open() const { return fd_ >= 0; }
-  /// False once a write failed (error() says why); later bytes are not kept.
+  /// False once a write failed (error() says why, write_failed() that it was a write); later
+  /// bytes are not kept.
   bool append(std::string_view bytes);
   /// Copies what can be read from fd (a file, a pipe or a device) up to its end. More than
   /// `limit` bytes: false, the reading stops there and `too_long` is set.
@@ -59,11 +37,15 @@ class Spool {
   std::uint64_t size() const { return size_; }
   int fd() const { return fd_; }
   const std::string& error() const { return error_; }
+  /// Whether what failed was a write into the scratch file (the disk of the PDF's folder),
+  /// not a read of the input.
+  bool write_failed() const { return write_failed_; }
 
  private:
   int fd_ = -1;
   std::uint64_t size_ = 0;
   std::string error_;
+  bool write_failed_ = false;
 };
 
 /// A file mapped into memory for reading; the pages the interpreters are done with are given
@@ -88,6 +70,8 @@ class MappedFile final : public ReadBehind {
 /// Whether a whole file can be put at target by rename: false with a one-line reason when
 /// the name is a folder, a device or another special file (a link is fine: it is replaced).
 bool replaceable(const std::string& target, std::string& error);
+/// The same for name in the open folder dir, shown as shown.
+bool replaceable_at(int dir, const std::string& name, const std::string& shown, std::string& error);
 
 /// The folder of a path ("." for a bare name).
 std::string folder_of(const std::string& path);

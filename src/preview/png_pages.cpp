@@ -1,40 +1,77 @@
 #include "preview/png_pages.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "platform/file_open.h"
+
 extern char** environ;
 
 namespace renewals::preview {
 
-bool write_png_pages(const std::string& pdf, const std::string& dir, int dpi, std::string& error) {
-  if (dpi < min_dpi || dpi > max_dpi) {
-    error = "the resolution must lie between " + std::to_string(min_dpi) + " and " + std::to_string(max_dpi) + " dpi";
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot create the folder " + dir + ": " + ec.message();
-    return false;
-  }
+namespace {
 
+// The descriptor pdftoppm reads the PDF from.
+constexpr int pdf_in_child = 3;
+
+// A descriptor closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Whether the file open at fd ends as a PNG picture does: its IEND chunk.
+bool ends_as_png(int fd) {
+  static constexpr std::array<unsigned char, 12> iend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_size < static_cast<off_t>(8 + iend.size())) return false;
+  std::array<unsigned char, 12> tail{};
+  if (::pread(fd, tail.data(), tail.size(), st.st_size - static_cast<off_t>(tail.size())) !=
+      static_cast<ssize_t>(tail.size())) {
+    return false;
+  }
+  return tail == iend;
+}
+
+// Runs pdftoppm on the sheet, its standard output the picture's file. False with error.
+bool draw_sheet(int pdf, int picture, std::size_t sheet, int dpi, std::string& error) {
   std::string program = "pdftoppm";
   std::string png = "-png";
   std::string r = "-r";
   std::string resolution = std::to_string(dpi);
-  std::string input = pdf;
-  std::string root = (std::filesystem::path(dir) / "sheet").string();
-  std::vector<char*> argv = {program.data(), png.data(),  r.data(), resolution.data(),
-                             input.data(),   root.data(), nullptr};
-
+  std::string f = "-f";
+  std::string l = "-l";
+  std::string number = std::to_string(sheet);
+  std::string single = "-singlefile";
+  std::string input = "/proc/self/fd/" + std::to_string(pdf_in_child);
+  // Without an output name pdftoppm writes the one picture to its standard output.
+  std::vector<char*> argv = {program.data(), png.data(),    r.data(),      resolution.data(), f.data(), number.data(),
+                             l.data(),       number.data(), single.data(), input.data(),      nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pdf, pdf_in_child);
+  posix_spawn_file_actions_adddup2(&actions, picture, STDOUT_FILENO);
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     error = "cannot run pdftoppm (Debian package poppler-utils): " + std::string(std::strerror(spawned));
     return false;
@@ -46,8 +83,52 @@ bool write_png_pages(const std::string& pdf, const std::string& dir, int dpi, st
       return false;
     }
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    error = "pdftoppm failed on " + pdf;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !ends_as_png(picture)) {
+    error = "pdftoppm failed on sheet " + number;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string png_sheet_name(std::size_t sheet, std::size_t sheets) {
+  std::string number = std::to_string(sheet);
+  const std::size_t width = std::to_string(sheets).size();
+  if (number.size() < width) number.insert(0, width - number.size(), '0');
+  return "sheet-" + number + ".png";
+}
+
+bool write_png_pages(platform::OutputFolder& pdf_folder, const std::string& pdf_name, const std::string& dir, int dpi,
+                     std::size_t sheets, std::string& error) {
+  if (dpi < min_dpi || dpi > max_dpi) {
+    error = "the resolution must lie between " + std::to_string(min_dpi) + " and " + std::to_string(max_dpi) + " dpi";
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create the folder " + dir + ": " + ec.message();
+    return false;
+  }
+  try {
+    const Descriptor pdf(::openat(pdf_folder.handle(), pdf_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (pdf.get() < 0) {
+      error = "cannot read " + pdf_folder.path_of(pdf_name) + " back: " + platform::reason_in_words(errno);
+      return false;
+    }
+    platform::OutputFolder folder(dir);
+    for (std::size_t sheet = 1; sheet <= sheets; ++sheet) {
+      platform::ReplacementFile picture(folder, png_sheet_name(sheet, sheets));
+      if (!draw_sheet(pdf.get(), picture.fd(), sheet, dpi, error)) {
+        folder.failed();
+        error += " (" + picture.shown() + " not written)";
+        return false;
+      }
+      picture.publish();
+    }
+  } catch (const std::exception& failure) {
+    error = std::string("cannot write ") + failure.what();
     return false;
   }
   return true;

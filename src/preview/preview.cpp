@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "preview/files.h"
 #include "preview/tally.h"
@@ -55,9 +56,19 @@ bool write_preview(Stream output, const std::vector<Part>& parts, const PreviewO
     error = "the resolution must lie between " + std::to_string(min_dpi) + " and " + std::to_string(max_dpi) + " dpi";
     return false;
   }
-  ReplacingFile file;
-  if (!file.open(options.pdf_path, error)) return false;
-  PdfWriter writer(file.fd(), options.info, options.background_png);
+  std::optional<platform::OutputFolder> own_folder;
+  platform::OutputFolder* folder = options.folder;
+  if (folder == nullptr) folder = &own_folder.emplace(folder_of(options.pdf_path));
+  const std::string name = platform::name_part(options.pdf_path);
+  std::optional<platform::ReplacementFile> file;
+  try {
+    if (!replaceable_at(folder->handle(name), name, options.pdf_path, error)) return false;
+    file.emplace(*folder, name);
+  } catch (const std::exception& failure) {
+    error = std::string("cannot write ") + failure.what();
+    return false;
+  }
+  PdfWriter writer(file->fd(), options.info, options.background_png);
   if (!writer.ok()) {
     error = writer.error();
     return false;
@@ -79,12 +90,24 @@ bool write_preview(Stream output, const std::vector<Part>& parts, const PreviewO
   if (report.sheets > 0 && report.laser_sheets == 0) report.printer = PrinterKind::regular;
   if (report.sheets > 0 && report.regular_sheets == 0) report.printer = PrinterKind::laser;
 
+  if (writer.ok() && report.sheets == 0) {
+    report.no_sheet = true;
+    error = "the printer output has no sheet to show";
+    return false;
+  }
   if (!writer.finish()) {
     error = writer.error();
     return false;
   }
-  if (!file.commit(error)) return false;
-  if (!options.png_dir.empty() && !write_png_pages(options.pdf_path, options.png_dir, options.dpi, error)) return false;
+  try {
+    file->publish();
+  } catch (const std::exception& failure) {
+    error = std::string("cannot write ") + failure.what();
+    return false;
+  }
+  if (!options.png_dir.empty() && !write_png_pages(*folder, name, options.png_dir, options.dpi, report.sheets, error)) {
+    return false;
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/output_folder.h"
 #include "preview/files.h"
 #include "preview/interpret.h"
 #include "preview/pdf_writer.h"
@@ -26,7 +27,10 @@ namespace renewals::preview {
 inline constexpr std::uint64_t max_printer_output = std::uint64_t{2} << 30;
 
 struct PreviewOptions {
-  std::string pdf_path;                         // the PDF to write (replaced whole)
+  std::string pdf_path;  // the PDF to write (replaced whole)
+  /// The folder of pdf_path, when the caller has it open already (the session's scratch file
+  /// is in it): the PDF is written relative to it. Else it is opened for this write.
+  platform::OutputFolder* folder = nullptr;
   std::string png_dir;                          // when not empty: PNG pages into this folder
   int dpi = default_dpi;                        // resolution of the PNG pages
   int lines_per_page = default_lines_per_page;  // regular printer: lines of one sheet
@@ -44,6 +48,9 @@ struct PreviewReport {
   /// Each kind of problem, note and detail once: its first offset and message, its count.
   std::vector<Diagnostic> diagnostics;
   std::size_t problems = 0;  // occurrences of problems
+  /// The output was read to its end and no sheet came of it (nothing but set-ups, say): no
+  /// PDF was written (write_preview is false, the file at the name as it was).
+  bool no_sheet = false;
 };
 
 /// A part of the printer output, [begin, end) in its offsets. Its sheets are in the PDF when
@@ -57,8 +64,8 @@ struct Part {
 
 /// Writes the preview of the parts of `output` in the order given, through one printer state.
 /// Returns false with error set when no PDF (or not every PNG page) could be written, and then
-/// the file at options.pdf_path is as it was; sequences the preview does not know do not make
-/// it fail: they are in the report.
+/// the file at options.pdf_path is as it was (report.no_sheet when the output holds no sheet); sequences the preview
+/// does not know do not make it fail: they are in the report.
 bool write_preview(Stream output, const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report,
                    std::string& error);
 
@@ -74,8 +81,8 @@ bool write_preview(std::string_view printer_bytes, const PreviewOptions& options
 class PrintedBytes {
  public:
   /// folder: where the scratch file lives, the PDF's own folder (so that it lands where
-  /// there is room for the PDF). False with a one-line reason.
-  bool open(const std::string& folder, std::string& error) { return spool_.open(folder, error); }
+  /// there is room for the PDF), opened here when it is not yet. False with a one-line reason.
+  bool open(platform::OutputFolder& folder, std::string& error) { return spool_.open(folder, error); }
   /// False when the bytes could not be kept (the disk is full): the preview will fail.
   bool append(std::string_view bytes) { return spool_.append(bytes); }
   /// Everything that can be read from fd (a file, a pipe, a device) up to its end, or false
@@ -84,6 +91,8 @@ class PrintedBytes {
   std::uint64_t size() const { return spool_.size(); }
   /// The error that stopped the keeping of bytes, or empty.
   const std::string& error() const { return spool_.error(); }
+  /// Whether that error was a write into the scratch file (the disk of the PDF's folder).
+  bool write_failed() const { return spool_.write_failed(); }
 
   /// The preview of the parts (all of it when parts is empty).
   bool write_preview(const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report,

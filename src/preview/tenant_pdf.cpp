@@ -13,7 +13,7 @@
 
 #include "platform/error.h"
 #include "platform/file_open.h"
-#include "preview/files.h"
+#include "platform/output_folder.h"
 
 namespace renewals::preview {
 
@@ -44,20 +44,6 @@ std::string three_digits(int n) {
   std::array<char, 16> text{};
   std::snprintf(text.data(), text.size(), "%03d", n);
   return text.data();
-}
-
-/// The operator's error code for a failed write of a file.
-ErrorCode code_of(int error_number) {
-  switch (error_number) {
-    case ENOSPC:
-    case EDQUOT: return ErrorCode::disk_full;
-    case ENOENT:
-    case ENOTDIR: return ErrorCode::file_not_found;
-    case EACCES:
-    case EPERM:
-    case EROFS: return ErrorCode::permission_denied;
-    default: return ErrorCode::device_io;
-  }
 }
 
 /// Whether the regular file open at fd is a PDF whose keywords start with tag.
@@ -111,8 +97,13 @@ std::string tenant_pdf_tag(int building, int account) {
 }
 
 bool tenant_pdf_replaceable(const std::string& path, const std::string& tag, std::string& why) {
+  return tenant_pdf_replaceable_at(AT_FDCWD, path, tag, why);
+}
+
+bool tenant_pdf_replaceable_at(int dir, const std::string& name, const std::string& tag, std::string& why) {
   struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return true;  // nothing there (or the write will say why)
+  // Nothing there (or the write says why).
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return true;
   if (S_ISLNK(st.st_mode)) {
     if (st.st_uid == ::geteuid() || st.st_uid == 0) return true;
     why = "a link of another user";
@@ -126,7 +117,7 @@ bool tenant_pdf_replaceable(const std::string& path, const std::string& tag, std
     why = "it is not a regular file";
     return false;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     why = std::string("it cannot be read: ") + std::strerror(errno);
     return false;
@@ -181,32 +172,31 @@ std::vector<Page> TenantSheets::tenant_ends() {
 
 // --- the file
 
-void write_tenant_pdf(const std::string& path, const std::vector<Page>& pages, const PdfInfo& info,
-                      const std::string& tag) {
+void write_tenant_pdf(platform::OutputFolder& folder, const std::string& name, const std::vector<Page>& pages,
+                      const PdfInfo& info, const std::string& tag) {
+  const std::string path = folder.path_of(name);
   std::string why;
-  if (!tenant_pdf_replaceable(path, tag, why)) {
+  if (!tenant_pdf_replaceable_at(folder.handle(name), name, tag, why)) {
+    folder.failed();
     throw OperationError(ErrorCode::permission_denied, path + ": " + why + "; nothing written");
   }
-  // The operator's words for a system call's failure ("the disk is full"), else the writer's.
-  const auto failed = [&](int error_number, const std::string& error) {
-    if (error_number == 0) return OperationError(ErrorCode::device_io, path + ": " + error);
-    return OperationError(code_of(error_number), platform::failure_of(path, error_number));
-  };
-  ReplacingFile file;
-  std::string error;
-  if (!file.open(path, error)) {
-    // The temporary file is made in the target's folder: a name missing there is the folder.
-    if (file.error_number() == ENOENT || file.error_number() == ENOTDIR) {
-      throw OperationError(ErrorCode::file_not_found, platform::failure_of(path, platform::no_such_folder));
-    }
-    throw failed(file.error_number(), error);
-  }
+  platform::ReplacementFile file(folder, name);
   PdfWriter writer(file.fd(), info, {});
   for (const Page& page : pages) {
     if (!writer.page(page)) break;
   }
-  if (!writer.finish()) throw failed(writer.error_number(), writer.error());
-  if (!file.commit(error)) throw failed(file.error_number(), error);
+  if (!writer.finish()) {
+    if (writer.error_number() != 0) file.fail(writer.error_number());
+    folder.failed();
+    throw OperationError(ErrorCode::device_io, path + ": " + writer.error());
+  }
+  file.publish();
+}
+
+void write_tenant_pdf(const std::string& path, const std::vector<Page>& pages, const PdfInfo& info,
+                      const std::string& tag) {
+  platform::OutputFolder folder(platform::folder_part(path));
+  write_tenant_pdf(folder, platform::name_part(path), pages, info, tag);
 }
 
 }  // namespace renewals::preview

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/output_folder.h"
 #include "preview/interpret.h"
 #include "preview/pdf_writer.h"
 #include "preview/sheet.h"
@@ -30,6 +31,8 @@ std::string tenant_pdf_tag(int building, int account);
 /// this tenant) is refused with the reason in words. Never opens anything but a regular file,
 /// and that without waiting.
 bool tenant_pdf_replaceable(const std::string& path, const std::string& tag, std::string& why);
+/// The same for name in the open folder dir.
+bool tenant_pdf_replaceable_at(int dir, const std::string& name, const std::string& tag, std::string& why);
 
 /// The sheets of the print jobs, read as the bytes are sent, those ejected while a tenant's
 /// pages are printed kept for that tenant. Each job is read by a printer state of its own
@@ -59,11 +62,15 @@ class TenantSheets {
   int lines_per_page_;
 };
 
-/// Writes the pages as a PDF at path: under a temporary name in its folder, renamed over it
-/// when complete, after tenant_pdf_replaceable(path, tag). Throws OperationError when it cannot:
-/// the disk full (disk_full), the folder missing (file_not_found), no permission or a file
-/// refused at the name (permission_denied), any other failure (device_io); then the file at
-/// path is as it was.
+/// Writes the pages as a PDF at name in folder (opened at its first file, and again after a
+/// failure): an unnamed file renamed over the name when complete (platform::ReplacementFile),
+/// after tenant_pdf_replaceable_at. Throws OperationError when it cannot, worded "FOLDER/NAME:
+/// REASON": the disk full (disk_full), the folder missing (file_not_found), no permission, a
+/// link of another user at the folder's name or a file refused at the name
+/// (permission_denied), any other failure (device_io); then the file at the name is as it was.
+void write_tenant_pdf(platform::OutputFolder& folder, const std::string& name, const std::vector<Page>& pages,
+                      const PdfInfo& info, const std::string& tag);
+/// The same at path, its folder opened for this one file.
 void write_tenant_pdf(const std::string& path, const std::vector<Page>& pages, const PdfInfo& info,
                       const std::string& tag);
 

@@ -30,9 +30,7 @@ preview::PdfInfo tenant_pdf_info(const TenantLabel& tenant) {
   return info;
 }
 
-TenantPdfs::TenantPdfs(std::string folder) : folder_(std::move(folder)) {
-  while (folder_.size() > 1 && folder_.back() == '/') folder_.pop_back();
-}
+TenantPdfs::TenantPdfs(std::string folder) : folder_(std::move(folder)) {}
 
 void TenantPdfs::tenant_begins(const TenantLabel& tenant) {
   tenant_ = tenant;
@@ -49,7 +47,7 @@ std::string TenantPdfs::tenant_ends() {
   if (pages_.empty()) return {};
   const std::string name = preview::tenant_pdf_name(tenant_.building, tenant_.account, tenant_.name);
   // Throws with the pages kept: the operator's "R" writes them again.
-  preview::write_tenant_pdf(folder_ + "/" + name, pages_, tenant_pdf_info(tenant_),
+  preview::write_tenant_pdf(folder_, name, pages_, tenant_pdf_info(tenant_),
                             preview::tenant_pdf_tag(tenant_.building, tenant_.account));
   pages_.clear();
   return name;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/output_folder.h"
 #include "preview/sheet.h"
 #include "preview/tenant_pdf.h"
 #include "printer/tenant_pages.h"
@@ -13,7 +14,8 @@ namespace renewals::printer {
 
 class TenantPdfs final : public TenantPages {
  public:
-  /// folder: where the files go (it is there when the program starts).
+  /// folder: where the files go (it is there when the program starts). It is opened when the
+  /// first file is written, and again only after a failure (the operator's "R").
   explicit TenantPdfs(std::string folder);
 
   void sent(std::string_view bytes) override { sheets_.sent(bytes); }
@@ -23,7 +25,7 @@ class TenantPdfs final : public TenantPages {
   void tenant_dropped() override;
 
  private:
-  std::string folder_;
+  platform::OutputFolder folder_;  // opened at the first tenant's file, again after a failure
   preview::TenantSheets sheets_;
   TenantLabel tenant_;
   std::vector<preview::Page> pages_;

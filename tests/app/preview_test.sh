@@ -5,12 +5,18 @@
 #  - a session that prints mode-1 forms and then mode-4 lease forms keeps each sheet the size
 #    of its printer: the forms on 14 7/8 x 14 inch fanfold, the lease forms on letter paper;
 #  - the PDF replaces a whole file: a link at its name is replaced, never written through;
-#  - a preview that cannot be written (a special file, a missing folder, a full disk) is one
-#    line and a status that is not 0, and the file that was there stays as it was.
-# Usage: preview_test.sh RENEWALS RENEWALS-DATA
+#  - a preview that cannot be written (a special file, a missing folder, a full disk, one with
+#    no room even for the first byte of the scratch file) is one line and a status that is
+#    not 0, and the file that was there stays as it was; renewals-preview on a full disk names
+#    the PDF it could not write;
+#  - a session whose printer output holds no sheet (a laser run that prints nobody) writes no
+#    preview, says so in one line and ends as without --preview: status 0, the menu program
+#    started.
+# Usage: preview_test.sh RENEWALS RENEWALS-DATA RENEWALS-PREVIEW
 set -euo pipefail
 renewals=$1
 data_tool=$2
+preview_tool=$3
 command -v pdfinfo >/dev/null || { echo "SKIP: pdfinfo is not installed"; exit 77; }
 command -v qpdf >/dev/null || { echo "SKIP: qpdf is not installed"; exit 77; }
 
@@ -69,25 +75,60 @@ session "$mode1" "$work/none/x.pdf" 2
 [ "$(wc -l <"$work/stderr")" = 1 ] || fail "a missing folder: expected one line, got [$(cat "$work/stderr")]"
 [ -e "$work/none" ] && fail "the missing folder was made"
 
-# A full disk: a small file system of its own, where one can be mounted.
+# A run that prints nobody: mode 6 with a status letter no tenant has sends only the laser
+# set-up and reset. No preview, one line, and the session ends as without --preview.
+mode6_nobody='6\nA\nN\nZ\n\n01/31/27\n3\n5\nN\n1\n1\n0\nY\n1\nM\n'
+printf '#!/bin/sh\ntouch "%s/menu-started"\n' "$work" >"$work/menu.sh"
+chmod +x "$work/menu.sh"
+echo "old preview" >"$work/nobody.pdf"
+rm -f "$work/LPT1.PRN" "$work/menu-started"
+set +e
+printf "${mode6_nobody}E\n" | "$renewals" --printer "$work/LPT1.PRN" --preview "$work/nobody.pdf" \
+  --menu-program "$work/menu.sh" "$work/office/" >"$work/screen" 2>"$work/stderr"
+status=$?
+set -e
+[ -s "$work/LPT1.PRN" ] || fail "a run that prints nobody: no set-up sent"
+[ "$status" = 0 ] || fail "a run that prints nobody: status [$status]; $(cat "$work/stderr")"
+[ -e "$work/menu-started" ] || fail "a run that prints nobody: the menu program was not started"
+[ "$(wc -l <"$work/stderr")" = 1 ] && grep -q "no sheet: no preview written" "$work/stderr" ||
+  fail "a run that prints nobody: expected one line, got [$(cat "$work/stderr")]"
+[ "$(cat "$work/nobody.pdf")" = "old preview" ] || fail "a run that prints nobody: the old preview was changed"
+session "$mode1" "$work/LPT1.pdf"
+
+# A full disk: a small file system of its own, where one can be mounted; with a little room
+# (the scratch file takes some bytes, the PDF fails), and with none at all (the scratch file's
+# first write fails).
 if unshare --mount true 2>/dev/null; then
-  export renewals work mode1
-  unshare --mount bash -c '
-    set -eu
-    mkdir -p "$work/small"
-    mount -t tmpfs -o size=8k tmpfs "$work/small" || exit 77
-    echo "old preview" >"$work/small/full.pdf"
-    rm -f "$work/LPT1.PRN"
-    set +e
-    printf "${mode1}E\n" | "$renewals" --printer "$work/LPT1.PRN" --preview "$work/small/full.pdf" \
-      --menu-program true "$work/office/" >/dev/null 2>"$work/stderr"
-    status=$?
-    set -e
-    [ "$status" = 3 ] || { echo "FAIL: a full disk: status [$status]"; exit 1; }
-    grep -q "could not be written" "$work/stderr" || { echo "FAIL: a full disk: no line"; exit 1; }
-    [ "$(cat "$work/small/full.pdf")" = "old preview" ] || { echo "FAIL: a full disk: the old file is gone"; exit 1; }
-    [ "$(ls -A "$work/small")" = "full.pdf" ] || { echo "FAIL: a full disk: scratch files left: $(ls -A "$work/small")"; exit 1; }
-  ' || { status=$?; [ "$status" = 77 ] && echo "full disk: skipped (no tmpfs)" || exit "$status"; }
+  export renewals preview_tool work mode1
+  for size in 8k 4k; do
+    SIZE=$size unshare --mount bash -c '
+      set -eu
+      mkdir -p "$work/small"
+      mount -t tmpfs -o size=$SIZE tmpfs "$work/small" || exit 77
+      echo "old preview" >"$work/small/full.pdf"
+      rm -f "$work/LPT1.PRN"
+      set +e
+      printf "${mode1}E\n" | "$renewals" --printer "$work/LPT1.PRN" --preview "$work/small/full.pdf" \
+        --menu-program true "$work/office/" >/dev/null 2>"$work/stderr"
+      status=$?
+      set -e
+      [ "$status" = 3 ] || { echo "FAIL: a full disk ($SIZE): status [$status]"; exit 1; }
+      [ "$(wc -l <"$work/stderr")" = 1 ] && grep -q "could not be written" "$work/stderr" ||
+        { echo "FAIL: a full disk ($SIZE): expected one line, got [$(cat "$work/stderr")]"; exit 1; }
+      [ "$(cat "$work/small/full.pdf")" = "old preview" ] || { echo "FAIL: a full disk ($SIZE): the old file is gone"; exit 1; }
+      [ "$(ls -A "$work/small")" = "full.pdf" ] || { echo "FAIL: a full disk ($SIZE): files left: $(ls -A "$work/small")"; exit 1; }
+      if [ "$SIZE" = 4k ]; then
+        set +e
+        "$preview_tool" "$work/LPT1.PRN" -o "$work/small/tool.pdf" >/dev/null 2>"$work/stderr"
+        status=$?
+        set -e
+        [ "$status" = 2 ] || { echo "FAIL: renewals-preview on a full disk: status [$status]"; exit 1; }
+        grep -q "cannot write $work/small/tool.pdf: No space left on device" "$work/stderr" ||
+          { echo "FAIL: renewals-preview on a full disk does not name its PDF: $(cat "$work/stderr")"; exit 1; }
+        [ "$(ls -A "$work/small")" = "full.pdf" ] || { echo "FAIL: renewals-preview on a full disk left: $(ls -A "$work/small")"; exit 1; }
+      fi
+    ' || { status=$?; [ "$status" = 77 ] && echo "full disk: skipped (no tmpfs)" || exit "$status"; }
+  done
 else
   echo "full disk: skipped (no mount namespace)"
 fi

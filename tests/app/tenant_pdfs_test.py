@@ -8,15 +8,19 @@ checked with qpdf (without them the test is skipped, exit status 77):
  - a later run replaces a tenant's file; a link at the name is replaced, never written
    through; a file of another program at the name is left alone (the error line, location 38);
  - a folder that is missing or no folder is refused at start-up; the pdf-dir setting;
- - a full disk: the error line, R tries again, E ends the run, nothing half written.
+ - a full disk: the error line, R tries again, E ends the run, nothing half written;
+ - SIGTERM, SIGHUP or SIGINT while the files are written (after the first one is there)
+   leaves no temporary file in the folder, and every file there whole.
 Usage: tenant_pdfs_test.py RENEWALS RENEWALS-DATA"""
 import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 renewals, data_tool = sys.argv[1], sys.argv[2]
 for tool in ("pdftotext", "pdfinfo", "qpdf"):
@@ -269,6 +273,34 @@ if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncod
         print("note: no tmpfs could be mounted; the full disk is not tried")
 else:
     print("note: no mount namespace; the full disk is not tried")
+
+# A signal that ends the program while the tenants' files are written: sent as soon as the
+# first file is there, so that it lands while the others are written.
+for signal_number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+    fresh_office()
+    folder = os.path.join(work, f"signal-{signal_number}")
+    os.mkdir(folder)
+    program = subprocess.Popen([renewals, "--printer", printer, "--menu-program", "", "--config", "/dev/null",
+                                "--no-history", "--pdf-dir", folder, office], stdin=subprocess.PIPE,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    program.stdin.write((MODES["mode4"][0] + "E\n").encode("cp437"))
+    program.stdin.flush()
+    while program.poll() is None and not any(n.endswith(".pdf") for n in os.listdir(folder)):
+        time.sleep(0.0005)
+    ended_early = program.poll() is not None
+    program.send_signal(signal_number)
+    program.stdin.close()
+    program.wait()
+    left = sorted(os.listdir(folder))
+    if ended_early or program.returncode != -signal_number:
+        print(f"note: signal {signal_number}: the run had ended before it (status {program.returncode})")
+    if not left:
+        fail(f"signal {signal_number}: not even the first file was written")
+    if any(not n.endswith(".pdf") or n.startswith(".") for n in left):
+        fail(f"signal {signal_number} left a temporary file: {left}")
+    for name in left:
+        if subprocess.run(["qpdf", "--check", os.path.join(folder, name)], capture_output=True).returncode != 0:
+            fail(f"signal {signal_number}: {name} is not whole")
 
 shutil.rmtree(work)
 sys.exit(1 if failures else 0)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "poppler.h"
@@ -218,6 +220,38 @@ TEST_F(PreviewPdf, PngPagesOnePerSheetAtTheResolutionAsked) {
     EXPECT_EQ(height, 550) << name;  // 11 inch
   }
   EXPECT_FALSE(std::filesystem::exists(options.png_dir + "/sheet-3.png"));
+}
+
+TEST_F(PreviewPdf, AnOutputWithNoSheetWritesNoPdfAndSaysSo) {
+  // A laser run that printed nobody: its set-up and its closing reset, no page.
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"nothing", ""}, {"the laser set-up and reset", form_setup() + reset()}, {"a reset", reset()}};
+  for (const auto& c : cases) {
+    {
+      std::ofstream old(options.pdf_path);
+      old << "old preview";
+    }
+    std::string error;
+    EXPECT_FALSE(write_preview(c.bytes, options, report, error)) << c.what;
+    EXPECT_TRUE(report.no_sheet) << c.what;
+    EXPECT_EQ(error, "the printer output has no sheet to show") << c.what;
+    std::ifstream in(options.pdf_path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old preview") << c.what;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << c.what << ": a file left";
+  }
+  std::string error;
+  EXPECT_TRUE(write_preview(reset() + "ONE\f", options, report, error)) << error;
+  EXPECT_FALSE(report.no_sheet);
+}
+
+TEST_F(PreviewPdf, PngSheetNamesArePaddedToTheWidthOfTheirNumber) {
+  EXPECT_EQ(png_sheet_name(1, 1), "sheet-1.png");
+  EXPECT_EQ(png_sheet_name(9, 9), "sheet-9.png");
+  EXPECT_EQ(png_sheet_name(1, 10), "sheet-01.png");
+  EXPECT_EQ(png_sheet_name(12, 16), "sheet-12.png");
+  EXPECT_EQ(png_sheet_name(7, 100), "sheet-007.png");
 }
 
 TEST_F(PreviewPdf, Failures) {

@@ -32,8 +32,9 @@ constexpr int exit_failure = 2;
 namespace preview = renewals::preview;
 
 /// Opens the input without waiting on it (a FIFO with no writer yet), takes only what can be
-/// read as a stream, and copies it into `bytes` up to the largest printer output.
-bool read_input(const std::string& name, preview::PrintedBytes& bytes, std::string& error) {
+/// read as a stream, and copies it into `bytes` (a scratch file beside the PDF `output`) up to
+/// the largest printer output.
+bool read_input(const std::string& name, const std::string& output, preview::PrintedBytes& bytes, std::string& error) {
   int fd = STDIN_FILENO;
   if (name != "-") {
     fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -64,7 +65,9 @@ bool read_input(const std::string& name, preview::PrintedBytes& bytes, std::stri
     return false;
   }
   if (!read) {
-    error = "cannot read " + name + ": " + bytes.error();
+    // The scratch file is on the disk of the PDF: a write that failed there is the PDF's.
+    error = bytes.write_failed() ? "cannot write " + output + ": " + bytes.error() + " (copying " + name + ")"
+                                 : "cannot read " + name + ": " + bytes.error();
     return false;
   }
   return true;
@@ -113,7 +116,11 @@ int main(int argc, char** argv) {
 
   std::string error;
   preview::PrintedBytes bytes;
-  if (!bytes.open(preview::folder_of(options.pdf_path), error) || !read_input(input, bytes, error)) {
+  // The PDF's folder, opened once: the scratch file, the PDF and the PDF read back for the PNG
+  // sheets are all in the folder opened here.
+  renewals::platform::OutputFolder folder(preview::folder_of(options.pdf_path));
+  options.folder = &folder;
+  if (!bytes.open(folder, error) || !read_input(input, options.pdf_path, bytes, error)) {
     std::cerr << "renewals-preview: " << escape_controls(error) << "\n";
     return exit_failure;
   }

@@ -154,7 +154,8 @@ TEST_F(PreviewTool, InputsThatAreNoPrinterOutputAreOneLineAndExitTwo) {
 
 TEST_F(PreviewTool, AnEndlessDeviceIsReadOnlyAsFarAsTheFilesGo) {
   // /dev/zero never ends: with the files the tool may write held to 4 MB, its copy of the
-  // input stops there, one line says so and nothing is left behind.
+  // input stops there, one line names the file that could not be written and the input, and
+  // nothing is left behind.
   const std::string command = "trap '' XFSZ; ulimit -f 4096; exec '" + std::string(PREVIEW_TOOL) + "' /dev/zero -o '" +
                               folder + "/zero.pdf' 2>'" + folder + "/stderr'";
   const int status = std::system(("bash -c \"" + command + "\"").c_str());
@@ -162,7 +163,9 @@ TEST_F(PreviewTool, AnEndlessDeviceIsReadOnlyAsFarAsTheFilesGo) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
   std::ifstream e(folder + "/stderr");
   const std::string message(std::istreambuf_iterator<char>(e), {});
-  EXPECT_NE(message.find("cannot read /dev/zero"), std::string::npos) << message;
+  EXPECT_NE(message.find("cannot write " + folder + "/zero.pdf: File too large (copying /dev/zero)"), std::string::npos)
+      << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   EXPECT_FALSE(std::filesystem::exists(folder + "/zero.pdf"));
 }
 
