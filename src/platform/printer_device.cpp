@@ -13,15 +13,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/error.h"
 #include "platform/file_open.h"
@@ -145,209 +141,125 @@ class SigpipeIgnored {
   struct sigaction before_ {};
 };
 
-// The bytes of a print job as far as it went, so that the job can be given again whole: the
-// last ones in memory, the rest in an unnamed temporary file, so that memory stays small
-// whatever the size of the run. Full blocks are written to the file by a second thread while
-// the program goes on; a failure to write one is reported at the next operation.
+// The temporary folder's file for a print command's job.
+class TemporaryJobSpace final : public JobSpace {
+ public:
+  std::string folder() const override {
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  }
+  int make_file() override {
+    const int fd = ::open(folder().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return fd >= 0 ? fd : -errno;
+  }
+  ssize_t write_at(int fd, const char* bytes, std::size_t size, off_t at) override {
+    return ::pwrite(fd, bytes, size, at);
+  }
+};
+
+// The bytes of a print job as far as it went, so that the job can be given again whole, in an
+// unnamed temporary file: memory stays small whatever the size of the run. Each page is
+// written to the file by the thread that printed it, into the page cache as a printer file
+// would be, and the command's pipe is then filled from the file by the kernel (splice), so
+// that the page is copied once. A write that fails leaves the copy as it was before it, and
+// the same bytes given again (on "R") are written at the same place: a full temporary disk
+// that is given room again loses nothing.
 class JobCopy {
  public:
-  JobCopy() = default;
-  ~JobCopy() {
-    stop_writer();
-    if (fd_ >= 0) ::close(fd_);
-  }
+  explicit JobCopy(JobSpace& space) : space_(space) {}
+  ~JobCopy() { clear(); }
   JobCopy(const JobCopy&) = delete;
   JobCopy& operator=(const JobCopy&) = delete;
 
-  std::size_t size() const {
-    const std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(in_file_) + in_hand_ + tail_.size();
-  }
+  std::size_t size() const { return static_cast<std::size_t>(size_); }
+  /// The file's descriptor, for reading bytes [0, size()); -1 before the first append.
+  int fd() const { return fd_; }
 
-  /// Appends bytes. Throws OperationError (a printer code) when the copy cannot be kept.
+  /// Appends bytes. Throws OperationError (a printer code) when they cannot be kept; the
+  /// copy is then as it was.
   void append(std::string_view bytes) {
-    check_writer();
-    tail_.append(bytes);
-    if (tail_.size() >= block_size) hand_over();
-  }
-
-  /// Takes the last n bytes back.
-  void drop_last(std::size_t n) {
-    if (n <= tail_.size()) {
-      tail_.resize(tail_.size() - n);
-      return;
+    if (fd_ < 0) {
+      const int fd = space_.make_file();
+      if (fd < 0) fail(-fd);
+      fd_ = fd;
     }
-    settle();
-    n -= tail_.size();
-    tail_.clear();
-    const std::lock_guard lock(mutex_);
-    in_file_ -= static_cast<off_t>(std::min<std::size_t>(n, static_cast<std::size_t>(in_file_)));
-  }
-
-  /// Calls send with the whole job, block by block, until it returns an error; returns it, or
-  /// 0.
-  template <class Send>
-  int replay(Send&& send) {
-    settle();
-    const off_t in_file = [&] {
-      const std::lock_guard lock(mutex_);
-      return in_file_;
-    }();
-    char block[block_size];
-    for (off_t at = 0; at < in_file;) {
-      const auto want = static_cast<std::size_t>(std::min<off_t>(in_file - at, sizeof block));
-      const ssize_t n = ::pread(fd_, block, want, at);
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n =
+          space_.write_at(fd_, bytes.data() + done, bytes.size() - done, size_ + static_cast<off_t>(done));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n < 0 ? errno : EIO;
-      if (const int error = send(std::string_view(block, static_cast<std::size_t>(n))); error != 0) return error;
-      at += n;
+      if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+      done += static_cast<std::size_t>(n);
     }
-    return send(std::string_view(tail_));
+    size_ += static_cast<off_t>(bytes.size());
   }
+
+  /// Takes the last n bytes back (they are written over by the next append).
+  void drop_last(std::size_t n) { size_ -= static_cast<off_t>(std::min(n, size())); }
 
   /// Forgets the job.
   void clear() {
-    stop_writer();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    in_file_ = 0;
-    in_hand_ = 0;
-    tail_.clear();
-    failure_ = 0;
+    size_ = 0;
   }
 
  private:
-  static constexpr std::size_t block_size = 64 * 1024;
-  static constexpr std::size_t most_in_hand = 4;  // blocks waiting for the writer
-
-  [[noreturn]] static void fail(int error) {
+  [[noreturn]] void fail(int error) const {
     throw OperationError(error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault,
-                         "cannot keep the print job: " + reason(error));
+                         "cannot keep the print job in " + space_.folder() + ": " + reason_in_words(error));
   }
 
-  void open_file() {
-    const char* dir = std::getenv("TMPDIR");
-    fd_ = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) fail(errno);
-  }
-
-  // Gives the tail to the writer as one block.
-  void hand_over() {
-    if (fd_ < 0) open_file();
-    if (!writer_.joinable()) writer_ = std::thread([this] { write_blocks(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return blocks_.size() < most_in_hand || failure_ != 0; });
-    if (failure_ != 0) fail(failure_);
-    in_hand_ += tail_.size();
-    blocks_.push_back(std::move(tail_));
-    tail_ = std::string();
-    tail_.reserve(block_size + 4096);
-    changed_.notify_all();
-  }
-
-  void check_writer() {
-    const std::lock_guard lock(mutex_);
-    if (failure_ != 0) fail(failure_);
-  }
-
-  // Waits until every block handed over is in the file.
-  void settle() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return blocks_.empty() && !writing_; });
-    if (failure_ != 0) fail(failure_);
-  }
-
-  void stop_writer() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    if (writer_.joinable()) writer_.join();
-    stopping_ = false;
-    blocks_.clear();
-  }
-
-  // The second thread: writes the blocks in order at the end of the file.
-  void write_blocks() {
-    block_ending_signals_in_this_thread();
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [&] { return !blocks_.empty() || stopping_; });
-      if (blocks_.empty()) return;
-      std::string block = std::move(blocks_.front());
-      blocks_.pop_front();
-      writing_ = true;
-      const off_t at = in_file_;
-      lock.unlock();
-      int error = 0;
-      for (std::size_t done = 0; done < block.size() && error == 0;) {
-        const ssize_t n = ::pwrite(fd_, block.data() + done, block.size() - done, at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) error = n < 0 ? errno : ENOSPC;
-        if (n > 0) done += static_cast<std::size_t>(n);
-      }
-      lock.lock();
-      writing_ = false;
-      in_hand_ -= block.size();
-      if (error != 0 && failure_ == 0) failure_ = error;
-      if (error == 0) in_file_ += static_cast<off_t>(block.size());
-      changed_.notify_all();
-    }
-  }
-
+  JobSpace& space_;
   int fd_ = -1;
-  off_t in_file_ = 0;        // bytes of the job in the file
-  std::size_t in_hand_ = 0;  // bytes handed to the writer, not yet in the file
-  std::string tail_;         // the job's last bytes
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::string> blocks_;
-  bool writing_ = false;
-  bool stopping_ = false;
-  int failure_ = 0;  // errno of a block that could not be written
-  std::thread writer_;
+  off_t size_ = 0;  // bytes of the job in the file
 };
 
 // A command run by /bin/sh -c for each job, its standard input the job's bytes: each run's
-// output is one job. Each page is handed to the command's pipe as soon as it is finished;
-// the program goes on while the command reads it. The job's bytes are also kept (JobCopy), so
-// that a command that fails can be run again on "R" with the whole job and nothing the run
+// output is one job. Each page is kept (JobCopy) and handed to the command's pipe from the
+// copy as soon as it is finished; the program goes on while the command reads it. The copy is
+// kept so a command that fails can be run again on "R" with the whole job and nothing the run
 // printed is lost: a reader gone in the middle of the job (the next
 // page's write fails), a command that ends without reading all it was given, or one that
 // exits with an error at the end of the job (as lp does when the spooler refuses the job).
 // What the command writes on its standard error is kept too; its last line names the fault.
 class PipePrinter final : public PrinterDevice {
  public:
-  explicit PipePrinter(std::string command) : command_(std::move(command)) {}
+  PipePrinter(std::string command, JobSpace& space) : command_(std::move(command)), copy_(space) {}
   ~PipePrinter() override {
     finish();
-    discard_copy();
+    copy_.clear();
     if (errors_fd_ >= 0) ::close(errors_fd_);
   }
 
   void write(std::string_view bytes) override {
     if (bytes.empty()) return;
-    keep(bytes);
-    const bool fresh = fd_ < 0;
-    if (fresh) start();
-    // A command started afresh gets the whole job so far, these bytes included.
-    const int error = fresh ? replay() : send(bytes);
+    // A copy that fails keeps nothing of these bytes: "R" gives them again.
+    copy_.append(bytes);
+    if (fd_ < 0) {
+      // A command started afresh gets the whole job so far, these bytes included.
+      try {
+        start();
+      } catch (const OperationError&) {
+        copy_.drop_last(bytes.size());
+        throw;
+      }
+    }
+    const int error = send_copy();
     if (error == 0) return;
     // The command is gone or broken: these bytes are taken back from the copy, and the retry
     // starts the command anew with the whole job.
     const std::string said = finish_with_message();
-    drop_from_copy(bytes.size());
+    copy_.drop_last(bytes.size());
     throw OperationError(ErrorCode::printer_fault,
                          "cannot write to printer command " + command_ + ": " + reason(error) + said);
   }
 
   void end_job() override {
-    if (fd_ < 0 && copy_size() == 0) return;
+    if (fd_ < 0 && copy_.size() == 0) return;
     if (fd_ < 0) {
       // The last run of the command failed: run it again on the whole job.
       start();
-      if (const int error = replay(); error != 0) {
+      if (const int error = send_copy(); error != 0) {
         const std::string said = finish_with_message();
         throw OperationError(ErrorCode::printer_fault,
                              "cannot write to printer command " + command_ + ": " + reason(error) + said);
@@ -365,57 +277,68 @@ class PipePrinter final : public PrinterDevice {
                                          : "was ended by signal " + std::to_string(-status);
       throw OperationError(ErrorCode::printer_fault, "printer command " + command_ + " " + how + last_error_line());
     }
-    discard_copy();
+    copy_.clear();
   }
 
   void abandon_job() override {
     finish();
-    discard_copy();
+    copy_.clear();
   }
 
  private:
   static constexpr int pipe_size = 1024 * 1024;
 
-  std::size_t copy_size() const { return copy_.size(); }
-  void keep(std::string_view bytes) { copy_.append(bytes); }
-  void drop_from_copy(std::size_t n) { copy_.drop_last(n); }
-
-  // Hands bytes to the command. What the pipe takes at once is handed over with the ending
-  // signals held, so that a page is not cut by Ctrl-C; when the pipe is full the rest waits
-  // for the command with the signals free, so that Ctrl-C still ends a command that hangs.
-  // Returns 0, or the errno of the write that failed.
-  int send(std::string_view bytes) {
+  // Hands the copy's bytes from sent_ on to the command. What the pipe takes at once is handed
+  // over with the ending signals held, so that a page is not cut by Ctrl-C; when the pipe is
+  // full the rest waits for the command with the signals free, so that Ctrl-C still ends a
+  // command that hangs. Returns 0, or the errno of the move that failed.
+  int send_copy() {
     {
       const EndingSignalsHeld whole_page;
-      while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      while (sent_ < copy_.size()) {
+        const ssize_t n = move_some();
         if (n < 0) {
           if (errno == EINTR) continue;
           if (errno == EAGAIN) break;
           return errno;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        sent_ += static_cast<std::size_t>(n);
       }
     }
-    while (!bytes.empty()) {
+    while (sent_ < copy_.size()) {
       pollfd writable{fd_, POLLOUT, 0};
       if (::poll(&writable, 1, -1) < 0 && errno != EINTR) return errno;
-      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      const ssize_t n = move_some();
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
         return errno;
       }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
+      sent_ += static_cast<std::size_t>(n);
     }
     return 0;
   }
 
-  // Sends the whole job kept so far to the command just started.
-  int replay() {
-    return copy_.replay([this](std::string_view bytes) { return send(bytes); });
+  // Moves what the pipe takes of the copy's bytes from sent_ on, without waiting: by the
+  // kernel, or through a buffer where the temporary folder's file system cannot splice.
+  // Returns the bytes moved (more than 0), or -1 and errno.
+  ssize_t move_some() {
+    const std::size_t want = copy_.size() - sent_;
+    if (splice_) {
+      loff_t at = static_cast<loff_t>(sent_);
+      const ssize_t n = ::splice(copy_.fd(), &at, fd_, nullptr, want, SPLICE_F_NONBLOCK);
+      if (n > 0) return n;
+      if (n == 0) return errno = EIO, -1;  // the file is shorter than the job
+      if (errno != EINVAL && errno != ENOSYS) return -1;
+      splice_ = false;
+    }
+    char block[64 * 1024];
+    const ssize_t got = ::pread(copy_.fd(), block, std::min(want, sizeof block), static_cast<off_t>(sent_));
+    if (got <= 0) {
+      if (got == 0) errno = EIO;
+      return -1;
+    }
+    return ::write(fd_, block, static_cast<std::size_t>(got));
   }
-
-  void discard_copy() { copy_.clear(); }
 
   void start() {
     if (!sigpipe_) sigpipe_.emplace();
@@ -457,6 +380,7 @@ class PipePrinter final : public PrinterDevice {
     ::fcntl(fds[1], F_SETPIPE_SZ, pipe_size);
     fd_ = fds[1];
     pid_ = pid;
+    sent_ = 0;
   }
 
   // Waits until the command has read every byte written to it, or has ended. Returns false
@@ -523,17 +447,28 @@ class PipePrinter final : public PrinterDevice {
   int fd_ = -1;
   pid_t pid_ = -1;
   JobCopy copy_;
-  int errors_fd_ = -1;  // the standard error of the command's last run
+  std::size_t sent_ = 0;  // bytes of the copy handed to the command's run
+  bool splice_ = true;    // whether the copy's file can be spliced into the pipe
+  int errors_fd_ = -1;    // the standard error of the command's last run
   std::optional<SigpipeIgnored> sigpipe_;
 };
 
 }  // namespace
 
-std::unique_ptr<PrinterDevice> open_printer(const std::string& destination) {
+JobSpace& temporary_job_space() {
+  static TemporaryJobSpace space;
+  return space;
+}
+
+std::unique_ptr<PrinterDevice> open_printer_keeping_jobs_in(const std::string& destination, JobSpace& space) {
   if (!destination.empty() && destination.front() == '|') {
-    return std::make_unique<PipePrinter>(destination.substr(1));
+    return std::make_unique<PipePrinter>(destination.substr(1), space);
   }
   return std::make_unique<PathPrinter>(destination);
+}
+
+std::unique_ptr<PrinterDevice> open_printer(const std::string& destination) {
+  return open_printer_keeping_jobs_in(destination, temporary_job_space());
 }
 
 }  // namespace renewals::platform
