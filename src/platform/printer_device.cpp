@@ -180,7 +180,7 @@ class JobCopy {
   void append(std::string_view bytes) {
     if (fd_ < 0) {
       const int fd = space_.make_file();
-      if (fd < 0) fail(-fd);
+      if (fd < 0) fail(-fd == ENOENT ? no_such_folder : -fd);
       fd_ = fd;
     }
     for (std::size_t done = 0; done < bytes.size();) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "support/fault_job_space.h"
 #include "support/shared_folder.h"
 
 namespace renewals::platform {
@@ -247,6 +248,114 @@ TEST_F(PrinterDeviceTest, ANamedPipeWithoutAReaderIsNotReady) {
   EXPECT_EQ(::read(reader, got, sizeof got), 5);
   EXPECT_EQ(std::string(got), "PAGE\f");
   ::close(reader);
+}
+
+// The copy of a print command's job that cannot be written (a full or missing temporary
+// folder) fails the page with the folder and the reason on row 24, keeps nothing of it, and
+// each "R" writes it again from there: once the disk has room, the command gets every page
+// once. A full disk keeps the printer's code for a full disk (27); the others are faults (25).
+TEST_F(PrinterDeviceTest, RAfterTheJobCopyFailedWritesItAgainFromWhereItFailed) {
+  struct Case {
+    const char* what;
+    void (*fault)(testing::FaultJobSpace&);
+    bool at_the_first_page;  // the fault comes with the job's first page, else its second
+    int failures;            // the page's writes that fail before one passes
+    ErrorCode code;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"full disk", [](testing::FaultJobSpace& s) { s.fail_writes(ENOSPC); }, false, 1, ErrorCode::printer_no_paper,
+       "the disk is full"},
+      {"full part way", [](testing::FaultJobSpace& s) { s.fail_writes(ENOSPC, 1, 70000); }, false, 1,
+       ErrorCode::printer_no_paper, "the disk is full"},
+      {"full for three R's", [](testing::FaultJobSpace& s) { s.fail_writes(ENOSPC, 4); }, false, 4,
+       ErrorCode::printer_no_paper, "the disk is full"},
+      {"quota", [](testing::FaultJobSpace& s) { s.fail_writes(EDQUOT); }, false, 1, ErrorCode::printer_no_paper,
+       "the disk quota is used up"},
+      {"input/output error", [](testing::FaultJobSpace& s) { s.fail_writes(EIO, 2); }, false, 2,
+       ErrorCode::printer_fault, "an input/output error"},
+      {"full at the first page", [](testing::FaultJobSpace& s) { s.fail_writes(ENOSPC, 1, 10); }, true, 1,
+       ErrorCode::printer_no_paper, "the disk is full"},
+      {"missing folder", [](testing::FaultJobSpace& s) { s.fail_files(ENOENT, 2); }, true, 2, ErrorCode::printer_fault,
+       "no such folder"},
+  };
+  const std::string page1 = "FIRST\f";
+  const std::string page2 = std::string(150000, '2') + "\f";
+  const std::string page3 = "LAST\f";
+  for (const Case& c : cases) {
+    std::remove(path_.c_str());
+    testing::FaultJobSpace space;
+    auto printer = open_printer_keeping_jobs_in("|cat > '" + path_ + "'", space);
+    if (!c.at_the_first_page) printer->write(page1);
+    c.fault(space);
+    for (int failure = 1; failure <= c.failures; ++failure) {
+      try {
+        printer->write(page2);
+        ADD_FAILURE() << c.what << ": the page's copy did not fail";
+      } catch (const OperationError& e) {
+        EXPECT_EQ(e.code(), c.code) << c.what;
+        EXPECT_EQ(std::string(e.what()), "cannot keep the print job in " + space.folder() + ": " + c.reason)
+            << c.what << ", failure " << failure;
+      }
+    }
+    EXPECT_NO_THROW(printer->write(page2)) << c.what;
+    EXPECT_NO_THROW(printer->write(page3)) << c.what;
+    EXPECT_NO_THROW(printer->end_job()) << c.what;
+    EXPECT_EQ(contents(), (c.at_the_first_page ? "" : page1) + page2 + page3) << c.what;
+  }
+}
+
+// The same on a real full disk as the temporary folder: the page fails while the disk is full
+// and passes on "R" once a file there is removed; the command gets the whole job once, and a
+// later failure of the command itself gives the retry the whole job from the copy.
+TEST(PrinterCommandOnAFullTemporaryDisk, RWritesTheCopyAgainOnceThereIsRoom) {
+  const std::string out = ::testing::TempDir() + "renewals_printer_full_tmp_" + std::to_string(getpid()) + ".prn";
+  std::remove(out.c_str());
+  std::string why;
+  const auto status = testing::on_small_disk(
+      256 * 1024,
+      [&out](const std::string& folder) {
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        const std::string filler = folder + "/filler";
+        {
+          std::ofstream fill(filler, std::ios::binary);
+          fill << std::string(200 * 1024, 'f');
+        }
+        const std::string ready = folder + "/ready";
+        auto printer = open_printer("|cat > '" + out + ".spool'; test -e '" + ready + "' && cat '" + out +
+                                    ".spool' > '" + out + "'");
+        const std::string page1 = std::string(20000, '1') + "\f";
+        const std::string page2 = std::string(120000, '2') + "\f";
+        printer->write(page1);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+          try {
+            printer->write(page2);
+            return 1;
+          } catch (const OperationError& e) {
+            if (e.code() != ErrorCode::printer_no_paper) return 2;
+            if (std::string(e.what()) != "cannot keep the print job in " + folder + ": the disk is full") {
+              std::fprintf(stderr, "%s\n", e.what());
+              return 3;
+            }
+          }
+        }
+        std::remove(filler.c_str());
+        printer->write(page2);
+        try {
+          printer->end_job();  // the spooler refuses the job: "R" gives it whole again
+          return 4;
+        } catch (const OperationError&) {
+        }
+        std::ofstream(ready.c_str()) << "";
+        printer->end_job();
+        std::ifstream in(out, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {}) == page1 + page2 ? 0 : 5;
+      },
+      why);
+  std::remove(out.c_str());
+  std::remove((out + ".spool").c_str());
+  if (!status) GTEST_SKIP() << "no small disk here: " << why;
+  EXPECT_EQ(*status, 0);
 }
 
 // What a printer path's failure says: the error code of the error line and the words under it.
