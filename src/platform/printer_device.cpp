@@ -157,13 +157,14 @@ class TemporaryJobSpace final : public JobSpace {
   }
 };
 
-// The bytes of a print job as far as it went, so that the job can be given again whole, in an
-// unnamed temporary file: memory stays small whatever the size of the run. Each page is
-// written to the file by the thread that printed it, into the page cache as a printer file
-// would be, and the command's pipe is then filled from the file by the kernel (splice), so
-// that the page is copied once. A write that fails leaves the copy as it was before it, and
-// the same bytes given again (on "R") are written at the same place: a full temporary disk
-// that is given room again loses nothing.
+// The bytes of a print job as far as it went, so that the job can be given again whole: the
+// last ones in memory, the rest in an unnamed temporary file, so that memory stays small
+// whatever the size of the run. Each page is added to the bytes in memory (a copy in the
+// program's memory, which costs next to nothing beside handing the page to the command);
+// when they fill a block, the block is written to the file in one write, before the page that
+// did not fit is added. A block that cannot be written (a full temporary disk) fails that page
+// and keeps what did reach the file: "R", which gives the same page again, writes the block
+// on from where it failed.
 class JobCopy {
  public:
   explicit JobCopy(JobSpace& space) : space_(space) {}
@@ -171,57 +172,104 @@ class JobCopy {
   JobCopy(const JobCopy&) = delete;
   JobCopy& operator=(const JobCopy&) = delete;
 
-  std::size_t size() const { return static_cast<std::size_t>(size_); }
-  /// The file's descriptor, for reading bytes [0, size()); -1 before the first append.
-  int fd() const { return fd_; }
+  std::size_t size() const { return static_cast<std::size_t>(in_file_) + tail_.size(); }
 
-  /// Appends bytes. Throws OperationError (a printer code) when they cannot be kept; the
-  /// copy is then as it was.
+  /// Appends bytes. Throws OperationError (a printer code) when the block before them cannot
+  /// be written; nothing of bytes is then kept.
   void append(std::string_view bytes) {
-    if (fd_ < 0) {
-      const int fd = space_.make_file();
-      if (fd < 0) fail(-fd == ENOENT ? no_such_folder : -fd);
-      fd_ = fd;
+    if (!tail_.empty() && tail_.size() + bytes.size() > block_size) write_tail();
+    if (bytes.size() >= block_size) {
+      // A page larger than a block goes to the file as it is, the tail being empty.
+      write_to_file(bytes);
+      return;
     }
-    for (std::size_t done = 0; done < bytes.size();) {
-      const ssize_t n =
-          space_.write_at(fd_, bytes.data() + done, bytes.size() - done, size_ + static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) fail(n < 0 ? errno : ENOSPC);
-      done += static_cast<std::size_t>(n);
-    }
-    size_ += static_cast<off_t>(bytes.size());
+    if (tail_.capacity() < block_size) tail_.reserve(block_size);
+    tail_.append(bytes);
   }
 
-  /// Takes the last n bytes back (they are written over by the next append).
-  void drop_last(std::size_t n) { size_ -= static_cast<off_t>(std::min(n, size())); }
+  /// Takes the last n bytes back (the bytes of a page that the command did not get).
+  void drop_last(std::size_t n) {
+    const std::size_t from_tail = std::min(n, tail_.size());
+    tail_.resize(tail_.size() - from_tail);
+    n -= from_tail;
+    in_file_ -= static_cast<off_t>(std::min(n, static_cast<std::size_t>(in_file_)));
+  }
+
+  /// Calls send with the whole job, block by block, until it returns an error; returns it, or
+  /// 0.
+  template <class Send>
+  int replay(Send&& send) {
+    std::string block(std::min<std::size_t>(block_size, static_cast<std::size_t>(in_file_)), '\0');
+    for (off_t at = 0; at < in_file_;) {
+      const auto want = static_cast<std::size_t>(std::min<off_t>(in_file_ - at, static_cast<off_t>(block.size())));
+      const ssize_t n = ::pread(fd_, block.data(), want, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? errno : EIO;
+      if (const int error = send(std::string_view(block.data(), static_cast<std::size_t>(n))); error != 0) {
+        return error;
+      }
+      at += n;
+    }
+    return send(std::string_view(tail_));
+  }
 
   /// Forgets the job.
   void clear() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    size_ = 0;
+    in_file_ = 0;
+    written_ = 0;
+    tail_.clear();
   }
 
  private:
+  static constexpr std::size_t block_size = 256 * 1024;
+
   [[noreturn]] void fail(int error) const {
     throw OperationError(error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault,
                          "cannot keep the print job in " + space_.folder() + ": " + reason_in_words(error));
   }
 
+  // Writes the tail to the file, from where an earlier try stopped, and empties it.
+  void write_tail() {
+    write_to_file(tail_);
+    tail_.clear();
+  }
+
+  // Writes bytes at the end of the job in the file. written_ counts what of them reached it
+  // in tries that failed: the next try of the same bytes goes on from there.
+  void write_to_file(std::string_view bytes) {
+    if (fd_ < 0) {
+      const int fd = space_.make_file();
+      if (fd < 0) fail(-fd == ENOENT ? no_such_folder : -fd);
+      fd_ = fd;
+    }
+    while (written_ < bytes.size()) {
+      const ssize_t n = space_.write_at(fd_, bytes.data() + written_, bytes.size() - written_,
+                                        in_file_ + static_cast<off_t>(written_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+      written_ += static_cast<std::size_t>(n);
+    }
+    in_file_ += static_cast<off_t>(bytes.size());
+    written_ = 0;
+  }
+
   JobSpace& space_;
   int fd_ = -1;
-  off_t size_ = 0;  // bytes of the job in the file
+  off_t in_file_ = 0;        // bytes of the job in the file
+  std::size_t written_ = 0;  // bytes of the block being written that reached the file
+  std::string tail_;         // the job's last bytes, less than a block
 };
 
 // A command run by /bin/sh -c for each job, its standard input the job's bytes: each run's
-// output is one job. Each page is kept (JobCopy) and handed to the command's pipe from the
-// copy as soon as it is finished; the program goes on while the command reads it. The copy is
-// kept so a command that fails can be run again on "R" with the whole job and nothing the run
-// printed is lost: a reader gone in the middle of the job (the next
-// page's write fails), a command that ends without reading all it was given, or one that
-// exits with an error at the end of the job (as lp does when the spooler refuses the job).
-// What the command writes on its standard error is kept too; its last line names the fault.
+// output is one job. Each page is handed to the command's pipe as soon as it is finished;
+// the program goes on while the command reads it. The job's bytes are also kept (JobCopy), so
+// that a command that fails can be run again on "R" with the whole job and nothing the run
+// printed is lost: a reader gone in the middle of the job (the next page's write fails), a
+// command that ends without reading all it was given, or one that exits with an error at the
+// end of the job (as lp does when the spooler refuses the job). What the command writes on its
+// standard error is kept too; its last line names the fault.
 class PipePrinter final : public PrinterDevice {
  public:
   PipePrinter(std::string command, JobSpace& space) : command_(std::move(command)), copy_(space) {}
@@ -235,8 +283,8 @@ class PipePrinter final : public PrinterDevice {
     if (bytes.empty()) return;
     // A copy that fails keeps nothing of these bytes: "R" gives them again.
     copy_.append(bytes);
-    if (fd_ < 0) {
-      // A command started afresh gets the whole job so far, these bytes included.
+    const bool fresh = fd_ < 0;
+    if (fresh) {
       try {
         start();
       } catch (const OperationError&) {
@@ -244,7 +292,8 @@ class PipePrinter final : public PrinterDevice {
         throw;
       }
     }
-    const int error = send_copy();
+    // A command started afresh gets the whole job so far, these bytes included.
+    const int error = fresh ? replay() : send(bytes);
     if (error == 0) return;
     // The command is gone or broken: these bytes are taken back from the copy, and the retry
     // starts the command anew with the whole job.
@@ -259,7 +308,7 @@ class PipePrinter final : public PrinterDevice {
     if (fd_ < 0) {
       // The last run of the command failed: run it again on the whole job.
       start();
-      if (const int error = send_copy(); error != 0) {
+      if (const int error = replay(); error != 0) {
         const std::string said = finish_with_message();
         throw OperationError(ErrorCode::printer_fault,
                              "cannot write to printer command " + command_ + ": " + reason(error) + said);
@@ -288,56 +337,39 @@ class PipePrinter final : public PrinterDevice {
  private:
   static constexpr int pipe_size = 1024 * 1024;
 
-  // Hands the copy's bytes from sent_ on to the command. What the pipe takes at once is handed
-  // over with the ending signals held, so that a page is not cut by Ctrl-C; when the pipe is
-  // full the rest waits for the command with the signals free, so that Ctrl-C still ends a
-  // command that hangs. Returns 0, or the errno of the move that failed.
-  int send_copy() {
+  // Hands bytes to the command. What the pipe takes at once is handed over with the ending
+  // signals held, so that a page is not cut by Ctrl-C; when the pipe is full the rest waits
+  // for the command with the signals free, so that Ctrl-C still ends a command that hangs.
+  // Returns 0, or the errno of the write that failed.
+  int send(std::string_view bytes) {
     {
       const EndingSignalsHeld whole_page;
-      while (sent_ < copy_.size()) {
-        const ssize_t n = move_some();
+      while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
           if (errno == EINTR) continue;
           if (errno == EAGAIN) break;
           return errno;
         }
-        sent_ += static_cast<std::size_t>(n);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
       }
     }
-    while (sent_ < copy_.size()) {
+    while (!bytes.empty()) {
       pollfd writable{fd_, POLLOUT, 0};
       if (::poll(&writable, 1, -1) < 0 && errno != EINTR) return errno;
-      const ssize_t n = move_some();
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
         return errno;
       }
-      sent_ += static_cast<std::size_t>(n);
+      bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
   }
 
-  // Moves what the pipe takes of the copy's bytes from sent_ on, without waiting: by the
-  // kernel, or through a buffer where the temporary folder's file system cannot splice.
-  // Returns the bytes moved (more than 0), or -1 and errno.
-  ssize_t move_some() {
-    const std::size_t want = copy_.size() - sent_;
-    if (splice_) {
-      loff_t at = static_cast<loff_t>(sent_);
-      const ssize_t n = ::splice(copy_.fd(), &at, fd_, nullptr, want, SPLICE_F_NONBLOCK);
-      if (n > 0) return n;
-      if (n == 0) return errno = EIO, -1;  // the file is shorter than the job
-      if (errno != EINVAL && errno != ENOSYS) return -1;
-      splice_ = false;
-    }
-    char block[64 * 1024];
-    const ssize_t got = ::pread(copy_.fd(), block, std::min(want, sizeof block), static_cast<off_t>(sent_));
-    if (got <= 0) {
-      if (got == 0) errno = EIO;
-      return -1;
-    }
-    return ::write(fd_, block, static_cast<std::size_t>(got));
+  // Sends the whole job kept so far to the command just started.
+  int replay() {
+    return copy_.replay([this](std::string_view bytes) { return send(bytes); });
   }
 
   void start() {
@@ -380,7 +412,6 @@ class PipePrinter final : public PrinterDevice {
     ::fcntl(fds[1], F_SETPIPE_SZ, pipe_size);
     fd_ = fds[1];
     pid_ = pid;
-    sent_ = 0;
   }
 
   // Waits until the command has read every byte written to it, or has ended. Returns false
@@ -447,9 +478,7 @@ class PipePrinter final : public PrinterDevice {
   int fd_ = -1;
   pid_t pid_ = -1;
   JobCopy copy_;
-  std::size_t sent_ = 0;  // bytes of the copy handed to the command's run
-  bool splice_ = true;    // whether the copy's file can be spliced into the pipe
-  int errors_fd_ = -1;    // the standard error of the command's last run
+  int errors_fd_ = -1;  // the standard error of the command's last run
   std::optional<SigpipeIgnored> sigpipe_;
 };
 
