@@ -73,6 +73,7 @@ run::Mode new_york_mode(Mode1State& state, RenewalOptions& options, std::functio
     });
     if (!mode1_printer(answers, context.printer, context.run, state.laser)) return false;
     state.dates = renewal_dates(context.run.expire_date);
+    state.run_lines = {};
     return true;
   };
   mode.tenant_step = [&state, &options, laser_page = std::move(laser_page)](run::RunContext& context) {
@@ -81,7 +82,7 @@ run::Mode new_york_mode(Mode1State& state, RenewalOptions& options, std::functio
       return;
     }
     new_york_letter(context.printer, context.run, context.building, context.tenant, context.second(), options,
-                    state.dates, context.offer_kept());
+                    state.dates, context.offer_kept(), &state.run_lines);
   };
   return mode;
 }

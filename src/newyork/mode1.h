@@ -7,6 +7,7 @@
 
 #include "ask/answers.h"
 #include "newyork/dates.h"
+#include "newyork/letter.h"
 #include "newyork/options.h"
 #include "printer/pcl.h"
 #include "printer/printer.h"
@@ -16,10 +17,12 @@
 namespace renewals::newyork {
 
 /// What a mode-1 run keeps beside the run parameters and the renewal options: the run's
-/// renewal dates and, on the laser printer, TOP-MARGIN and the positions sent.
+/// renewal dates, the lines of its letters that are the same for every tenant (made anew at
+/// each run's questions) and, on the laser printer, TOP-MARGIN and the positions sent.
 struct Mode1State {
   RenewalDates dates;
   printer::LaserState laser;
+  RunLines run_lines;  // the regular printer's lines the same for every tenant of the run
 };
 
 /// The alignment pattern of the regular printer: LETTER-DATE at column 59, four lines of 37
