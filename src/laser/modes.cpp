@@ -57,7 +57,7 @@ std::function<void(run::RunContext&)> new_york_laser_page(newyork::Mode1State& s
                                                           const newyork::RenewalOptions& options) {
   return [&state, &options](run::RunContext& context) {
     laser_new_york_letter(context.printer, context.run, context.building, context.tenant, context.second(), options,
-                          state.dates, state.laser, context.offer_kept());
+                          state.dates, state.laser, context.offer_kept(), &state.run_lines);
   };
 }
 

@@ -19,18 +19,6 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
                      const RenewalDates& dates, run::Offer* offer, RunLines* run_lines) {
   const data::TenantFileRecord& record = tenant.record;
   const auto money = [](double value) { return format::figure_in_full(value, format::pic_4_2c); };
-  // Lines the same for every tenant of the run: laid out once, then copied.
-  const auto same_for_the_run = [&out, run_lines](std::optional<printer::Printer::LaidOut> RunLines::*kept,
-                                                  const auto& lay_out) {
-    if (run_lines != nullptr && (run_lines->*kept).has_value()) {
-      out.print(*(run_lines->*kept));
-      return;
-    }
-    const printer::Printer::Mark mark = out.mark();
-    lay_out();
-    if (run_lines != nullptr) run_lines->*kept = out.since(mark);
-  };
-
   // Line 1: the date; line 2: the name, then the address lines are chosen.
   out.tab(59);
   out.text(run.letter_date);
@@ -63,7 +51,7 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   out.end_line();
 
   // Line 9: the expiry date as month, day and four-digit year.
-  same_for_the_run(&RunLines::expiry, [&] {
+  same_for_the_run(out, run_lines, &RunLines::expiry, [&] {
     out.tab(49);
     out.text(format::characters(run.expire_date, 1, 2));
     out.tab(59);
@@ -130,7 +118,7 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   out.end_lines(3);
 
   // Lines 38 to 44: the renewal dates and the attachments.
-  same_for_the_run(&RunLines::dates, [&] {
+  same_for_the_run(out, run_lines, &RunLines::dates, [&] {
     out.tab(31);
     out.text(dates.lease_start_date);
     out.end_line();

@@ -20,6 +20,20 @@ struct RunLines {
   std::optional<printer::Printer::LaidOut> dates;
 };
 
+/// Prints what lay_out prints; with run_lines, the first time it is laid out and kept there,
+/// and after that the kept lines are copied (they must start at the same column each time).
+template <typename LayOut>
+void same_for_the_run(printer::Printer& out, RunLines* run_lines,
+                      std::optional<printer::Printer::LaidOut> RunLines::*kept, const LayOut& lay_out) {
+  if (run_lines != nullptr && (run_lines->*kept).has_value()) {
+    out.print(*(run_lines->*kept));
+    return;
+  }
+  const printer::Printer::Mark mark = out.mark();
+  lay_out();
+  if (run_lines != nullptr) run_lines->*kept = out.since(mark);
+}
+
 /// Prints the 84-line form for the selected tenant (mode 1, PRINTER "R") and sends it to the
 /// printer whole through the recovery (location print_new_york): a printer fault answered
 /// "R" sends the same form again, "E" throws RunAbandoned with nothing of the form sent. No

@@ -22,7 +22,7 @@ namespace renewals::newyork {
 struct Mode1State {
   RenewalDates dates;
   printer::LaserState laser;
-  RunLines run_lines;  // the regular printer's lines the same for every tenant of the run
+  RunLines run_lines;  // the lines of the run's letters the same for every tenant (either printer)
 };
 
 /// The alignment pattern of the regular printer: LETTER-DATE at column 59, four lines of 37
