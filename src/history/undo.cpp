@@ -157,27 +157,60 @@ UndoReport undo_run(Database& database, platform::FileSystem& files, const std::
     report.records.push_back(record);
   }
   if (dry_run) return report;
+  // Nothing to do: nothing is written and no run recorded.
+  if (writes.empty()) {
+    for (auto& [building, file] : opened) {
+      if (file) file->close();
+    }
+    return report;
+  }
 
   RunStart start;
   start.session = session;
   start.started = now();
   start.updates = true;
-  start.first_building = images.empty() ? 0 : images.front().building;
-  start.thru_building = images.empty() ? 0 : images.back().building;
+  start.first_building = images.front().building;
+  start.thru_building = images.back().building;
   start.expire_date = undone->start.expire_date;
   start.exp_code = undone->start.exp_code;
   const std::int64_t undo = database.begin_undo(run, start, writes);
   report.undo = undo;
-  for (const RecordImages& write : writes) opened[write.building]->write(write.account, write.after);
-  for (auto& [building, file] : opened) {
-    if (file) file->close();
+  // From here on records are written: a failure says how far the undo got.
+  int written = 0;
+  const auto incomplete = [&](const OperationError& error, const std::string& how_far) {
+    report.written = written;
+    return UndoIncomplete(error.code(),
+                          "undo of run " + std::to_string(run) + " (recorded as run " + std::to_string(undo) +
+                              "): " + how_far + ": " + error.what(),
+                          report);
+  };
+  try {
+    for (const RecordImages& write : writes) {
+      opened[write.building]->write(write.account, write.after);
+      ++written;
+    }
+    for (auto& [building, file] : opened) {
+      if (file) file->close();
+    }
+  } catch (const OperationError& error) {
+    throw incomplete(error, "restored " + std::to_string(written) + " of " + std::to_string(writes.size()) +
+                                " records, then the undo failed");
   }
+  report.written = written;
   RunEnd end;
   end.ended = now();
   end.outcome = RunOutcome::completed;
-  end.counts.records_rewritten = static_cast<int>(writes.size());
-  database.end_undo(undo, end, report.records);
+  end.counts.records_rewritten = written;
+  try {
+    database.end_undo(undo, end, report.records);
+  } catch (const OperationError& error) {
+    throw incomplete(error,
+                     "restored all " + std::to_string(written) + " records, but the end of the undo was not recorded");
+  }
   return report;
 }
+
+UndoIncomplete::UndoIncomplete(ErrorCode code, const std::string& what, UndoReport report)
+    : OperationError(code, what), report_(std::move(report)) {}
 
 }  // namespace renewals::history

@@ -31,12 +31,24 @@ struct UndoReport {
   std::vector<UndoneRecord> records;     ///< every record the run rewrote, by building and account
   std::vector<RunRecord> earlier_undos;  ///< undos of the run before this one
   std::vector<TenantRecord> tenants;     ///< the run's tenants, for the names of the records listed
+  int written = 0;                       ///< the records the undo wrote (none in a dry run)
 
   int count(UndoResult result) const;
   /// Every record the run rewrote holds its before-image now (restored, or already so).
   bool all_as_before() const;
   /// None of them does.
   bool none_as_before() const;
+};
+
+/// An undo that failed once it had begun to write: report() says what it had written (its
+/// images are committed, so the undo itself can be undone) and the message how far it got.
+class UndoIncomplete : public OperationError {
+ public:
+  UndoIncomplete(ErrorCode code, const std::string& what, UndoReport report);
+  const UndoReport& report() const { return report_; }
+
+ private:
+  UndoReport report_;
 };
 
 /// Before anything is opened for writing, the run and each of its images are checked: the run
@@ -51,11 +63,12 @@ struct UndoReport {
 /// that holds neither (another program or a later run changed it) is left as it is. The
 /// tenant files are opened for reading and writing, under the exclusive lock a mode-3 update
 /// takes, every one before anything is written: a file another program holds throws
-/// OperationError(permission_denied) with nothing written; a missing file refuses the undo. Every undo is recorded as a
-/// run of its own (also one that finds nothing to do), with the images of the records it writes committed before they
-/// are written (so an undo can itself be undone); what it found is recorded when it is done. With dry_run nothing is
-/// written or recorded: the files are opened for shared reading and the report says what an undo would do. Throws
-/// std::invalid_argument when the history has no such run.
+/// OperationError(permission_denied) with nothing written; a missing file refuses the undo. An undo that writes is
+/// recorded as a run of its own, with the images of the records it writes committed before they are written (so an
+/// undo can itself be undone); what it found is recorded when it is done. One that finds nothing to write writes
+/// nothing and is not recorded (report.undo is none). A failure once writing began throws UndoIncomplete. With dry_run
+/// nothing is written or recorded: the files are opened for shared reading and the report says what an undo would do.
+/// Throws std::invalid_argument when the history has no such run.
 UndoReport undo_run(Database& database, platform::FileSystem& files, const std::string& prefix, std::int64_t run,
                     const Session& session, bool dry_run);
 

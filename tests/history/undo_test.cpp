@@ -17,6 +17,7 @@
 #include "data/codec.h"
 #include "data/field.h"
 #include "history/database.h"
+#include "support/fault_files.h"
 #include "support/memory_files.h"
 #include "support/office_builder.h"
 #include "support/temp_folder.h"
@@ -201,8 +202,8 @@ TEST_F(UndoTest, TwiceChangesNothingTheSecondTimeAndAnUndoCanBeUndone) {
   EXPECT_EQ(second.count(UndoResult::already), 8);
   ASSERT_EQ(second.earlier_undos.size(), 1u);
   EXPECT_EQ(second.earlier_undos[0].run, *first.undo);
-  ASSERT_TRUE(second.undo) << "the second undo is recorded too";
-  EXPECT_TRUE(database->rewrites(*second.undo).empty());
+  EXPECT_FALSE(second.undo) << "an undo with nothing to do is not recorded";
+  EXPECT_EQ(database->runs().size(), 2u);
   for (const char* name : {"A-APT.1", "A-APT.2"}) EXPECT_EQ(files.contents(prefix + name), restored[name]);
 
   // The first undo undone: the run's records are back.
@@ -306,6 +307,26 @@ TEST_F(UndoTest, AnImageThatIsNoRecordOfThisOfficeRefusesTheWholeUndoAndNamesItA
   EXPECT_EQ(undo().count(UndoResult::restored), 8) << "the run's own images alone are undone";
 }
 
+TEST_F(UndoTest, AFailureOnceWritingBeganSaysHowFarTheUndoGot) {
+  testing::FaultFileSystem faulty(files);
+  faulty.fail(testing::FileOperation::write, "A-APT.2", ErrorCode::disk_full, 2);
+  try {
+    undo_run(*database, faulty, prefix, run, Session{"clerk", "office-pc", prefix, ""}, false);
+    ADD_FAILURE() << "the failed write was not reported";
+  } catch (const UndoIncomplete& incomplete) {
+    EXPECT_EQ(incomplete.code(), ErrorCode::disk_full);
+    EXPECT_EQ(incomplete.report().written, 5);
+    EXPECT_NE(std::string(incomplete.what()).find("restored 5 of 8 records, then the undo failed"), std::string::npos)
+        << incomplete.what();
+    ASSERT_TRUE(incomplete.report().undo);
+    EXPECT_EQ(database->rewrites(*incomplete.report().undo).size(), 8u) << "every image committed before the writes";
+  }
+  for (std::int16_t acct = 10; acct <= 13; ++acct) EXPECT_EQ(record_of(files, 1, acct), (originals[{1, acct}]));
+  EXPECT_EQ(record_of(files, 2, 10), (originals[{2, 10}]));
+  EXPECT_NE(record_of(files, 2, 11), (originals[{2, 11}])) << "the failed write wrote nothing";
+  EXPECT_EQ(undo().count(UndoResult::restored), 3) << "an undo again finishes the work";
+}
+
 TEST_F(UndoTest, ARecordTheRunWroteBackUnchangedIsAsBeforeAlready) {
   // A tenant with nothing new: the update writes its record back as it was.
   RunStart start;
@@ -324,8 +345,8 @@ TEST_F(UndoTest, ARecordTheRunWroteBackUnchangedIsAsBeforeAlready) {
     const UndoReport report = undo_run(*database, files, prefix, unchanged, Session{}, false);
     ASSERT_EQ(report.records.size(), 1u);
     EXPECT_EQ(report.records[0].result, UndoResult::already) << "undo " << time;
-    ASSERT_TRUE(report.undo);
-    EXPECT_TRUE(database->rewrites(*report.undo).empty()) << "undo " << time << " wrote it";
+    EXPECT_FALSE(report.undo) << "undo " << time << " had nothing to do and is not recorded";
+    EXPECT_EQ(report.written, 0);
   }
 }
 
