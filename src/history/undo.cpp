@@ -116,6 +116,9 @@ UndoReport undo_run(Database& database, platform::FileSystem& files, const std::
     }
   }
 
+  // The images come from a history whole to its last page, as a mode-3 update's go into one.
+  if (!dry_run) database.check_pages();
+
   // Every tenant file first, each under its lock, so that nothing is written while any is
   // held by another program; a building of the run without its file refuses the undo.
   const platform::OpenMode mode = dry_run ? platform::OpenMode::shared_read : platform::OpenMode::read_write;

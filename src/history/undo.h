@@ -55,7 +55,8 @@ class UndoIncomplete : public OperationError {
 /// must have run on the office of prefix (office_of; a run recorded before the history kept
 /// its office must be undone with the office's own history, prefix + RENEWALS.DB), and each
 /// image must be of a building 1 to 198 whose tenant file exists and an account 10 to 998,
-/// both images 256 bytes whose own account field is that account. Else UndoRefused lists
+/// both images 256 bytes whose own account field is that account; an undo that writes first
+/// checks every page of the history (Database::check_pages, which throws Refused). Else UndoRefused lists
 /// every fault and nothing is written or recorded (in a dry run too).
 ///
 /// Puts back the before-image of every tenant record that run rewrote and that still holds

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -325,6 +326,34 @@ TEST_F(UndoTest, AFailureOnceWritingBeganSaysHowFarTheUndoGot) {
   EXPECT_EQ(record_of(files, 2, 10), (originals[{2, 10}]));
   EXPECT_NE(record_of(files, 2, 11), (originals[{2, 11}])) << "the failed write wrote nothing";
   EXPECT_EQ(undo().count(UndoResult::restored), 3) << "an undo again finishes the work";
+}
+
+TEST_F(UndoTest, ADamagedHistoryIsNotUndoneFrom) {
+  const fs::path history = folder.path() / "RENEWALS.DB";
+  database.reset();
+  // Bytes flipped in a table the undo does not read: only the check of every page finds them.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(history.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'skipped_buildings'", -1,
+                               &statement, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  const auto root = static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  {
+    std::fstream file(history, std::ios::in | std::ios::out | std::ios::binary);
+    const auto at = static_cast<std::streamoff>((root - 1) * static_cast<std::size_t>(page_size));
+    file.seekp(at);
+    const std::string junk(16, '\x7F');
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  database = Database::open(history, Access::read_write, Journal::rollback);
+  const Bytes building1 = files.contents(prefix + "A-APT.1");
+  EXPECT_NO_THROW(undo(true)) << "a dry run writes nothing and reads what it can";
+  EXPECT_THROW(undo(), Refused);
+  EXPECT_EQ(files.contents(prefix + "A-APT.1"), building1) << "nothing written";
 }
 
 TEST_F(UndoTest, ARecordTheRunWroteBackUnchangedIsAsBeforeAlready) {
