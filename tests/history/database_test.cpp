@@ -292,6 +292,7 @@ TEST_F(DatabaseTest, ANewOrEmptyFileGetsTheSchemaAndTheProgramsIdentity) {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(header[at]); };
     EXPECT_EQ((byte(68) << 24) | (byte(69) << 16) | (byte(70) << 8) | byte(71), application_id);
     EXPECT_EQ(byte(63), schema_version);
+    EXPECT_EQ((byte(16) << 8) | byte(17), page_size) << "the page size is set before the file is first written";
     EXPECT_FALSE(refusal(path)) << "the program takes its own file again";
   }
 }
