@@ -100,7 +100,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
   }
   // From here on every file SQLite opens for this database is checked as it is opened.
   const std::string full = full_path(path, exists);
-  auto trusted = std::make_unique<TrustedFiles>(full, reference_of(office ? *office : office_of(path)));
+  auto trusted = std::make_unique<TrustedFiles>(full, reference_of(office ? *office : office_of_history(path)));
   if (!exists) {
     // The new file is made here, so that a folder the operator may not write says so.
     const int fd = open_trusted(full.c_str(), O_RDWR | O_CREAT, 0600);

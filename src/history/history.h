@@ -57,6 +57,10 @@ class History {
   /// on. False unless a history says so.
   virtual bool commits_in_background() const { return false; }
 
+  /// Checks that the history is whole before a run that will write the tenant files prints
+  /// anything: throws Refused when it is damaged. Nothing unless a history says so.
+  virtual void check_pages() {}
+
   /// Upkeep that may wait for the disk, done where it waits for nobody: on the run's second
   /// thread before its first commit. Throws nothing; upkeep that fails is left for the next
   /// run.

@@ -67,6 +67,33 @@ std::string_view run_outcome_name(RunOutcome outcome) {
   return "";
 }
 
+std::string_view window_verdict_name(WindowVerdict verdict) {
+  switch (verdict) {
+    case WindowVerdict::in_window: return "in window";
+    case WindowVerdict::late: return "late";
+    case WindowVerdict::early: return "early";
+    case WindowVerdict::no_window: return "no window";
+  }
+  return "";
+}
+
+std::optional<WindowVerdict> window_verdict_of(std::string_view name) {
+  for (const WindowVerdict verdict :
+       {WindowVerdict::in_window, WindowVerdict::late, WindowVerdict::early, WindowVerdict::no_window}) {
+    if (window_verdict_name(verdict) == name) return verdict;
+  }
+  return std::nullopt;
+}
+
+std::string_view response_name(Response response) {
+  switch (response) {
+    case Response::accepted: return "accepted";
+    case Response::declined: return "declined";
+    case Response::withdrawn: return "withdrawn";
+  }
+  return "";
+}
+
 void Batch::append(Batch&& other) {
   tenants.insert(tenants.end(), std::make_move_iterator(other.tenants.begin()),
                  std::make_move_iterator(other.tenants.end()));

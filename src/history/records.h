@@ -125,6 +125,18 @@ struct Session {
   std::string printer;  ///< the printer destination: a path, or "|COMMAND"
 };
 
+/// When a run's offers went out against the notice window of its mode: the days before the
+/// leases end within which an offer must go out.
+enum class WindowVerdict {
+  in_window,  ///< within the window
+  late,       ///< fewer days before the leases end than the window's least
+  early,      ///< more days than its most
+  no_window,  ///< the mode has no window
+};
+/// "in window", "late", "early", "no window": the history's own words.
+std::string_view window_verdict_name(WindowVerdict verdict);
+std::optional<WindowVerdict> window_verdict_of(std::string_view name);
+
 /// The start of a run, recorded when it reaches its scan.
 struct RunStart {
   Session session;
@@ -138,7 +150,8 @@ struct RunStart {
   std::int16_t start_account = 0;
   std::string expire_date;  ///< EXPIRE-DATE as typed
   std::int16_t exp_code = 0;
-  std::vector<std::string> answers;  ///< every answer of the run's dialogue as typed, UTF-8
+  std::vector<std::string> answers;     ///< every answer of the run's dialogue as typed, UTF-8
+  std::optional<WindowVerdict> window;  ///< none: not judged (every run of a version-1 history)
 };
 
 /// How a run ended. A run without an end was interrupted: the program was ended by a signal,
@@ -182,6 +195,27 @@ struct Batch {
   bool empty() const { return tenants.empty() && skipped.empty() && images.empty() && pdfs.empty(); }
   /// Appends the rows of other, in order.
   void append(Batch&& other);
+};
+
+/// A tenant's answer to an offer on record: the tenant row (run and seq) of the run whose letter
+/// made the offer, and the lease it offered. A later answer to the same offer replaces the
+/// earlier one; both stay in the history, the newest (the highest id) counting.
+enum class Response { accepted, declined, withdrawn };
+std::string_view response_name(Response response);  ///< "accepted", "declined", "withdrawn"
+
+struct OfferAnswer {
+  std::int64_t id = 0;  ///< given by the history when recorded; the newest has the highest
+  std::int64_t run = 0;
+  int seq = 0;
+  Lease lease = Lease::apartment;
+  Response response = Response::accepted;
+  std::optional<int> term;                 ///< accepted: the years of the term chosen (1 or 2)
+  std::string answered;                    ///< the day of the answer, "2026-12-01"
+  std::optional<std::string> signed_back;  ///< accepted: the day the signed lease went back
+  std::string user;                        ///< who recorded it, on which machine, and when
+  std::string host;
+  std::string recorded;  ///< local time, as RunStart::started
+  bool operator==(const OfferAnswer&) const = default;
 };
 
 }  // namespace renewals::history

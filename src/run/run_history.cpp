@@ -58,6 +58,9 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   recovery.run(ask::Location::open_history, [&] {
     unless_not_writable([&] {
       if (!session_.opened) session_.opened = session_.open();
+      // A run that will write the tenant files needs a history whole to the last page: a
+      // damaged one is refused before anything is printed.
+      if (start.updates && !start.check) session_.opened->check_pages();
     });
   });
   if (!not_writable) {

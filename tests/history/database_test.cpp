@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "history/journal.h"
+#include "history/schema.h"
 #include "history/session.h"
 #include "support/temp_folder.h"
 
@@ -49,6 +50,16 @@ void sql(const fs::path& path, const std::string& statements) {
   sqlite3_free(error);
   sqlite3_close(db);
   ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+/// A history of version 1 as a program made it before runs were marked as check runs, with
+/// one run.
+void history_before_check_runs(const fs::path& path) {
+  sql(path, detail::schema_v1_before_check_column() + "PRAGMA application_id = " + std::to_string(application_id) +
+                "; PRAGMA user_version = 1; INSERT INTO runs (kind, mode, mode_name, started, user, host, "
+                "data_prefix, printer, updates, first_building, thru_building, start_account, expire_date, "
+                "exp_code) VALUES ('letters', 3, 'NON-AUTOMATIC', '2026-11-15T09:30:12-05:00', 'clerk', "
+                "'office-pc', '/srv/office/', '|lp', 1, 1, 6, 0, '01/31/27', 127);");
 }
 
 RunStart a_start(int mode = 3) {
@@ -183,8 +194,7 @@ TEST_F(DatabaseTest, ACheckRunIsMarkedAndItsTenantsAreNoOffers) {
 }
 
 TEST_F(DatabaseTest, AHistoryWithoutTheCheckColumnReadsAsNoCheckRunsAndGetsItWhenWritten) {
-  Database::open(path, Access::read_write, Journal::rollback)->begin_run(a_start());
-  sql(path, "ALTER TABLE runs DROP COLUMN check_run");
+  history_before_check_runs(path);
   {
     const auto reader = Database::open(path, Access::read_only, Journal::rollback);
     const auto runs = reader->runs();
@@ -282,6 +292,7 @@ TEST_F(DatabaseTest, ANewOrEmptyFileGetsTheSchemaAndTheProgramsIdentity) {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(header[at]); };
     EXPECT_EQ((byte(68) << 24) | (byte(69) << 16) | (byte(70) << 8) | byte(71), application_id);
     EXPECT_EQ(byte(63), schema_version);
+    EXPECT_EQ((byte(16) << 8) | byte(17), page_size) << "the page size is set before the file is first written";
     EXPECT_FALSE(refusal(path)) << "the program takes its own file again";
   }
 }
@@ -305,7 +316,7 @@ TEST_F(DatabaseTest, AFileThatIsNoHistoryOfThisProgramIsRefusedAndLeftAsItWas) {
          Database::open(p, Access::read_write, Journal::rollback);
          sql(p, "PRAGMA user_version = 7;");
        },
-       "newer version of the program (history schema 7; this program knows 1)"},
+       "newer version of the program (history schema 7; this program knows 2)"},
       {"a table missing",
        [](const fs::path& p) {
          Database::open(p, Access::read_write, Journal::rollback);
