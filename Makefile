@@ -1,15 +1,16 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first:
-# `make run` only the packages of the program and the data tool, `make test` those of the
-# tests, the benchmarks and the fuzz targets too (scripts/install-deps).
+# `make run` (and `make install`) only the packages of the program and the data tool, `make
+# test` those of the tests, the benchmarks and the fuzz targets too (scripts/install-deps).
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 # The office telephone number of the demo office, printed on mode 5's garage form.
 DEMO_PHONE ?= (212) 555-0100
 
-.PHONY: all deps deps-run build build-run test test-asan run demo demo-reset clean install
+.PHONY: all deps deps-run build build-run test test-asan test-tsan run demo demo-reset clean install
 
 all: build
 
@@ -38,6 +39,15 @@ test-asan: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The same under ThreadSanitizer, in a build of its own (RelWithDebInfo: the sanitizer's cost
+# on top of a Debug build would double the run). TSAN_TESTS narrows it to the tests whose
+# names match (ctest -R), as on a machine too small for the whole suite twice over.
+TSAN_TESTS ?=
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRENEWALS_TSAN=ON -DRENEWALS_WERROR=ON -DRENEWALS_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)')
+
 # The demo office lives in demo/; it is written once and kept between runs. A run changes it
 # (a mode-3 update rewrites tenants, the letter editor its letter texts): `make demo-reset`
 # writes it afresh.
@@ -53,8 +63,11 @@ demo-reset: build-run
 run: demo
 	$(BUILD_DIR)/renewals --printer demo/LPT1.PRN --preview demo/LPT1.pdf --phone '$(DEMO_PHONE)' --menu-program '' demo/
 
-install: build
+# What is installed, and only that is built: the program, the data tool and the preview tool
+# (and the manual pages); only the program's packages are needed.
+install: deps-run $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target renewals renewals-data renewals-preview
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)
