@@ -42,11 +42,15 @@ test-asan: deps
 # The same under ThreadSanitizer, in a build of its own (RelWithDebInfo: the sanitizer's cost
 # on top of a Debug build would double the run). TSAN_TESTS narrows it to the tests whose
 # names match (ctest -R), as on a machine too small for the whole suite twice over.
+# TSAN_SKIP: the tests left out. ThreadSanitizer runs a signal's handler only once the call
+# that the signal interrupted returns, and a terminal read that the handler's SA_RESTART
+# restarts never returns: a signal at a waiting prompt hangs under it.
 TSAN_TESTS ?=
+TSAN_SKIP ?= ^CursesTerminal.ASignalRestoresTheTerminalAndEndsTheProgram$$|^terminal_menu_and_error_line$$|^tmux_screens_endings$$
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRENEWALS_TSAN=ON -DRENEWALS_WERROR=ON -DRENEWALS_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)')
+	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)') $(if $(TSAN_SKIP),-E '$(TSAN_SKIP)')
 
 # The demo office lives in demo/; it is written once and kept between runs. A run changes it
 # (a mode-3 update rewrites tenants, the letter editor its letter texts): `make demo-reset`
