@@ -87,7 +87,8 @@ CREATE TABLE tenants (
   recurring_name TEXT NOT NULL,
   wider TEXT NOT NULL,
   outcome TEXT NOT NULL CHECK (outcome = 'printed' OR outcome = 'passed' OR outcome = 'rewritten'),
-  passed_by TEXT NOT NULL CHECK (passed_by = '' OR passed_by = 'action_letter' OR passed_by = 'typed_99'),
+  passed_by TEXT NOT NULL CHECK (passed_by = '' OR passed_by = 'action_letter' OR passed_by = 'typed_99' OR
+                                 passed_by = 'nothing_to_offer'),
   pdf_file TEXT NOT NULL DEFAULT ''
 );
 CREATE TABLE rewrites (
@@ -123,6 +124,19 @@ constexpr const char* run_columns =
 /// The column of the runs table that says a run was a check run. A history written before it
 /// was added is given it at its first open for writing; until then it reads as 0.
 constexpr const char* check_column = "check_run";
+
+/// The reason for a pass that the tenants table of a history written before it was added does
+/// not take (its CHECK constraint names the reasons): such a table is rebuilt with today's
+/// CHECK at the history's first open for writing, its rows kept.
+constexpr const char* newest_pass_reason = "'nothing_to_offer'";
+
+/// The statement of today's schema that creates table (up to its closing ");").
+std::string create_statement(std::string_view table) {
+  const std::string_view text(schema);
+  const std::size_t at = text.find("CREATE TABLE " + std::string(table) + " (");
+  const std::size_t end = text.find("\n);\n", at);
+  return std::string(text.substr(at, end + 3 - at));
+}
 
 constexpr std::string_view sqlite_magic{"SQLite format 3\0", 16};
 
@@ -578,7 +592,24 @@ void Database::prepare_schema(Access access) {
         std::to_string(checkpoint_log_size);
     sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
   }
+  const auto takes_every_pass_reason = [&] {
+    Statement statement(db_, path_, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'tenants'");
+    const bool takes = statement.step() && statement.text(0).find(newest_pass_reason) != std::string::npos;
+    statement.reset();
+    return takes;
+  };
   if (ours()) {
+    if (!takes_every_pass_reason()) {
+      transaction("let the tenants' table take every reason for a pass", [&] {
+        if (takes_every_pass_reason()) return;
+        const std::string rebuild = "ALTER TABLE tenants RENAME TO tenants_before; " + create_statement("tenants") +
+                                    " INSERT INTO tenants (" + tenant_columns + ") SELECT " + tenant_columns +
+                                    " FROM tenants_before; DROP TABLE tenants_before;";
+        if (const int rc = sqlite3_exec(db_, rebuild.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+          fail(rc, "let the tenants' table take every reason for a pass");
+        }
+      });
+    }
     if (!has_check_column()) {
       transaction("add the check runs' column", [&] {
         if (has_check_column()) return;
@@ -833,9 +864,10 @@ TenantHandled tenant_of(const Statement& row, int first) {
                    : outcome == "rewritten" ? Outcome::rewritten
                                             : Outcome::printed;
   const std::string passed_by = row.text(at++);
-  tenant.passed_by = passed_by == "action_letter" ? PassedBy::action_letter
-                     : passed_by == "typed_99"    ? PassedBy::typed_99
-                                                  : PassedBy::none;
+  tenant.passed_by = passed_by == "action_letter"      ? PassedBy::action_letter
+                     : passed_by == "typed_99"         ? PassedBy::typed_99
+                     : passed_by == "nothing_to_offer" ? PassedBy::nothing_to_offer
+                                                       : PassedBy::none;
   tenant.pdf_file = row.text(at++);
   return tenant;
 }

@@ -209,6 +209,71 @@ TEST_F(DatabaseTest, AHistoryWithoutTheCheckColumnReadsAsNoCheckRunsAndGetsItWhe
   EXPECT_FALSE(runs[1].start.check);
 }
 
+// A history written before a tenant could be passed with nothing to offer has a tenants table
+// whose CHECK refuses that reason: a report reads it as it is and writes nothing, and its first
+// open for writing rebuilds the table with every row kept, so that the reason is recorded.
+TEST_F(DatabaseTest, AHistoryWithoutTheNothingToOfferReasonTakesItWhenWritten) {
+  {
+    const auto database = Database::open(path, Access::read_write, Journal::rollback);
+    const std::int64_t run = database->begin_run(a_start());
+    Batch batch;
+    batch.tenants = {a_tenant(1, 10), a_tenant(2, 11)};
+    batch.tenants[1].outcome = Outcome::passed;
+    batch.tenants[1].passed_by = PassedBy::typed_99;
+    database->commit(run, batch);
+  }
+  std::string table;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE name = 'tenants'", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    table = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+  const std::string reason = " OR\n                                 passed_by = 'nothing_to_offer'";
+  const std::size_t at = table.find(reason);
+  ASSERT_NE(at, std::string::npos) << table;
+  const std::string before_table = table.substr(0, at) + table.substr(at + reason.size());
+  sql(path,
+      "ALTER TABLE tenants RENAME TO t; " + before_table + "; INSERT INTO tenants SELECT * FROM t; DROP TABLE t;");
+  const std::string before = slurp(path);
+  EXPECT_EQ(Database::open(path, Access::read_only, Journal::rollback)->tenants({}).size(), 2u);
+  EXPECT_EQ(slurp(path), before) << "a report writes nothing";
+
+  const auto writer = Database::open(path, Access::read_write, Journal::rollback);
+  const std::int64_t run = writer->begin_run(a_start());
+  Batch batch;
+  batch.tenants = {a_tenant(1, 12)};
+  batch.tenants[0].outcome = Outcome::passed;
+  batch.tenants[0].passed_by = PassedBy::nothing_to_offer;
+  batch.tenants[0].offered = {};
+  writer->commit(run, batch);
+  TenantFilter filter;
+  const auto tenants = writer->tenants(filter);
+  ASSERT_EQ(tenants.size(), 3u);
+  std::map<int, PassedBy> reasons;
+  for (const auto& row : tenants) reasons[row.tenant.account] = row.tenant.passed_by;
+  EXPECT_EQ(reasons, (std::map<int, PassedBy>{
+                         {10, PassedBy::none}, {11, PassedBy::typed_99}, {12, PassedBy::nothing_to_offer}}));
+  filter.run = run;
+  ASSERT_EQ(writer->tenants(filter).size(), 1u);
+  EXPECT_EQ(writer->tenants(filter)[0].tenant, batch.tenants[0]);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE name = 'tenants'", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), table)
+        << "the table rebuilt as a new history creates it";
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+  }
+}
+
 TEST_F(DatabaseTest, ATenantsPdfComesInItsRowOrFromALaterBatchOfItsRun) {
   const auto database = Database::open(path, Access::read_write, Journal::wal);
   const std::int64_t other = database->begin_run(a_start());
