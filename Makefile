@@ -45,12 +45,18 @@ test-asan: deps
 # TSAN_SKIP: the tests left out. ThreadSanitizer runs a signal's handler only once the call
 # that the signal interrupted returns, and a terminal read that the handler's SA_RESTART
 # restarts never returns: a signal at a waiting prompt hangs under it.
+# Every report of every process the tests start (the program run by a shell test too, whose
+# standard error the test may not show) goes to a file of tsan-reports/: one there fails the run.
 TSAN_TESTS ?=
 TSAN_SKIP ?= ^CursesTerminal.ASignalRestoresTheTerminalAndEndsTheProgram$$|^terminal_menu_and_error_line$$|^tmux_screens_endings$$
+TSAN_REPORTS = $(abspath $(TSAN_DIR))/tsan-reports
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRENEWALS_TSAN=ON -DRENEWALS_WERROR=ON -DRENEWALS_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)') $(if $(TSAN_SKIP),-E '$(TSAN_SKIP)')
+	rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS='halt_on_error=1 log_path=$(TSAN_REPORTS)/report' \
+	  ctest --output-on-failure -j $(JOBS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)') $(if $(TSAN_SKIP),-E '$(TSAN_SKIP)')
+	@if [ -n "$$(ls -A $(TSAN_REPORTS))" ]; then cat $(TSAN_REPORTS)/*; echo "ThreadSanitizer reports in $(TSAN_REPORTS)"; exit 1; fi
 
 # The demo office lives in demo/; it is written once and kept between runs. A run changes it
 # (a mode-3 update rewrites tenants, the letter editor its letter texts): `make demo-reset`
