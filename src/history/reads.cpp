@@ -89,9 +89,10 @@ TenantHandled tenant_of(const Statement& row, int first) {
                    : outcome == "rewritten" ? Outcome::rewritten
                                             : Outcome::printed;
   const std::string passed_by = row.text(at++);
-  tenant.passed_by = passed_by == "action_letter" ? PassedBy::action_letter
-                     : passed_by == "typed_99"    ? PassedBy::typed_99
-                                                  : PassedBy::none;
+  tenant.passed_by = passed_by == "action_letter"      ? PassedBy::action_letter
+                     : passed_by == "typed_99"         ? PassedBy::typed_99
+                     : passed_by == "nothing_to_offer" ? PassedBy::nothing_to_offer
+                                                       : PassedBy::none;
   tenant.pdf_file = row.text(at++);
   return tenant;
 }

@@ -45,6 +45,7 @@ std::string_view passed_by_name(PassedBy passed_by) {
     case PassedBy::none: return "";
     case PassedBy::action_letter: return "action_letter";
     case PassedBy::typed_99: return "typed_99";
+    case PassedBy::nothing_to_offer: return "nothing_to_offer";
   }
   return "";
 }

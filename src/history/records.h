@@ -58,8 +58,9 @@ std::string_view outcome_name(Outcome outcome);
 /// Why a tenant was passed.
 enum class PassedBy {
   none,
-  action_letter,  ///< its action code letter is among the letters to pass
-  typed_99,       ///< "99" answered at the tenant's own new rent
+  action_letter,     ///< its action code letter is among the letters to pass
+  typed_99,          ///< "99" answered at the tenant's own new rent
+  nothing_to_offer,  ///< its renewal amounts came to nothing new: no rent, garage rent, charge or security
 };
 std::string_view passed_by_name(PassedBy passed_by);  ///< "" for none
 

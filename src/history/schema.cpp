@@ -129,6 +129,29 @@ CREATE TABLE offer_answers (
 CREATE INDEX offer_answers_by_offer ON offer_answers (run, seq, lease);
 )sql";
 
+namespace {
+
+/// The statement of version 1's schema that creates table, up to its closing ");".
+std::string create_statement_v1(std::string_view table) {
+  const std::string_view text(schema_v1);
+  const std::size_t at = text.find("CREATE TABLE " + std::string(table) + " (");
+  const std::size_t end = text.find("\n);\n", at);
+  return std::string(text.substr(at, end + 3 - at));
+}
+
+}  // namespace
+
+std::string version_2_statements() {
+  // Version 2's tenants table takes one more reason for a pass, nothing to offer: the table is
+  // made again with that CHECK, its rows kept.
+  std::string tenants = create_statement_v1("tenants");
+  const std::string reasons = "passed_by = 'typed_99')";
+  tenants.replace(tenants.find(reasons), reasons.size(), "passed_by = 'typed_99' OR passed_by = 'nothing_to_offer')");
+  return std::string(version_2) + "ALTER TABLE tenants RENAME TO tenants_of_version_1;\n" + tenants + "\n" +
+         "INSERT INTO tenants (" + tenant_columns + ") SELECT " + tenant_columns + " FROM tenants_of_version_1;\n" +
+         "DROP TABLE tenants_of_version_1;\n";
+}
+
 const std::set<std::string> schema_tables = {"runs", "answers", "skipped_buildings", "tenants", "rewrites", "undone"};
 
 const char* const tenant_columns =
@@ -201,8 +224,8 @@ const std::vector<Form>& released_forms() {
         {1, true, made_by(v1)},
         {1, false, made_by(v1_before_check)},
         {1, true, made_by(v1_check_added)},
-        {2, true, made_by(v1 + version_2)},
-        {2, true, made_by(v1_check_added + version_2)},
+        {2, true, made_by(v1 + version_2_statements())},
+        {2, true, made_by(v1_check_added + version_2_statements())},
     };
   }();
   return forms;
@@ -357,7 +380,7 @@ void Database::prepare_schema(Access access) {
     } else if (!form->check_column) {
       statements = add_check_column_sql() + ";";
     }
-    statements += version_2;
+    statements += version_2_statements();
     statements += "PRAGMA user_version = " + std::to_string(schema_version) + ";";
     run_sql(statements, form ? "bring the history to schema version 2" : "create the schema");
     form = read_form(db_, path_);

@@ -18,6 +18,9 @@ std::string schema_v1_before_check_column();
 std::string add_check_column_sql();
 /// The statements that bring a file of version 1 (with its check column) to version 2.
 extern const char* const version_2;
+/// Every statement that brings a file of version 1 to version 2 (version_2, then the tenants
+/// table made again with version 2's reasons for a pass).
+std::string version_2_statements();
 
 /// The tables every history of this program holds.
 extern const std::set<std::string> schema_tables;

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <csignal>
 
 namespace renewals::platform {
@@ -23,6 +24,9 @@ void on_ending_signal(int signal_number) {
     held_signal = signal_number;
     return;
   }
+  // The code the signal interrupted finds errno as it left it, whenever the signal's default
+  // action comes.
+  const int interrupted_errno = errno;
   if (ending_action != nullptr) ending_action();
   struct sigaction usual {};
   usual.sa_handler = SIG_DFL;
@@ -31,6 +35,7 @@ void on_ending_signal(int signal_number) {
   // The signal is blocked while its handler runs: it is delivered, now with its default
   // action, when the handler returns.
   raise(signal_number);
+  errno = interrupted_errno;
 }
 
 void install() {

@@ -219,6 +219,53 @@ TEST_F(DatabaseTest, AHistoryWithoutTheCheckColumnReadsAsNoCheckRunsAndGetsItWhe
   EXPECT_FALSE(runs[1].start.check);
 }
 
+// A history written before a tenant could be passed with nothing to offer (version 1, as the
+// program released with it wrote it) has a tenants table whose CHECK refuses that reason: a
+// report reads it as it is and writes nothing, and its first open for writing makes the table
+// again with every row kept, as a new history makes it, so that the reason is recorded.
+TEST_F(DatabaseTest, AHistoryWithoutTheNothingToOfferReasonTakesItWhenWritten) {
+  const auto tenants_table = [](const fs::path& file) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE name = 'tenants'", -1, &statement, nullptr);
+    std::string table;
+    if (sqlite3_step(statement) == SQLITE_ROW) table = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return table;
+  };
+  const fs::path fresh = folder.path() / "NEW.DB";
+  Database::open(fresh, Access::read_write, Journal::rollback);
+  const std::string table = tenants_table(fresh);
+  ASSERT_NE(table.find("passed_by = 'nothing_to_offer'"), std::string::npos) << table;
+
+  fs::copy_file(fs::path(RENEWALS_SOURCE_DIR) / "tests/history/fixtures/v1/RENEWALS.DB", path);
+  ASSERT_EQ(tenants_table(path).find("nothing_to_offer"), std::string::npos) << "the fixture is of version 1";
+  const std::string before = slurp(path);
+  const std::size_t rows = Database::open(path, Access::read_only, Journal::rollback)->tenants({}).size();
+  ASSERT_GT(rows, 0u);
+  EXPECT_EQ(slurp(path), before) << "a report writes nothing";
+
+  const auto writer = Database::open(path, Access::read_write, Journal::rollback);
+  std::map<std::pair<std::int64_t, int>, PassedBy> kept;
+  for (const auto& row : writer->tenants({})) kept[{row.run, row.tenant.seq}] = row.tenant.passed_by;
+  EXPECT_EQ(kept.size(), rows) << "every row kept";
+  const std::int64_t run = writer->begin_run(a_start());
+  Batch batch;
+  batch.tenants = {a_tenant(1, 12)};
+  batch.tenants[0].outcome = Outcome::passed;
+  batch.tenants[0].passed_by = PassedBy::nothing_to_offer;
+  batch.tenants[0].offered = {};
+  writer->commit(run, batch);
+  TenantFilter filter;
+  filter.run = run;
+  ASSERT_EQ(writer->tenants(filter).size(), 1u);
+  EXPECT_EQ(writer->tenants(filter)[0].tenant, batch.tenants[0]);
+  EXPECT_EQ(writer->tenants({}).size(), rows + 1);
+  EXPECT_EQ(tenants_table(path), table) << "the table made again as a new history makes it";
+}
+
 TEST_F(DatabaseTest, ATenantsPdfComesInItsRowOrFromALaterBatchOfItsRun) {
   const auto database = Database::open(path, Access::read_write, Journal::wal);
   const std::int64_t other = database->begin_run(a_start());
