@@ -1,5 +1,6 @@
 #include "history/journal.h"
 
+#include <sqlite3.h>
 #include <sys/vfs.h>
 
 #include <array>
@@ -53,6 +54,15 @@ Journal journal_for(const std::string& database_path) {
   struct statfs info {};
   if (::statfs(folder.c_str(), &info) != 0) return Journal::rollback;
   return local_file_system(static_cast<unsigned long>(info.f_type)) ? Journal::wal : Journal::rollback;
+}
+
+Fold fold_log(sqlite3* db, int busy_timeout_ms) {
+  sqlite3_busy_timeout(db, 0);
+  const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_timeout(db, busy_timeout_ms);
+  if (rc == SQLITE_OK) return Fold::done;
+  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return Fold::busy;
+  return Fold::failed;
 }
 
 }  // namespace renewals::history

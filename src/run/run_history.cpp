@@ -30,6 +30,18 @@ std::string not_kept_line(const std::string& where) {
 
 }  // namespace
 
+void LogFold::start(history::History& history) {
+  wait();
+  thread_ = std::thread([&history] {
+    platform::block_ending_signals_in_this_thread();
+    history.fold();
+  });
+}
+
+void LogFold::wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
 RunHistory::~RunHistory() {
   {
     const std::lock_guard lock(mutex_);
@@ -43,6 +55,7 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   started_ = start.started;
   if (!session_.open) return;
   start.session = session_.session;
+  session_.fold.wait();  // the fold after the last run, if it is still going on
   bool not_writable = false;
   const auto unless_not_writable = [&](auto&& operation) {
     try {
@@ -72,7 +85,7 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   }
   history_ = session_.opened.get();
   in_background_ = history_->commits_in_background();
-  if (in_background_) start_worker();  // its upkeep goes on while the first building is scanned
+  if (in_background_) start_worker();
 }
 
 std::string RunHistory::label() const { return kept() ? "run " + std::to_string(run_) : "run started " + started_; }
@@ -214,12 +227,11 @@ void RunHistory::start_worker() {
   worker_ = std::thread([this] { work(); });
 }
 
-// The second thread: the history's upkeep, then the batches queued, those waiting at one time
+// The second thread: the batches queued, those waiting at one time
 // committed in one transaction, oldest first; after a failure it waits until the program's
 // thread has committed the failed batch again.
 void RunHistory::work() {
   platform::block_ending_signals_in_this_thread();
-  history_->upkeep();
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || (!queued_.empty() && !failure_); });
@@ -282,6 +294,11 @@ void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const
     }
   } else {
     recovery.run(ask::Location::write_run_end, [&] { history_->end_run(run_, end); });
+  }
+  if (in_background_) {
+    session_.fold.start(*history_);
+  } else {
+    history_->fold();
   }
   history_ = nullptr;
 }
