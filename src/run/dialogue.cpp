@@ -12,6 +12,7 @@
 #include "history/session.h"
 #include "platform/cp437.h"
 #include "platform/error.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "printer/pcl.h"
 #include "run/review.h"
@@ -304,6 +305,11 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
     throw;
   } catch (const ask::EndOfInput&) {
     end_with(history::RunOutcome::end_of_input);
+    throw;
+  } catch (const platform::EndingSignal&) {
+    // The rows handed over are committed and the run's end recorded with its counts; a
+    // failure of the history meanwhile asks nothing (its read ends at once by the signal).
+    end_with(history::RunOutcome::interrupted);
     throw;
   }
   end_with(history::RunOutcome::completed);

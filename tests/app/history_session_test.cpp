@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "data/field.h"
 #include "data/layouts.h"
 #include "format/picture.h"
+#include "platform/signals.h"
 #include "scenarios.h"
 #include "support/captured_printer.h"
 #include "support/fault_files.h"
@@ -348,6 +350,83 @@ TEST(NoHistory, AnOperatorWhoMayOnlyReadStillPrintsAndIsToldOnce) {
   EXPECT_EQ(update.error_lines[0], "FILE IN USE ( 70  40 ) TYPE (R)ETRY OR (E)ND");
   EXPECT_TRUE(update.files == testing::demo_office_files());
   EXPECT_TRUE(update.printed.empty());
+}
+
+// Before every question of the scan, every tenant whose letter has printed is committed with
+// its outcome: a rewritten record's tenant as rewritten once the record is written. Whatever
+// ends the run at that question (an end of input, a signal, the machine stopping) loses none.
+TEST(CommitPoints, EveryTenantPrintedIsCommittedWithItsOutcomeBeforeTheNextQuestion) {
+  for (const bool in_background : {false, true}) {
+    SCOPED_TRACE(in_background ? "commits on the second thread" : "commits on the program's thread");
+    MemoryHistory history(in_background);
+    testing::MemoryFileSystem memory;
+    for (const auto& [name, bytes] : testing::demo_office_files()) memory.put_file(prefix + name, bytes);
+    testing::MemoryTerminal terminal;
+    for (const auto& answer : test::scenarios()[4].answers) terminal.push_answer(answer);  // mode 3, rents typed
+    testing::CapturedPrinter printer;
+    int questions_checked = 0;
+    terminal.before_read([&](const testing::LineRead&) {
+      if (history.runs().empty() || history.runs()[0].end) return;  // before the scan or after it
+      const std::string printed = printer.bytes();
+      const auto letters = static_cast<int>(std::count(printed.begin(), printed.end(), '\f'));
+      const auto tenants = history.runs()[0].tenants();
+      int recorded = 0;
+      for (const auto& tenant : tenants) {
+        if (tenant.outcome == history::Outcome::passed) continue;
+        ++recorded;
+        EXPECT_EQ(tenant.outcome, history::Outcome::rewritten) << tenant.account;
+        EXPECT_NE(record_in(memory.contents(prefix + "A-APT.1"), tenant.account),
+                  record_in(testing::demo_office_files().at("A-APT.1"), tenant.account))
+            << "recorded rewritten before its record was written: " << tenant.account;
+      }
+      EXPECT_EQ(recorded, letters) << "question " << questions_checked;
+      ++questions_checked;
+    });
+    run_session(testing::demo_settings(), terminal, printer, memory, opener_of(history));
+    EXPECT_GT(questions_checked, 8) << "the questions of the tenants after the first";
+    ASSERT_EQ(history.runs().size(), 1u);
+    ASSERT_TRUE(history.runs()[0].end);
+    EXPECT_EQ(history.runs()[0].end->outcome, history::RunOutcome::completed);
+  }
+}
+
+// A signal at a question of the scan (the terminal's read ends by it): the session unwinds,
+// and on the way the run's tenants are committed and its end recorded as interrupted, with its
+// counts. The case: 1-10 and 1-11 typed and confirmed, the signal at 1-12's rent.
+TEST(EndingSignal, AtAQuestionOfTheScanKeepsEveryTenantAndTheRunsCounts) {
+  for (const bool in_background : {false, true}) {
+    SCOPED_TRACE(in_background ? "commits on the second thread" : "commits on the program's thread");
+    MemoryHistory history(in_background);
+    testing::MemoryFileSystem memory;
+    for (const auto& [name, bytes] : testing::demo_office_files()) memory.put_file(prefix + name, bytes);
+    testing::MemoryTerminal terminal;
+    for (const auto& answer :
+         {"3", "1", "1", "N", "AB", "", "01/31/27", "Y", "99", "0", "N", "0", "Y", "2500", "Y", "2500", "Y"}) {
+      terminal.push_answer(answer);
+    }
+    testing::CapturedPrinter printer;
+    terminal.before_read([&](const testing::LineRead&) {
+      if (terminal.answers_left() == 0) throw platform::EndingSignal(SIGINT);
+    });
+    EXPECT_THROW(run_session(testing::demo_settings(), terminal, printer, memory, opener_of(history)),
+                 platform::EndingSignal);
+    const auto runs = history.runs();
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_TRUE(runs[0].end);
+    EXPECT_EQ(runs[0].end->outcome, history::RunOutcome::interrupted);
+    EXPECT_EQ(runs[0].end->counts.tenants_printed, 2);
+    EXPECT_EQ(runs[0].end->counts.records_rewritten, 2);
+    EXPECT_EQ(runs[0].end->counts.pages, 2u);
+    const auto tenants = runs[0].tenants();
+    ASSERT_EQ(tenants.size(), 2u);
+    for (std::size_t i = 0; i < tenants.size(); ++i) {
+      EXPECT_EQ(tenants[i].account, i == 0 ? 10 : 11);
+      EXPECT_EQ(tenants[i].outcome, history::Outcome::rewritten);
+    }
+    EXPECT_EQ(runs[0].images().size(), 2u);
+    const std::string printed = printer.bytes();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 2);
+  }
 }
 
 TEST(EndOfInput, InTheMiddleOfARunRecordsItsTenantsSoFarAndHowItEnded) {

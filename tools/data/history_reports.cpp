@@ -157,6 +157,7 @@ std::string outcome_shown(const history::RunRecord& run) {
     case history::RunOutcome::completed: return "completed";
     case history::RunOutcome::ended: return "ended (E)";
     case history::RunOutcome::end_of_input: return "end of input";
+    case history::RunOutcome::interrupted: return "interrupted";
   }
   return "";
 }
