@@ -140,6 +140,18 @@ void RunHistory::add_to(history::Batch& batch, Gathered&& gathered) {
                     std::make_move_iterator(gathered.pdfs.end()));
 }
 
+void RunHistory::given_up(const history::Batch& batch) {
+  for (const history::TenantHandled& tenant : batch.tenants) {
+    if (tenant.outcome != history::Outcome::passed) ++printed_not_kept_;
+  }
+}
+
+void RunHistory::given_up(const Gathered& gathered) {
+  for (const TenantSeen& tenant : gathered.tenants) {
+    if (tenant.outcome != history::Outcome::passed) ++printed_not_kept_;
+  }
+}
+
 std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
   if (!kept() || given_up_) return 0;
   {
@@ -159,6 +171,7 @@ std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
       recovery.run(location_of(batch), [&] { history_->commit(run_, batch); });
     } catch (const ask::RunAbandoned&) {
       given_up_ = true;
+      given_up(batch);
       throw;
     }
     done_ = ++submitted_;
@@ -207,8 +220,10 @@ void RunHistory::settle_failure(ask::Recovery& recovery) {
     });
   } catch (const ask::RunAbandoned&) {
     given_up_ = true;
+    given_up(failure.batch);
     {
       const std::lock_guard lock(mutex_);
+      for (const auto& [ticket, gathered] : queued_) given_up(gathered);
       failure_.reset();
       queued_.clear();
     }
@@ -286,6 +301,7 @@ void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const
   const history::RunEnd end{history::now(), outcome, counts};
   const Busy busy(busy_);
   if (given_up_) {
+    given_up(std::exchange(gathering_, Gathered()));
     // The operator ended the run at a failure of the history: its end is recorded if the
     // history takes it now, without asking again.
     try {

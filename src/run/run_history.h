@@ -128,6 +128,10 @@ class RunHistory {
   /// must not touch it.
   bool busy() const { return busy_; }
 
+  /// The tenants printed (or rewritten) whose rows were given up after "E" at a failure of the
+  /// history: their letters are out, the history does not hold them.
+  int printed_not_kept() const { return printed_not_kept_; }
+
   SessionHistory& session() { return session_; }
 
  private:
@@ -142,6 +146,9 @@ class RunHistory {
   };
   /// Appends the rows of gathered to batch, its tenants made into the history's rows.
   static void add_to(history::Batch& batch, Gathered&& gathered);
+  /// Counts the printed tenants of rows given up.
+  void given_up(const history::Batch& batch);
+  void given_up(const Gathered& gathered);
 
   struct Failure {
     std::uint64_t last = 0;  ///< the last ticket of the batch that failed
@@ -165,6 +172,7 @@ class RunHistory {
   std::vector<TenantSeen>* copies_ = nullptr;
   bool busy_ = false;
   bool given_up_ = false;  ///< "E" at a failure of the history
+  int printed_not_kept_ = 0;
   bool in_background_ = false;
   Gathered gathering_;
 

@@ -459,6 +459,7 @@ namespace {
 // "E" at a failure of the history's commit of a building's images: the records waiting for
 // them are not written, and row 25 of the menu sends the operator back to the last tenant
 // renewed; following it renews every tenant the clean run renews, the files as it leaves them.
+// Row 24 says how many tenants printed the history lacks and which letters have no new record.
 TEST(EndedAtTheImages, RowTwentyFiveGoesOnFromTheLastTenantRenewed) {
   const test::Scenario& update = test::scenarios()[3];
   ASSERT_STREQ(update.name, "mode3_update");
@@ -468,12 +469,16 @@ TEST(EndedAtTheImages, RowTwentyFiveGoesOnFromTheLastTenantRenewed) {
     int failing_commit;  // the commits of the images of building 1, 2, ... in turn
     const char* row25;
     std::vector<std::string> go_on;  // the answers that follow row 25
+    const char* row24;               // above it, what the history lacks
   };
   const std::vector<Case> cases = {
-      {1, "RUN ENDED BEFORE ANY TENANT WAS PRINTED: START IT AGAIN AS BEFORE", update.answers},
+      {1, "RUN ENDED BEFORE ANY TENANT WAS PRINTED: START IT AGAIN AS BEFORE", update.answers,
+       "HISTORY FAILED: 7 PRINTED NOT IN IT, NO NEW RECORD: 1-10 TO 1-21"},
       {2,
        "LAST PRINTED: BLDG 1 ACCT 21. GO ON WITH FROM 1, RESTART Y, ACCOUNT 22",
-       {"3", "1", "6", "Y", "22", "ABG", "", "01/31/27", "Y", "5", "10", "1.5", "1", "Y", "E"}},
+       {"3", "1", "6", "Y", "22", "ABG", "", "01/31/27", "Y", "5", "10", "1.5", "1", "Y", "E"},
+       // building 1's tenants, rewritten, went with building 2's images
+       "HISTORY FAILED: 11 PRINTED NOT IN IT, NO NEW RECORD: 2-10 TO 2-14"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing_commit);
@@ -487,6 +492,8 @@ TEST(EndedAtTheImages, RowTwentyFiveGoesOnFromTheLastTenantRenewed) {
     for (std::size_t i = 0; i + 1 < update.answers.size(); ++i) terminal.push_answer(update.answers[i]);
     terminal.answer_error_line([](const std::string&) { return "E"; });
     testing::CapturedPrinter printer;
+    std::string row24;
+    terminal.before_read([&](const testing::LineRead&) { row24 = terminal.row_trimmed(24); });
     run_session(testing::demo_settings(), terminal, printer, memory, [&faulty] { return faulty.open(); });
     ASSERT_EQ(terminal.error_lines().size(), 1u);
     EXPECT_TRUE(terminal.error_lines()[0].starts_with("FILE IN USE ( 61  43 )")) << terminal.error_lines()[0];
@@ -494,6 +501,7 @@ TEST(EndedAtTheImages, RowTwentyFiveGoesOnFromTheLastTenantRenewed) {
     std::string row25 = menu.bottom_row;
     row25.erase(row25.find_last_not_of(' ') + 1);
     EXPECT_EQ(row25, c.row25);
+    EXPECT_EQ(row24, c.row24);
     ASSERT_FALSE(history.runs().empty());
     ASSERT_TRUE(history.runs()[0].end);
     EXPECT_EQ(history.runs()[0].end->outcome, history::RunOutcome::ended);
