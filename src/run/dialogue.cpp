@@ -128,7 +128,7 @@ struct RunRecord {
   std::int16_t thru = 0;
   ScanTally tally;
   /// After "E" at a failure of the history: the tenants printed that it does not hold, and
-  /// the first and last of those printed whose records were not rewritten (a mode-3 update).
+  /// the first and last of those printed whose records were not rewritten (a run that updates the tenant files).
   int not_in_history = 0;
   std::optional<TenantPlace> first_not_rewritten;
   std::optional<TenantPlace> last_not_rewritten;
