@@ -100,7 +100,6 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
     throw_failure(rc, err, path, "history " + path + ": open: " + message);
   }
   auto database = std::make_unique<Database>(Key(), db, path, journal, busy_timeout);
-  database->unfolded_ = access == Access::read_write;  // a report changes nothing
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, busy_timeout);
   // The write-ahead log is moved into the database by the commits that fill it (on the run's

@@ -171,7 +171,7 @@ class Database final : public History {
   int busy_timeout_;
   bool empty_ = false;        ///< a read-only open of a file that holds no history yet
   bool check_column_ = true;  ///< the runs table says which runs were check runs
-  bool unfolded_ = false;     ///< opened for writing, and a log may hold commits no fold moved yet
+  bool unfolded_ = false;     ///< this connection committed something that no fold has moved yet
   std::unique_ptr<Statements> statements_;
 };
 
