@@ -43,7 +43,8 @@ inline constexpr std::int32_t application_id = 0x52454E57;
 inline constexpr int busy_timeout_ms = 5000;
 /// The page size of a new history: a record's two images and a tenant's row fill few pages.
 inline constexpr int page_size = 16384;
-/// The size of the write-ahead log past which a run's upkeep moves it into the database.
+/// The size a write-ahead log is cut back to after a transaction (the fold at a run's end cuts
+/// it to nothing).
 inline constexpr std::int64_t checkpoint_log_size = 16 * 1024 * 1024;
 
 /// The history's own name after the data path prefix.
@@ -154,9 +155,10 @@ class Database final : public History {
   void commit(std::int64_t run, const Batch& batch) override;
   void end_run(std::int64_t run, const RunEnd& end) override;
   bool commits_in_background() const override { return true; }
-  /// In WAL mode, once the log has grown past checkpoint_log_size, its pages are moved into
-  /// the database (a passive checkpoint, which waits for no other program).
-  void upkeep() noexcept override;
+  /// In WAL mode, the log is moved into the database and cut to nothing (fold_log), when
+  /// something was committed since the last fold. Also done by the destructor, so that a tool
+  /// leaves the whole history in the database file when it exits.
+  void fold() noexcept override;
 
   /// Runs body, whose reads then see the history as it was at one moment (one read
   /// transaction), whatever other programs commit meanwhile.
@@ -222,6 +224,7 @@ class Database final : public History {
   bool empty_ = false;  ///< a read-only open of a file that holds no history yet
   int version_ = schema_version;
   bool check_column_ = true;  ///< the runs table says which runs were check runs
+  bool unfolded_ = false;     ///< this connection committed something that no fold has moved yet
   std::unique_ptr<Statements> statements_;
   std::unique_ptr<detail::TrustedFiles> trusted_;
 };

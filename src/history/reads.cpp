@@ -49,7 +49,7 @@ RunRecord run_of(const Statement& row) {
   if (!row.null(6)) {
     RunEnd end;
     end.ended = row.text(6);
-    end.outcome = run_outcome_of(row.text(7)).value_or(RunOutcome::completed);
+    end.outcome = row.null(7) ? RunOutcome::interrupted : run_outcome_of(row.text(7)).value_or(RunOutcome::completed);
     end.counts.tenants_printed = static_cast<int>(row.integer(18));
     end.counts.pages = static_cast<std::size_t>(row.integer(19));
     end.counts.records_rewritten = static_cast<int>(row.integer(20));

@@ -64,6 +64,7 @@ std::string_view run_outcome_name(RunOutcome outcome) {
     case RunOutcome::completed: return "completed";
     case RunOutcome::ended: return "ended";
     case RunOutcome::end_of_input: return "end_of_input";
+    case RunOutcome::interrupted: return "interrupted";
   }
   return "";
 }

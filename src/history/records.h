@@ -155,12 +155,14 @@ struct RunStart {
   std::optional<WindowVerdict> window;  ///< none: not judged (every run of a version-1 history)
 };
 
-/// How a run ended. A run without an end was interrupted: the program was ended by a signal,
-/// killed, or the machine stopped (or it is running still).
+/// How a run ended. A run without an end was interrupted too: the program was killed, or the
+/// machine stopped (or it is running still).
 enum class RunOutcome {
   completed,     ///< its last building was done
   ended,         ///< "E" at the error line
   end_of_input,  ///< standard input ended in the middle of it
+  interrupted,   ///< SIGINT, SIGTERM or SIGHUP ended the program: its time and counts are
+                 ///< kept, its outcome column left empty (NULL), which every history takes
 };
 std::string_view run_outcome_name(RunOutcome outcome);
 

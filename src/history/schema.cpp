@@ -357,7 +357,7 @@ void Database::prepare_schema(Access access) {
   set_journal();
   if (journal_ == Journal::wal) {
     // A checkpoint waits for the disk twice: none is made by a commit, which a run may wait
-    // for; the upkeep at a run's start makes one when the log holds a few runs.
+    // for; the fold at the end of each run (on a thread of its own) makes one.
     const std::string pragmas =
         "PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0; "
         "PRAGMA journal_size_limit = " +

@@ -165,10 +165,13 @@ namespace {
 
 /// Binds a run's end to the statement that records it, and runs it.
 void record_end(Statement& end_run, std::int64_t run, const RunEnd& end) {
-  end_run.bind(1, run)
-      .bind(2, std::string_view(end.ended))
-      .bind(3, run_outcome_name(end.outcome))
-      .bind(4, end.counts.tenants_printed)
+  end_run.bind(1, run).bind(2, std::string_view(end.ended));
+  if (end.outcome == RunOutcome::interrupted) {
+    end_run.bind(3, std::optional<std::int64_t>());
+  } else {
+    end_run.bind(3, run_outcome_name(end.outcome));
+  }
+  end_run.bind(4, end.counts.tenants_printed)
       .bind(5, static_cast<std::int64_t>(end.counts.pages))
       .bind(6, end.counts.records_rewritten)
       .run();

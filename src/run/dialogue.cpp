@@ -12,6 +12,7 @@
 #include "history/session.h"
 #include "platform/cp437.h"
 #include "platform/error.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "printer/pcl.h"
 #include "run/review.h"
@@ -157,6 +158,11 @@ struct RunRecord {
   std::int16_t from = 0;  ///< BLDG and THRU-BLDG as the dialogue set them
   std::int16_t thru = 0;
   ScanTally tally;
+  /// After "E" at a failure of the history: the tenants printed that it does not hold, and
+  /// the first and last of those printed whose records were not rewritten (a run that updates the tenant files).
+  int not_in_history = 0;
+  std::optional<TenantPlace> first_not_rewritten;
+  std::optional<TenantPlace> last_not_rewritten;
 };
 
 /// While a run's questions are asked and nothing has been printed, Esc typed at an answer
@@ -244,6 +250,22 @@ std::string how_far(const RunRecord& record) {
   return text + ", THE END OF THE RANGE";
 }
 
+/// Row 24 after "E" at a failure of the history: how many tenants printed it does not hold,
+/// and in an update the letters printed whose records were not rewritten (the first and the
+/// last in the scan's order; those between them too).
+std::string not_in_history(const RunRecord& record) {
+  std::string text = "HISTORY FAILED: " + std::to_string(record.not_in_history) + " PRINTED NOT IN IT";
+  if (record.first_not_rewritten && record.last_not_rewritten) {
+    const auto place = [](const TenantPlace& p) { return std::to_string(p.bldg) + "-" + std::to_string(p.acct); };
+    text += ", NO NEW RECORD: " + place(*record.first_not_rewritten);
+    if (!(record.last_not_rewritten->bldg == record.first_not_rewritten->bldg &&
+          record.last_not_rewritten->acct == record.first_not_rewritten->acct)) {
+      text += " TO " + place(*record.last_not_rewritten);
+    }
+  }
+  return text;
+}
+
 /// Stops the transcript of the answers when the dialogue ends, however it ends.
 class Transcript {
  public:
@@ -323,8 +345,18 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
       tally.last_printed.reset();
       if (open.last_written) tally.last_printed = TenantPlace{open.last_written->first, open.last_written->second};
     }
+    if (!unwritten.empty()) {
+      record.first_not_rewritten = TenantPlace{unwritten.front().building, unwritten.front().account};
+      record.last_not_rewritten = TenantPlace{unwritten.back().building, unwritten.back().account};
+    }
     for (TenantSeen& row : unwritten) history.add(std::move(row));
-    history.end(context.recovery, outcome, counts());
+    try {
+      history.end(context.recovery, outcome, counts());
+    } catch (...) {
+      record.not_in_history = history.printed_not_kept();
+      throw;
+    }
+    record.not_in_history = history.printed_not_kept();
   };
   try {
     const SettleBeforeWaiting settle(context.screen, open, context.recovery);
@@ -335,6 +367,11 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
     throw;
   } catch (const ask::EndOfInput&) {
     end_with(history::RunOutcome::end_of_input);
+    throw;
+  } catch (const platform::EndingSignal&) {
+    // The rows handed over are committed and the run's end recorded with its counts; a
+    // failure of the history meanwhile asks nothing (its read ends at once by the signal).
+    end_with(history::RunOutcome::interrupted);
     throw;
   }
   end_with(history::RunOutcome::completed);
@@ -361,21 +398,21 @@ bool laser_used(const Mode* mode, const RunParameters& run) {
   return (mode != nullptr && mode->printer == PrinterUse::laser) || run.printer == PrinterChoice::laser;
 }
 
-/// The summary of the last run on row 25 of an interactive screen, the cursor left where it
-/// was.
-void show_summary(ask::Screen& screen, const std::string& summary) {
+/// The summary of the last run on a row (25, or 24 for the line above it) of an interactive
+/// screen, the cursor left where it was.
+void show_summary(ask::Screen& screen, const std::string& summary, int row = platform::screen_rows) {
   if (summary.empty() || !screen.terminal().interactive()) return;
   const platform::Position saved = screen.cursor();
-  screen.move_to({platform::screen_rows, 1});
+  screen.move_to({row, 1});
   screen.colours(ask::prompt_colours);
   screen.show(summary.substr(0, platform::screen_columns - 1));
   screen.move_to(saved);
 }
 
-void clear_summary(ask::Screen& screen, const std::string& summary) {
+void clear_summary(ask::Screen& screen, const std::string& summary, int row = platform::screen_rows) {
   if (summary.empty() || !screen.terminal().interactive()) return;
   const platform::Position saved = screen.cursor();
-  screen.move_to({platform::screen_rows, 1});
+  screen.move_to({row, 1});
   screen.show(std::string(platform::screen_columns - 1, ' '));
   screen.move_to(saved);
 }
@@ -487,6 +524,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
   const std::string prompt = mode_prompt(table);
   const auto modes = static_cast<std::int16_t>(table.size());
   std::string summary;
+  std::string lacking;  // row 24: the tenants printed that the history lacks after "E" at its failure
   if (run.check) {
     summary = check_line;
     if (!screen.terminal().interactive()) screen.terminal().diagnostic(check_line);
@@ -511,9 +549,12 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       screen.colours(ask::heading_colours);
       screen.show(prompt);
       show_summary(screen, summary);
+      show_summary(screen, lacking, platform::screen_rows - 1);
       const auto typed = screen.read_line(false);
       clear_summary(screen, summary);
+      clear_summary(screen, lacking, platform::screen_rows - 1);
       summary.clear();
+      lacking.clear();
       if (!typed) return MenuExit::end_of_input;
       answer = *typed;
       screen.colours(ask::prompt_colours);
@@ -541,6 +582,11 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       abandon_failed_job(context);
       if (record.started) {
         summary = failed_job(record, context.recovery.abandoned(), context.printer.resend()).value_or(how_far(record));
+        if (record.not_in_history > 0) {
+          // Above the line that says where to go on: what the history lacks.
+          lacking = not_in_history(record);
+          if (!screen.terminal().interactive()) screen.terminal().diagnostic(lacking);
+        }
       }
     } catch (const platform::EscapeTyped&) {
       // Esc at a question before anything was printed: back to the menu, nothing to sum up.

@@ -8,6 +8,7 @@
 #include "data/field.h"
 #include "data/file_names.h"
 #include "platform/error.h"
+#include "platform/signals.h"
 
 namespace renewals::run {
 
@@ -265,6 +266,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
   // The mode's tenant step; a tenant is counted as printed when the step printed anything,
   // and recorded as printed once its pages have reached the printer.
   const auto dispatch = [&] {
+    platform::throw_if_ending_signal();  // between two tenants: the one before is done whole
     context.offer = Offer{};
     const std::size_t before = context.printer.bytes_printed();
     const std::size_t sent_before = context.printer.bytes_sent();
