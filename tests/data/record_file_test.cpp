@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/whole_file.h"
 #include "support/shared_folder.h"
 
 namespace renewals::platform {

@@ -8,6 +8,7 @@
 #include "data/file_names.h"
 #include "platform/error.h"
 #include "platform/signals.h"
+#include "platform/whole_file.h"
 
 namespace renewals::datatool {
 
