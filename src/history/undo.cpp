@@ -43,13 +43,9 @@ UndoReport undo_run(Database& database, platform::FileSystem& files, const std::
   std::map<std::int16_t, std::unique_ptr<platform::RecordFile>> opened;
   for (const RecordImages& image : images) {
     if (opened.contains(image.building)) continue;
-    std::unique_ptr<platform::RecordFile> file;
-    try {
-      file = files.open(data::tenant_file_name(prefix, image.building), data::tenant_record_length, mode);
-    } catch (const OperationError& error) {
-      if (error.code() != ErrorCode::file_not_found) throw;
-    }
-    opened[image.building] = std::move(file);
+    // A missing file: its records are missing.
+    opened[image.building] =
+        files.open_if_present(data::tenant_file_name(prefix, image.building), data::tenant_record_length, mode).file;
   }
 
   std::vector<RecordImages> writes;  // before: what the record holds now; after: what is put back

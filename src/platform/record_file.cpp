@@ -231,12 +231,14 @@ class PosixFileSystem final : public FileSystem {
  public:
   bool flushes_to_disk() const override { return true; }
 
-  std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length, OpenMode mode) override {
+  Found open_if_present(const std::string& path, std::size_t record_length, OpenMode mode) override {
     if (record_length == 0) throw std::invalid_argument("record length 0 for " + path);
     const bool writes = mode == OpenMode::read_write;
-    const int fd = open_regular(path, writes ? O_RDWR : O_RDONLY, writes ? Links::only_own : Links::follow);
-    lock_or_throw(fd, writes ? F_WRLCK : F_RDLCK, path);
-    return std::make_unique<PosixRecordFile>(fd, path, record_length, mode);
+    const Opened opened =
+        open_regular_if_present(path, writes ? O_RDWR : O_RDONLY, writes ? Links::only_own : Links::follow);
+    if (opened.fd < 0) return Found{nullptr, opened.error};
+    lock_or_throw(opened.fd, writes ? F_WRLCK : F_RDLCK, path);
+    return Found{std::make_unique<PosixRecordFile>(opened.fd, path, record_length, mode), 0};
   }
 };
 
@@ -244,6 +246,12 @@ class PosixFileSystem final : public FileSystem {
 
 NotRegularFile::NotRegularFile(const std::string& path)
     : OperationError(ErrorCode::device_io, failure_of(path, not_regular_file)) {}
+
+std::unique_ptr<RecordFile> FileSystem::open(const std::string& path, std::size_t record_length, OpenMode mode) {
+  Found found = open_if_present(path, record_length, mode);
+  if (found.file == nullptr) throw OperationError(ErrorCode::file_not_found, failure_of(path, found.missing));
+  return std::move(found.file);
+}
 
 std::unique_ptr<FileSystem> posix_file_system() { return std::make_unique<PosixFileSystem>(); }
 

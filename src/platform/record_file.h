@@ -82,11 +82,24 @@ class RecordFile {
   virtual std::size_t record_length() const = 0;
 };
 
+/// What FileSystem::open_if_present found: the file opened, or nothing at the path (file is
+/// null) and why, an errno value or a Refusal of file_open.h (ENOENT, ENOTDIR, no_such_folder,
+/// link_to_missing_file).
+struct Found {
+  std::unique_ptr<RecordFile> file;
+  int missing = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  /// Opens an existing file. Throws OperationError.
-  virtual std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length, OpenMode mode) = 0;
+  /// Opens an existing file. A missing file (or folder, or the target of a link) is an
+  /// ordinary outcome, no failure: nothing found. Throws OperationError for every other.
+  virtual Found open_if_present(const std::string& path, std::size_t record_length, OpenMode mode) = 0;
+  /// Opens a file that must exist: a missing one fails too, with ErrorCode::file_not_found
+  /// ("PATH: no such file", "PATH: no such folder", "PATH: a link to a missing file").
+  /// Throws OperationError.
+  std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length, OpenMode mode);
   /// Whether a flush waits for a disk, and may so run on a second thread while the program
   /// goes on (RecordFile::sync of different files at once, each file used by one thread at a
   /// time). False unless a file system says so.
