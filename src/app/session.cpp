@@ -9,8 +9,9 @@
 #include "history/session.h"
 #include "printer/printer.h"
 #include "printer/tenant_pdfs.h"
+#include "run/building_table.h"
 #include "run/context.h"
-#include "run/dialogue.h"
+#include "run/mode_menu.h"
 
 namespace renewals::app {
 

@@ -1,0 +1,17 @@
+// One run, from the run dialogue to the end of the scan.
+#pragma once
+
+#include <string>
+
+#include "run/context.h"
+#include "run/last_run.h"
+#include "run/modes.h"
+
+namespace renewals::run {
+
+/// One run, from the run dialogue to the end of the scan. Its files are closed when it ends,
+/// however it ends; record follows it. A run that reaches its scan is recorded in the history
+/// from then on. Returns the line that sums up a run that reached the end of its scan.
+std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& record);
+
+}  // namespace renewals::run
