@@ -33,7 +33,7 @@ void show_menu(ask::Screen& screen, const ModeTable& table) {
 /// After "E" at the error line: what the run printed but did not send is thrown away, and
 /// when it was the printer that failed, its print job is given up (a print command is not
 /// given the failed job again with the next run's pages).
-void abandon_failed_job(RunContext& context) {
+void abandon_failed_job(MenuContext& context) {
   const std::optional<ask::Failure>& failure = context.recovery.abandoned();
   if (failure && is_printer_error(failure->code)) {
     context.printer.abandon_job();
@@ -86,7 +86,7 @@ std::string mode_prompt(const ModeTable& table) {
   return prompt + "E=EXIT):";
 }
 
-MenuExit mode_menu(RunContext& context, const ModeTable& table) {
+MenuExit mode_menu(MenuContext& context, const ModeTable& table) {
   assert(!table.empty() && table.size() <= 9 && "the mode prompt takes one digit");
   ask::Screen& screen = context.screen;
   RunParameters& run = context.run;

@@ -15,10 +15,10 @@ enum class MenuExit {
 
 /// The mode menu and every run and edit started from it, until the operator exits. The menu
 /// lists the table's modes in order; the mode prompt takes a mode's number, "C" followed by
-/// the number of a mode that has a letter text editor, or "E". The context's open files
-/// belong to each run; every run's files are closed when it ends. Throws ask::EndOfInput when
-/// the input ends anywhere but at the mode prompt.
-MenuExit mode_menu(RunContext& context, const ModeTable& table);
+/// the number of a mode that has a letter text editor, or "E". Each run has files, a history
+/// record and an offer of its own; every run's files are closed when it ends. Throws
+/// ask::EndOfInput when the input ends anywhere but at the mode prompt.
+MenuExit mode_menu(MenuContext& context, const ModeTable& table);
 
 /// "MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):" for the table's modes: their range and
 /// the modes whose letter text can be changed ("MODE #(1-n, E=EXIT):" when none can).

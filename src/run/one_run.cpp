@@ -72,22 +72,12 @@ class Transcript {
 
 }  // namespace
 
-std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& record) {
-  OpenFiles open(menu_context.files.flushes_to_disk());
-  RunHistory history(menu_context.history.session());
+std::string one_run(MenuContext& menu, const Mode& mode, RunRecord& record) {
+  OpenFiles open(menu.files.flushes_to_disk());
+  RunHistory history(menu.history);
   Offer offer;
-  RunContext context{menu_context.screen,
-                     menu_context.answers,
-                     menu_context.recovery,
-                     menu_context.printer,
-                     menu_context.files,
-                     menu_context.prefix,
-                     menu_context.run,
-                     menu_context.building,
-                     menu_context.tenant,
-                     open,
-                     history,
-                     offer};
+  RunContext context{menu.screen, menu.answers,  menu.recovery, menu.printer, menu.files, menu.prefix,
+                     menu.run,    menu.building, menu.tenant,   open,         history,    offer};
   record = RunRecord{};
   record.started = true;
   record.mode = context.run.mode;
