@@ -375,19 +375,4 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
 
 bool SelectedTenant::has_name2() const { return get(record, tenant::name2_flag) != "N"; }
 
-data::TenantFileRecord SecondFile::record(std::int16_t acct) const {
-  data::TenantFileRecord record{};
-  recovery_.run(ask::Location::read_second_record, [&] {
-    // A record that the end of the file cuts is never taken with zeros for its missing
-    // fields, as the tenant's record is not: "R" reads it again. A record wholly beyond the
-    // end is an account without a second record, all zero bytes.
-    const std::size_t present = open_.second_file->read(acct, record);
-    if (present != 0 && present < record.size()) {
-      throw OperationError(ErrorCode::device_io,
-                           "second per-building record " + std::to_string(acct) + " is cut by the end of the file");
-    }
-  });
-  return record;
-}
-
 }  // namespace renewals::run
