@@ -200,6 +200,7 @@ struct PdfWriter::State {
   std::string key;
   std::string form_content;
   bool background = false;
+  bool pictures_beneath = false;  // a picture drawn beneath some pages (PdfWriter::image)
   PdfInfo info;
   int error_number = 0;
   std::string content;
@@ -306,8 +307,15 @@ struct PdfWriter::State {
   }
 
   bool write_background(const std::string& path) {
+    if (picture(path) == 0) return false;
+    background = true;
+    return ok();
+  }
+
+  /// The picture at path as an image object; its number, or 0 when it failed.
+  std::uint32_t picture(const std::string& path) {
     PngFacts facts;
-    if (!read_png(path, facts, {}, error)) return false;  // checked whole first
+    if (!read_png(path, facts, {}, error)) return 0;  // checked whole first
     // The picture's rows compressed as they are decoded, straight into the file; its length
     // is an object of its own after it.
     const std::uint32_t image = begin_object();
@@ -318,7 +326,7 @@ struct PdfWriter::State {
     z_stream z{};
     if (deflateInit(&z, compression_level) != Z_OK) {
       fail("cannot start zlib");
-      return false;
+      return 0;
     }
     std::vector<unsigned char> chunk(1 << 16);
     std::uint64_t length = 0;
@@ -346,13 +354,12 @@ struct PdfWriter::State {
     deflateEnd(&z);
     if (!read) {
       fail(again);
-      return false;
+      return 0;
     }
     put("\nendstream");
     end_object();
     object(std::to_string(length));
-    background = true;
-    return ok();
+    return ok() ? image : 0;
   }
 
   void start(const std::string& background_png) {
@@ -379,7 +386,7 @@ struct PdfWriter::State {
       if (!forms.read_back([&](std::string_view piece) { put(piece); })) return false;
       put(">>");
     }
-    put(std::string("/ProcSet[/PDF/Text") + (image != 0 ? "/ImageB/ImageC" : "") + "]>>");
+    put(std::string("/ProcSet[/PDF/Text") + (image != 0 || pictures_beneath ? "/ImageB/ImageC" : "") + "]>>");
     end_object();
     return true;
   }
@@ -494,7 +501,7 @@ struct PdfWriter::State {
     }
   }
 
-  void page(const Page& page) {
+  void page(const Page& page, std::string_view beneath) {
     content.clear();
     if (background) {
       content += "q ";
@@ -503,6 +510,7 @@ struct PdfWriter::State {
       append_number(content, page.height);
       content += " 0 0 cm /Bg Do Q\n";
     }
+    content += beneath;
     double line_width = -1;
     for (const Underline& u : page.underlines) {
       if (u.thickness != line_width) {
@@ -619,9 +627,38 @@ PdfWriter::~PdfWriter() {
   if (s_->zlib_ready) deflateEnd(&s_->zlib);
 }
 
-bool PdfWriter::page(const Page& page) {
-  if (s_->ok()) s_->page(page);
+bool PdfWriter::page(const Page& page) { return this->page(page, {}); }
+
+bool PdfWriter::page(const Page& page, std::string_view beneath) {
+  if (s_->ok()) s_->page(page, beneath);
   return s_->ok();
+}
+
+std::uint32_t PdfWriter::form(std::string_view content, double width, double height) {
+  if (!s_->ok()) return 0;
+  std::string dictionary = "/Type/XObject/Subtype/Form/BBox[0 0 ";
+  append_number(dictionary, width);
+  dictionary += ' ';
+  append_number(dictionary, height);
+  dictionary += "]/Resources " + std::to_string(s_->font_resources) + " 0 R";
+  const std::uint32_t n = s_->content_stream(dictionary, content);
+  if (!s_->ok()) return 0;
+  s_->forms.write("/X" + std::to_string(n) + " " + std::to_string(n) + " 0 R");
+  ++s_->form_count;
+  return n;
+}
+
+std::uint32_t PdfWriter::image(const std::string& png) {
+  if (!s_->ok()) return 0;
+  const std::uint32_t n = s_->picture(png);
+  if (n == 0) {
+    s_->fail(s_->error.empty() ? "cannot draw " + png : s_->error);
+    return 0;
+  }
+  s_->forms.write("/X" + std::to_string(n) + " " + std::to_string(n) + " 0 R");
+  ++s_->form_count;
+  s_->pictures_beneath = true;
+  return n;
 }
 
 bool PdfWriter::finish() { return s_->finish(); }
