@@ -13,15 +13,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/error.h"
 #include "platform/file_open.h"
@@ -158,61 +154,73 @@ class SigpipeIgnored {
   struct sigaction before_ {};
 };
 
+// The temporary folder's file for a print command's job.
+class TemporaryJobSpace final : public JobSpace {
+ public:
+  std::string folder() const override {
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  }
+  int make_file() override {
+    const int fd = ::open(folder().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return fd >= 0 ? fd : -errno;
+  }
+  ssize_t write_at(int fd, const char* bytes, std::size_t size, off_t at) override {
+    return ::pwrite(fd, bytes, size, at);
+  }
+};
+
 // The bytes of a print job as far as it went, so that the job can be given again whole: the
 // last ones in memory, the rest in an unnamed temporary file, so that memory stays small
-// whatever the size of the run. Full blocks are written to the file by a second thread while
-// the program goes on; a failure to write one is reported at the next operation.
+// whatever the size of the run. Each page is added to the bytes in memory (a copy in the
+// program's memory, which costs next to nothing beside handing the page to the command);
+// when they fill a block, the block is written to the file in one write, before the page that
+// did not fit is added. A block that cannot be written (a full temporary disk) fails that page
+// and keeps what did reach the file: "R", which gives the same page again, writes the block
+// on from where it failed.
 class JobCopy {
  public:
-  JobCopy() = default;
-  ~JobCopy() {
-    stop_writer();
-    if (fd_ >= 0) ::close(fd_);
-  }
+  explicit JobCopy(JobSpace& space) : space_(space) {}
+  ~JobCopy() { clear(); }
   JobCopy(const JobCopy&) = delete;
   JobCopy& operator=(const JobCopy&) = delete;
 
-  std::size_t size() const {
-    const std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(in_file_) + in_hand_ + tail_.size();
-  }
+  std::size_t size() const { return static_cast<std::size_t>(in_file_) + tail_.size(); }
 
-  /// Appends bytes. Throws OperationError (a printer code) when the copy cannot be kept.
+  /// Appends bytes. Throws OperationError (a printer code) when the block before them cannot
+  /// be written; nothing of bytes is then kept.
   void append(std::string_view bytes) {
-    check_writer();
-    tail_.append(bytes);
-    if (tail_.size() >= block_size) hand_over();
-  }
-
-  /// Takes the last n bytes back.
-  void drop_last(std::size_t n) {
-    if (n <= tail_.size()) {
-      tail_.resize(tail_.size() - n);
+    if (!tail_.empty() && tail_.size() + bytes.size() > block_size) write_tail();
+    if (bytes.size() >= block_size) {
+      // A page larger than a block goes to the file as it is, the tail being empty.
+      write_to_file(bytes);
       return;
     }
-    settle();
-    n -= tail_.size();
-    tail_.clear();
-    const std::lock_guard lock(mutex_);
-    in_file_ -= static_cast<off_t>(std::min<std::size_t>(n, static_cast<std::size_t>(in_file_)));
+    if (tail_.capacity() < block_size) tail_.reserve(block_size);
+    tail_.append(bytes);
+  }
+
+  /// Takes the last n bytes back (the bytes of a page that the command did not get).
+  void drop_last(std::size_t n) {
+    const std::size_t from_tail = std::min(n, tail_.size());
+    tail_.resize(tail_.size() - from_tail);
+    n -= from_tail;
+    in_file_ -= static_cast<off_t>(std::min(n, static_cast<std::size_t>(in_file_)));
   }
 
   /// Calls send with the whole job, block by block, until it returns an error; returns it, or
   /// 0.
   template <class Send>
   int replay(Send&& send) {
-    settle();
-    const off_t in_file = [&] {
-      const std::lock_guard lock(mutex_);
-      return in_file_;
-    }();
-    char block[block_size];
-    for (off_t at = 0; at < in_file;) {
-      const auto want = static_cast<std::size_t>(std::min<off_t>(in_file - at, sizeof block));
-      const ssize_t n = ::pread(fd_, block, want, at);
+    std::string block(std::min<std::size_t>(block_size, static_cast<std::size_t>(in_file_)), '\0');
+    for (off_t at = 0; at < in_file_;) {
+      const auto want = static_cast<std::size_t>(std::min<off_t>(in_file_ - at, static_cast<off_t>(block.size())));
+      const ssize_t n = ::pread(fd_, block.data(), want, at);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return n < 0 ? errno : EIO;
-      if (const int error = send(std::string_view(block, static_cast<std::size_t>(n))); error != 0) return error;
+      if (const int error = send(std::string_view(block.data(), static_cast<std::size_t>(n))); error != 0) {
+        return error;
+      }
       at += n;
     }
     return send(std::string_view(tail_));
@@ -220,143 +228,96 @@ class JobCopy {
 
   /// Forgets the job.
   void clear() {
-    stop_writer();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     in_file_ = 0;
-    in_hand_ = 0;
+    written_ = 0;
     tail_.clear();
-    failure_ = 0;
   }
 
  private:
-  static constexpr std::size_t block_size = 64 * 1024;
-  static constexpr std::size_t most_in_hand = 4;  // blocks waiting for the writer
+  static constexpr std::size_t block_size = 256 * 1024;
 
-  [[noreturn]] static void fail(int error) {
+  [[noreturn]] void fail(int error) const {
     throw OperationError(error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault,
-                         "cannot keep the print job: " + reason(error));
+                         "cannot keep the print job in " + space_.folder() + ": " + reason_in_words(error));
   }
 
-  void open_file() {
-    const char* dir = std::getenv("TMPDIR");
-    fd_ = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) fail(errno);
+  // Writes the tail to the file, from where an earlier try stopped, and empties it.
+  void write_tail() {
+    write_to_file(tail_);
+    tail_.clear();
   }
 
-  // Gives the tail to the writer as one block.
-  void hand_over() {
-    if (fd_ < 0) open_file();
-    if (!writer_.joinable()) writer_ = std::thread([this] { write_blocks(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return blocks_.size() < most_in_hand || failure_ != 0; });
-    if (failure_ != 0) fail(failure_);
-    in_hand_ += tail_.size();
-    blocks_.push_back(std::move(tail_));
-    tail_ = std::string();
-    tail_.reserve(block_size + 4096);
-    changed_.notify_all();
-  }
-
-  void check_writer() {
-    const std::lock_guard lock(mutex_);
-    if (failure_ != 0) fail(failure_);
-  }
-
-  // Waits until every block handed over is in the file.
-  void settle() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return blocks_.empty() && !writing_; });
-    if (failure_ != 0) fail(failure_);
-  }
-
-  void stop_writer() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
+  // Writes bytes at the end of the job in the file. written_ counts what of them reached it
+  // in tries that failed: the next try of the same bytes goes on from there.
+  void write_to_file(std::string_view bytes) {
+    if (fd_ < 0) {
+      const int fd = space_.make_file();
+      if (fd < 0) fail(-fd == ENOENT ? no_such_folder : -fd);
+      fd_ = fd;
     }
-    changed_.notify_all();
-    if (writer_.joinable()) writer_.join();
-    stopping_ = false;
-    blocks_.clear();
-  }
-
-  // The second thread: writes the blocks in order at the end of the file.
-  void write_blocks() {
-    block_ending_signals_in_this_thread();
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [&] { return !blocks_.empty() || stopping_; });
-      if (blocks_.empty()) return;
-      std::string block = std::move(blocks_.front());
-      blocks_.pop_front();
-      writing_ = true;
-      const off_t at = in_file_;
-      lock.unlock();
-      int error = 0;
-      for (std::size_t done = 0; done < block.size() && error == 0;) {
-        const ssize_t n = ::pwrite(fd_, block.data() + done, block.size() - done, at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) error = n < 0 ? errno : ENOSPC;
-        if (n > 0) done += static_cast<std::size_t>(n);
-      }
-      lock.lock();
-      writing_ = false;
-      in_hand_ -= block.size();
-      if (error != 0 && failure_ == 0) failure_ = error;
-      if (error == 0) in_file_ += static_cast<off_t>(block.size());
-      changed_.notify_all();
+    while (written_ < bytes.size()) {
+      const ssize_t n = space_.write_at(fd_, bytes.data() + written_, bytes.size() - written_,
+                                        in_file_ + static_cast<off_t>(written_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+      written_ += static_cast<std::size_t>(n);
     }
+    in_file_ += static_cast<off_t>(bytes.size());
+    written_ = 0;
   }
 
+  JobSpace& space_;
   int fd_ = -1;
   off_t in_file_ = 0;        // bytes of the job in the file
-  std::size_t in_hand_ = 0;  // bytes handed to the writer, not yet in the file
-  std::string tail_;         // the job's last bytes
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::string> blocks_;
-  bool writing_ = false;
-  bool stopping_ = false;
-  int failure_ = 0;  // errno of a block that could not be written
-  std::thread writer_;
+  std::size_t written_ = 0;  // bytes of the block being written that reached the file
+  std::string tail_;         // the job's last bytes, less than a block
 };
 
 // A command run by /bin/sh -c for each job, its standard input the job's bytes: each run's
 // output is one job. Each page is handed to the command's pipe as soon as it is finished;
 // the program goes on while the command reads it. The job's bytes are also kept (JobCopy), so
 // that a command that fails can be run again on "R" with the whole job and nothing the run
-// printed is lost: a reader gone in the middle of the job (the next
-// page's write fails), a command that ends without reading all it was given, or one that
-// exits with an error at the end of the job (as lp does when the spooler refuses the job).
-// What the command writes on its standard error is kept too; its last line names the fault.
+// printed is lost: a reader gone in the middle of the job (the next page's write fails), a
+// command that ends without reading all it was given, or one that exits with an error at the
+// end of the job (as lp does when the spooler refuses the job). What the command writes on its
+// standard error is kept too; its last line names the fault.
 class PipePrinter final : public PrinterDevice {
  public:
-  explicit PipePrinter(std::string command) : command_(std::move(command)) {}
+  PipePrinter(std::string command, JobSpace& space) : command_(std::move(command)), copy_(space) {}
   ~PipePrinter() override {
     finish();
-    discard_copy();
+    copy_.clear();
     if (errors_fd_ >= 0) ::close(errors_fd_);
   }
 
   void write(std::string_view bytes) override {
     if (bytes.empty()) return;
-    keep(bytes);
+    // A copy that fails keeps nothing of these bytes: "R" gives them again.
+    copy_.append(bytes);
     const bool fresh = fd_ < 0;
-    if (fresh) start();
+    if (fresh) {
+      try {
+        start();
+      } catch (const OperationError&) {
+        copy_.drop_last(bytes.size());
+        throw;
+      }
+    }
     // A command started afresh gets the whole job so far, these bytes included.
     const int error = fresh ? replay() : send(bytes);
     if (error == 0) return;
     // The command is gone or broken: these bytes are taken back from the copy, and the retry
     // starts the command anew with the whole job.
     const std::string said = finish_with_message();
-    drop_from_copy(bytes.size());
+    copy_.drop_last(bytes.size());
     throw OperationError(ErrorCode::printer_fault,
                          "cannot write to printer command " + command_ + ": " + reason(error) + said);
   }
 
   void end_job() override {
-    if (fd_ < 0 && copy_size() == 0) return;
+    if (fd_ < 0 && copy_.size() == 0) return;
     if (fd_ < 0) {
       // The last run of the command failed: run it again on the whole job.
       start();
@@ -378,20 +339,16 @@ class PipePrinter final : public PrinterDevice {
                                          : "was ended by signal " + std::to_string(-status);
       throw OperationError(ErrorCode::printer_fault, "printer command " + command_ + " " + how + last_error_line());
     }
-    discard_copy();
+    copy_.clear();
   }
 
   void abandon_job() override {
     finish();
-    discard_copy();
+    copy_.clear();
   }
 
  private:
   static constexpr int pipe_size = 1024 * 1024;
-
-  std::size_t copy_size() const { return copy_.size(); }
-  void keep(std::string_view bytes) { copy_.append(bytes); }
-  void drop_from_copy(std::size_t n) { copy_.drop_last(n); }
 
   // Hands bytes to the command. What the pipe takes at once is handed over with the ending
   // signals held, so that a page is not cut by Ctrl-C; when the pipe is full the rest waits
@@ -427,8 +384,6 @@ class PipePrinter final : public PrinterDevice {
   int replay() {
     return copy_.replay([this](std::string_view bytes) { return send(bytes); });
   }
-
-  void discard_copy() { copy_.clear(); }
 
   void start() {
     if (!sigpipe_) sigpipe_.emplace();
@@ -542,11 +497,20 @@ class PipePrinter final : public PrinterDevice {
 
 }  // namespace
 
-std::unique_ptr<PrinterDevice> open_printer(const std::string& destination) {
+JobSpace& temporary_job_space() {
+  static TemporaryJobSpace space;
+  return space;
+}
+
+std::unique_ptr<PrinterDevice> open_printer_keeping_jobs_in(const std::string& destination, JobSpace& space) {
   if (!destination.empty() && destination.front() == '|') {
-    return std::make_unique<PipePrinter>(destination.substr(1));
+    return std::make_unique<PipePrinter>(destination.substr(1), space);
   }
   return std::make_unique<PathPrinter>(destination);
+}
+
+std::unique_ptr<PrinterDevice> open_printer(const std::string& destination) {
+  return open_printer_keeping_jobs_in(destination, temporary_job_space());
 }
 
 }  // namespace renewals::platform
