@@ -182,7 +182,10 @@ std::optional<std::string> parse_form_description(std::string_view text, const s
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::string where = name + ":" + std::to_string(number_of_line) + ": ";
-    if (line.find('\0') != std::string_view::npos) return where + "a NUL byte";
+    if (line.find('\0') != std::string_view::npos) {
+      form = FormDescription{};
+      return where + "a NUL byte";
+    }
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos || line[first] == '#') continue;
     try {
