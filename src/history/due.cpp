@@ -90,14 +90,12 @@ std::vector<DueLease> due_leases(platform::FileSystem& files, const std::string&
 
   std::vector<DueLease> due;
   for (std::int16_t bldg = 1; bldg >= 1 && bldg <= bldg_count; ++bldg) {
-    std::unique_ptr<platform::RecordFile> file;
-    try {
-      file =
-          files.open(data::tenant_file_name(prefix, bldg), data::tenant_record_length, platform::OpenMode::shared_read);
-    } catch (const OperationError& error) {
-      if (error.code() == ErrorCode::file_not_found) continue;
-      throw;
-    }
+    const std::unique_ptr<platform::RecordFile> file =
+        files
+            .open_if_present(data::tenant_file_name(prefix, bldg), data::tenant_record_length,
+                             platform::OpenMode::shared_read)
+            .file;
+    if (file == nullptr) continue;  // a building without a tenant file has no leases
     data::TenantFileRecord record{};
     file->read(data::header::building_record, record);
     if (data::get(record, data::header::bldg_no) != bldg) continue;

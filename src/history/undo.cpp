@@ -126,13 +126,9 @@ UndoReport undo_run(Database& database, platform::FileSystem& files, const std::
   std::map<std::int16_t, std::unique_ptr<platform::RecordFile>> opened;
   for (const RecordImages& image : images) {
     if (opened.contains(image.building)) continue;
-    try {
-      opened[image.building] =
-          files.open(data::tenant_file_name(prefix, image.building), data::tenant_record_length, mode);
-    } catch (const OperationError& error) {
-      if (error.code() != ErrorCode::file_not_found) throw;
-      opened[image.building] = nullptr;
-    }
+    // A missing file refuses the undo (below).
+    opened[image.building] =
+        files.open_if_present(data::tenant_file_name(prefix, image.building), data::tenant_record_length, mode).file;
   }
   for (const RecordImages& image : images) {
     if (opened[image.building]) continue;

@@ -103,6 +103,24 @@ void bind_images(Statement& insert, int first, std::int64_t run, const RecordIma
       .bind(first + 4, std::span<const std::uint8_t>(images.after));
 }
 
+/// Sets the connection's flushes to FULL (each commit waits for the disk) and reads back what
+/// SQLite took: it answers nothing when it refuses a level (inside a transaction, say), and
+/// the write-ahead of the images holds only at FULL. A level it did not take fails as the
+/// history's failure (device_io), before anything is written.
+void require_full_sync(sqlite3* db, const std::string& path) {
+  sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+  constexpr std::int64_t full = 2;
+  Statement level(db, path, "PRAGMA synchronous");
+  const std::int64_t taken = level.step() ? level.integer(0) : -1;
+  level.reset();
+  if (taken != full) {
+    throw OperationError(ErrorCode::device_io, "history " + path +
+                                                   ": SQLite did not take the full flush that the images of the "
+                                                   "records to be rewritten need (synchronous " +
+                                                   std::to_string(taken) + ")");
+  }
+}
+
 /// Inserts rows, rows_together at a time through many and the rest one by one through one;
 /// bind(statement, first parameter, row, its place among the rows of one statement) binds a
 /// row's parameters.
@@ -126,8 +144,7 @@ void Database::commit(std::int64_t run, const Batch& batch) {
   const bool write_ahead = !batch.images.empty();
   // Images go to the disk before the records they describe are written: the commit waits
   // for the disk (in WAL mode the others need not, the rows of a building being expendable).
-  if (write_ahead && journal_ == Journal::wal)
-    sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+  if (write_ahead && journal_ == Journal::wal) require_full_sync(db_, path_);
   try {
     transaction(write_ahead ? "record the images of records to be rewritten" : "record the tenants handled", [&] {
       std::array<std::string, rows_together> wider;

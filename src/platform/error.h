@@ -1,4 +1,4 @@
-// Failures of the operations that the error recovery of the run layer retries or abandons.
+// Failures of the operations that the error recovery retries or abandons.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,25 @@ constexpr bool is_printer_error(ErrorCode code) {
   return c >= 24 && c <= 27;
 }
 
-/// A failed operation (file, printer or numeric). Thrown by the platform and the codecs,
-/// caught only by the recovery routine, which adds the location number.
+/// A failed operation (file, printer or numeric). Thrown by the platform and the codecs. In
+/// the program it is handled by the recovery routine (ask/recovery.h), which adds the location
+/// number and shows the error line; an ordinary outcome (a missing file where one may be
+/// missing) is a return value instead. It is caught outside the recovery only where the
+/// failure is not the operator's to answer at an error line:
+///  - re-thrown under another code or kind: the printer's output folder as printer_timeout
+///    (platform/printer_device.cpp);
+///  - before the terminal is taken: the history opened at start-up, whose failures other than
+///    a refusal are left to the first run's recovery (app/program.cpp), and the check of a
+///    history file that only asks whether it is refused (history/file_checks.cpp);
+///  - a failure on a background thread (the history's commits, the closing of written
+///    tenant files), kept and thrown again on the main thread, in the recovery, when it next
+///    asks;
+///  - a history that cannot be written, for a run that writes nothing (a check run goes on
+///    without it), and the end of a run the operator gave up at a failure of the history,
+///    recorded only if the history takes it (run/run_history.cpp);
+///  - the data tool, which has no error line: its main reports the failure and its code, the
+///    loading of a dump adds what it put back, and the JSON mapping takes an amount that MBF
+///    cannot hold as an answer (tools/data).
 class OperationError : public std::runtime_error {
  public:
   OperationError(ErrorCode code, const std::string& what) : std::runtime_error(what), code_(code) {}

@@ -13,11 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/error.h"
 #include "platform/file_open.h"
@@ -172,28 +175,43 @@ class TemporaryJobSpace final : public JobSpace {
 
 // The bytes of a print job as far as it went, so that the job can be given again whole: the
 // last ones in memory, the rest in an unnamed temporary file, so that memory stays small
-// whatever the size of the run. Each page is added to the bytes in memory (a copy in the
-// program's memory, which costs next to nothing beside handing the page to the command);
-// when they fill a block, the block is written to the file in one write, before the page that
-// did not fit is added. A block that cannot be written (a full temporary disk) fails that page
-// and keeps what did reach the file: "R", which gives the same page again, writes the block
-// on from where it failed.
+// whatever the size of the run. Each page is added to the block in memory (a copy in the
+// program's memory, which costs next to nothing beside handing the page to the command). A
+// full block is given to a second thread, which writes it to the file in one write while the
+// program fills the other block: two blocks, made once and used in turn, one hand-over per
+// 256 KiB. A page larger than a block is written to the file by the printing thread itself.
+//
+// A block that cannot be written (a full temporary disk) is kept with what of it reached the
+// file: the failure is reported at the next page, which is then not kept (nor sent), and each
+// "R", which gives that page again, writes the block on from where it stopped.
 class JobCopy {
  public:
   explicit JobCopy(JobSpace& space) : space_(space) {}
-  ~JobCopy() { clear(); }
+  ~JobCopy() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
   JobCopy(const JobCopy&) = delete;
   JobCopy& operator=(const JobCopy&) = delete;
 
-  std::size_t size() const { return static_cast<std::size_t>(in_file_) + tail_.size(); }
+  std::size_t size() const {
+    const std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(in_file_) + spare_.size() + tail_.size();
+  }
 
-  /// Appends bytes. Throws OperationError (a printer code) when the block before them cannot
-  /// be written; nothing of bytes is then kept.
+  /// Appends bytes. Throws OperationError (a printer code) when the copy cannot be kept;
+  /// nothing of bytes is then kept.
   void append(std::string_view bytes) {
-    if (!tail_.empty() && tail_.size() + bytes.size() > block_size) write_tail();
+    if (!tail_.empty() && tail_.size() + bytes.size() > block_size) hand_over();
     if (bytes.size() >= block_size) {
-      // A page larger than a block goes to the file as it is, the tail being empty.
-      write_to_file(bytes);
+      // A page larger than a block goes to the file as it is, the blocks being empty.
+      settle();
+      write_at_end(bytes, big_written_);
       return;
     }
     if (tail_.capacity() < block_size) tail_.reserve(block_size);
@@ -205,13 +223,24 @@ class JobCopy {
     const std::size_t from_tail = std::min(n, tail_.size());
     tail_.resize(tail_.size() - from_tail);
     n -= from_tail;
+    if (n == 0) return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !busy_; });
+    const std::size_t from_spare = std::min(n, spare_.size());
+    spare_.resize(spare_.size() - from_spare);
+    n -= from_spare;
     in_file_ -= static_cast<off_t>(std::min(n, static_cast<std::size_t>(in_file_)));
   }
 
+  /// Waits until the whole job is in the copy: a block that could not be written is reported
+  /// (OperationError), or written on when it was reported before.
+  void complete() { settle(); }
+
   /// Calls send with the whole job, block by block, until it returns an error; returns it, or
-  /// 0.
+  /// 0. Throws OperationError when the copy cannot be completed.
   template <class Send>
   int replay(Send&& send) {
+    settle();
     std::string block(std::min<std::size_t>(block_size, static_cast<std::size_t>(in_file_)), '\0');
     for (off_t at = 0; at < in_file_;) {
       const auto want = static_cast<std::size_t>(std::min<off_t>(in_file_ - at, static_cast<off_t>(block.size())));
@@ -228,10 +257,18 @@ class JobCopy {
 
   /// Forgets the job.
   void clear() {
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !busy_; });
+      in_file_ = 0;
+      spare_.clear();
+      spare_written_ = 0;
+      failure_ = 0;
+      reported_ = false;
+    }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    in_file_ = 0;
-    written_ = 0;
+    big_written_ = 0;
     tail_.clear();
   }
 
@@ -243,36 +280,103 @@ class JobCopy {
                          "cannot keep the print job in " + space_.folder() + ": " + reason_in_words(error));
   }
 
-  // Writes the tail to the file, from where an earlier try stopped, and empties it.
-  void write_tail() {
-    write_to_file(tail_);
-    tail_.clear();
+  void open_file() {
+    if (fd_ >= 0) return;
+    const int fd = space_.make_file();
+    if (fd < 0) fail(-fd == ENOENT ? no_such_folder : -fd);
+    fd_ = fd;
   }
 
-  // Writes bytes at the end of the job in the file. written_ counts what of them reached it
-  // in tries that failed: the next try of the same bytes goes on from there.
-  void write_to_file(std::string_view bytes) {
-    if (fd_ < 0) {
-      const int fd = space_.make_file();
-      if (fd < 0) fail(-fd == ENOENT ? no_such_folder : -fd);
-      fd_ = fd;
-    }
-    while (written_ < bytes.size()) {
-      const ssize_t n = space_.write_at(fd_, bytes.data() + written_, bytes.size() - written_,
-                                        in_file_ + static_cast<off_t>(written_));
+  // Writes bytes at the end of the job in the file; written counts what of them reached it in
+  // tries that failed, so that the next try of the same bytes goes on from there. Returns 0
+  // or the errno of the write that failed. Only while the writer is idle.
+  int write_at(std::string_view bytes, off_t at, std::size_t& written) {
+    while (written < bytes.size()) {
+      const ssize_t n =
+          space_.write_at(fd_, bytes.data() + written, bytes.size() - written, at + static_cast<off_t>(written));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) fail(n < 0 ? errno : ENOSPC);
-      written_ += static_cast<std::size_t>(n);
+      if (n <= 0) return n < 0 ? errno : ENOSPC;
+      written += static_cast<std::size_t>(n);
     }
+    return 0;
+  }
+
+  void write_at_end(std::string_view bytes, std::size_t& written) {
+    open_file();
+    if (const int error = write_at(bytes, in_file_, written); error != 0) fail(error);
     in_file_ += static_cast<off_t>(bytes.size());
-    written_ = 0;
+    written = 0;
+  }
+
+  // Waits until the writer is idle and the spare block is in the file. A block the writer
+  // could not write is reported once, then written on by this thread at each call after.
+  void settle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !busy_; });
+    if (failure_ == 0) return;
+    if (!reported_) {
+      reported_ = true;
+      fail(failure_);
+    }
+    if (const int error = write_at(spare_, in_file_, spare_written_); error != 0) fail(error);
+    in_file_ += static_cast<off_t>(spare_.size());
+    spare_.clear();
+    spare_written_ = 0;
+    failure_ = 0;
+    reported_ = false;
+  }
+
+  // Gives the full tail to the writer, the empty spare block becoming the tail.
+  void hand_over() {
+    open_file();
+    settle();
+    if (!writer_.joinable()) writer_ = std::thread([this] { write_blocks(); });
+    {
+      const std::lock_guard lock(mutex_);
+      std::swap(tail_, spare_);
+      busy_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // The second thread: writes the spare block at the end of the file.
+  void write_blocks() {
+    block_ending_signals_in_this_thread();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return busy_ || stopping_; });
+      if (!busy_) return;
+      const off_t at = in_file_;
+      std::size_t written = 0;
+      lock.unlock();
+      const int error = write_at(spare_, at, written);
+      lock.lock();
+      if (error == 0) {
+        in_file_ += static_cast<off_t>(spare_.size());
+        spare_.clear();
+      } else {
+        failure_ = error;
+        spare_written_ = written;
+      }
+      busy_ = false;
+      changed_.notify_all();
+    }
   }
 
   JobSpace& space_;
   int fd_ = -1;
-  off_t in_file_ = 0;        // bytes of the job in the file
-  std::size_t written_ = 0;  // bytes of the block being written that reached the file
-  std::string tail_;         // the job's last bytes, less than a block
+  std::string tail_;             // the job's last bytes, less than a block
+  std::size_t big_written_ = 0;  // bytes of a page larger than a block that reached the file
+  mutable std::mutex mutex_;     // guards what follows
+  std::condition_variable changed_;
+  off_t in_file_ = 0;              // bytes of the job in the file
+  std::string spare_;              // the block being written, or one that could not be
+  std::size_t spare_written_ = 0;  // bytes of a spare block that failed that reached the file
+  bool busy_ = false;              // the writer is writing the spare block
+  int failure_ = 0;                // errno of the spare block's write that failed
+  bool reported_ = false;          // that failure was reported
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 // A command run by /bin/sh -c for each job, its standard input the job's bytes: each run's
@@ -294,9 +398,11 @@ class PipePrinter final : public PrinterDevice {
 
   void write(std::string_view bytes) override {
     if (bytes.empty()) return;
+    const bool fresh = fd_ < 0;
+    // A command is started afresh only on a whole copy of the job so far.
+    if (fresh) copy_.complete();
     // A copy that fails keeps nothing of these bytes: "R" gives them again.
     copy_.append(bytes);
-    const bool fresh = fd_ < 0;
     if (fresh) {
       try {
         start();
@@ -320,6 +426,7 @@ class PipePrinter final : public PrinterDevice {
     if (fd_ < 0 && copy_.size() == 0) return;
     if (fd_ < 0) {
       // The last run of the command failed: run it again on the whole job.
+      copy_.complete();
       start();
       if (const int error = replay(); error != 0) {
         const std::string said = finish_with_message();

@@ -1,6 +1,5 @@
-// The operating system's record files and whole-file writers: POSIX open, pread/pwrite and
-// open file description locks on the whole file, and the one mapping of their failures to
-// the operator's error codes.
+// The operating system's record files: POSIX pread/pwrite through a read-ahead block, under
+// the locks of locked_open.h.
 #include "platform/record_file.h"
 
 #include <fcntl.h>
@@ -12,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -20,7 +18,7 @@
 
 #include "platform/error.h"
 #include "platform/file_open.h"
-#include "platform/output_folder.h"
+#include "platform/locked_open.h"
 #include "platform/signals.h"
 
 namespace renewals::platform {
@@ -30,68 +28,6 @@ namespace {
 // "PATH: REASON (record N)".
 std::string failure_at(const std::string& path, int err, int recno) {
   return failure_of(path, err) + " (record " + std::to_string(recno) + ")";
-}
-
-ErrorCode open_error_code(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-    case no_such_folder:
-    case link_to_missing_file: return ErrorCode::file_not_found;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-    case link_of_another_user:
-    case link_to_link:
-    case held_by_another_program: return ErrorCode::permission_denied;
-    default: return ErrorCode::device_io;
-  }
-}
-
-ErrorCode write_error_code(int err) {
-  return (err == ENOSPC || err == EDQUOT || err == EFBIG) ? ErrorCode::disk_full : ErrorCode::device_io;
-}
-
-[[noreturn]] void throw_open_failure(const std::string& path, int err) {
-  if (err == not_regular_file || err == EISDIR) throw NotRegularFile(path);
-  throw OperationError(open_error_code(err), failure_of(path, err));
-}
-
-// Locks the whole file, however long it grows, without waiting: type F_RDLCK (shared) or
-// F_WRLCK (exclusive). Returns 0, or the errno of the refusal.
-int lock_whole_file(int fd, short type) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
-  return errno == EAGAIN || errno == EACCES ? held_by_another_program : errno;
-}
-
-// Opens path for reading (O_RDONLY) or for reading and writing (O_RDWR, links only of this
-// user or root) without waiting on a named pipe or a device, checks that it is a regular file,
-// and clears O_NONBLOCK again. Throws OperationError.
-int open_regular(const std::string& path, int access, Links links) {
-  const Opened opened = open_file(path, access | O_NONBLOCK, 0, links);
-  if (opened.fd < 0) throw_open_failure(path, opened.error);
-  struct stat st {};
-  if (::fstat(opened.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(opened.fd);
-    throw NotRegularFile(path);
-  }
-  ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
-  return opened.fd;
-}
-
-// Locks the file open as fd as the convention says, or closes it and throws.
-void lock_or_throw(int fd, short type, const std::string& path) {
-  if (const int err = lock_whole_file(fd, type); err != 0) {
-    ::close(fd);
-    const ErrorCode code = err == held_by_another_program ? ErrorCode::permission_denied : ErrorCode::device_io;
-    throw OperationError(code, failure_of(path, err));
-  }
 }
 
 // Read-ahead block of a file: the bytes of the file from offset cache_start_, cache_valid_ of
@@ -295,12 +231,14 @@ class PosixFileSystem final : public FileSystem {
  public:
   bool flushes_to_disk() const override { return true; }
 
-  std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length, OpenMode mode) override {
+  Found open_if_present(const std::string& path, std::size_t record_length, OpenMode mode) override {
     if (record_length == 0) throw std::invalid_argument("record length 0 for " + path);
     const bool writes = mode == OpenMode::read_write;
-    const int fd = open_regular(path, writes ? O_RDWR : O_RDONLY, writes ? Links::only_own : Links::follow);
-    lock_or_throw(fd, writes ? F_WRLCK : F_RDLCK, path);
-    return std::make_unique<PosixRecordFile>(fd, path, record_length, mode);
+    const Opened opened =
+        open_regular_if_present(path, writes ? O_RDWR : O_RDONLY, writes ? Links::only_own : Links::follow);
+    if (opened.fd < 0) return Found{nullptr, opened.error};
+    lock_or_throw(opened.fd, writes ? F_WRLCK : F_RDLCK, path);
+    return Found{std::make_unique<PosixRecordFile>(opened.fd, path, record_length, mode), 0};
   }
 };
 
@@ -309,237 +247,12 @@ class PosixFileSystem final : public FileSystem {
 NotRegularFile::NotRegularFile(const std::string& path)
     : OperationError(ErrorCode::device_io, failure_of(path, not_regular_file)) {}
 
+std::unique_ptr<RecordFile> FileSystem::open(const std::string& path, std::size_t record_length, OpenMode mode) {
+  Found found = open_if_present(path, record_length, mode);
+  if (found.file == nullptr) throw OperationError(ErrorCode::file_not_found, failure_of(path, found.missing));
+  return std::move(found.file);
+}
+
 std::unique_ptr<FileSystem> posix_file_system() { return std::make_unique<PosixFileSystem>(); }
-
-// ---- whole-file writer ----------------------------------------------------------------------
-
-namespace {
-
-// Creates a new file exclusively as path + suffix + "-" + six random letters and digits.
-// Returns its descriptor and sets name; throws OperationError naming `shown`.
-int create_unique(const std::string& path, const std::string& suffix, mode_t mode, const std::string& shown,
-                  std::string& name) {
-  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;
-  for (int round = 0; round < 100; ++round) {
-    std::string candidate = path + suffix + "-";
-    for (int i = 0; i < 6; ++i) candidate += letters[random() % (sizeof letters - 1)];
-    const Opened opened = open_file(candidate, O_RDWR | O_CREAT | O_EXCL, mode, Links::only_own);
-    if (opened.fd >= 0) {
-      name = std::move(candidate);
-      return opened.fd;
-    }
-    if (opened.error == EEXIST) continue;
-    throw OperationError(
-        opened.error == ENOSPC || opened.error == EDQUOT ? ErrorCode::disk_full : open_error_code(opened.error),
-        failure_of(shown, opened.error));
-  }
-  throw OperationError(ErrorCode::device_io, failure_of(shown, EEXIST));
-}
-
-// Flushes the folder of path, so that a name just given or removed stays after a crash.
-void sync_folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
-
-WholeFileWriter WholeFileWriter::open(const std::string& path) {
-  try {
-    const int fd = open_regular(path, O_RDWR, Links::only_own);
-    lock_or_throw(fd, F_WRLCK, path);
-    return WholeFileWriter(fd, path, path, false);
-  } catch (const NotRegularFile&) {
-    throw;
-  } catch (const OperationError& error) {
-    if (error.code() != ErrorCode::file_not_found) throw;
-    // Missing: a new file, unless something is at the name (a link to a missing file).
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) throw;
-  }
-  std::string written;
-  const int fd = create_unique(path, ".new", 0666, path, written);
-  WholeFileWriter file(fd, path, written, true);
-  if (const int err = lock_whole_file(fd, F_WRLCK); err != 0) {
-    file.abandon();
-    throw OperationError(ErrorCode::permission_denied, failure_of(path, err));
-  }
-  return file;
-}
-
-WholeFileWriter WholeFileWriter::create_beside(const std::string& path, const std::string& suffix) {
-  std::string written;
-  const int fd = create_unique(path, suffix, 0600, path + suffix, written);
-  // Its name is its own from the start: withdraw() removes it, abandon() keeps it.
-  WholeFileWriter file(fd, written, written, true);
-  file.published_ = true;
-  return file;
-}
-
-WholeFileWriter::WholeFileWriter(int fd, std::string path, std::string written_path, bool created)
-    : fd_(fd), path_(std::move(path)), written_path_(std::move(written_path)), created_(created) {}
-
-WholeFileWriter::WholeFileWriter(WholeFileWriter&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
-      written_path_(std::move(other.written_path_)),
-      created_(other.created_),
-      published_(other.published_) {}
-
-WholeFileWriter& WholeFileWriter::operator=(WholeFileWriter&& other) noexcept {
-  if (this != &other) {
-    abandon();
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-    written_path_ = std::move(other.written_path_);
-    created_ = other.created_;
-    published_ = other.published_;
-  }
-  return *this;
-}
-
-WholeFileWriter::~WholeFileWriter() { abandon(); }
-
-namespace {
-
-[[noreturn]] void closed(const std::string& path) {
-  throw OperationError(ErrorCode::device_io, path + ": already closed");
-}
-
-}  // namespace
-
-std::uint64_t WholeFileWriter::size() const {
-  if (fd_ < 0) closed(path_);
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) throw OperationError(ErrorCode::device_io, failure_of(path_, errno));
-  return static_cast<std::uint64_t>(st.st_size);
-}
-
-void WholeFileWriter::read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
-  if (fd_ < 0) closed(path_);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw OperationError(ErrorCode::device_io, failure_of(written_path_, errno));
-    if (n == 0) throw OperationError(ErrorCode::device_io, written_path_ + ": shorter than it was");
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-void WholeFileWriter::reserve(std::uint64_t length) {
-  if (fd_ < 0) closed(path_);
-  if (length == 0) return;
-  int err = 0;
-  do {
-    err = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0 ? 0 : errno;
-  } while (err == EINTR);
-  // A file system that cannot reserve without growing the file: the portable call (which
-  // extends it with zeros up to length), as the writing would.
-  if (err == EOPNOTSUPP) err = ::posix_fallocate(fd_, 0, static_cast<off_t>(length));
-  if (err == EOPNOTSUPP || err == EINVAL) return;  // nothing to reserve with: the writing tells
-  if (err != 0) throw OperationError(write_error_code(err), failure_of(path_, err));
-}
-
-void WholeFileWriter::truncate(std::uint64_t size) {
-  if (fd_ < 0) closed(path_);
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-    const int err = errno;
-    throw OperationError(write_error_code(err), failure_of(path_, err));
-  }
-}
-
-void WholeFileWriter::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0) closed(path_);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;  // nothing written: the disk took no more
-      throw OperationError(write_error_code(err), failure_of(path_, err));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
-void WholeFileWriter::sync() {
-  if (fd_ < 0) closed(path_);
-  if (::fdatasync(fd_) != 0) {
-    const int err = errno;
-    throw OperationError(write_error_code(err), failure_of(path_, err));
-  }
-}
-
-void WholeFileWriter::publish(AtName at_name) {
-  if (!created_ || published_) return;
-  if (fd_ < 0) closed(path_);
-  int err = 0;
-  if (at_name == AtName::replace) {
-    if (::rename(written_path_.c_str(), path_.c_str()) != 0) err = errno;
-  } else if (::renameat2(AT_FDCWD, written_path_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) != 0) {
-    err = errno;
-    if (err == EINVAL || err == ENOSYS) {
-      // A file system without the exclusive rename: a second name, then the first one goes.
-      err = ::link(written_path_.c_str(), path_.c_str()) == 0 ? 0 : errno;
-      if (err == 0) ::unlink(written_path_.c_str());
-    }
-  }
-  if (err == EEXIST) {
-    throw OperationError(ErrorCode::permission_denied, path_ + ": created by another program meanwhile");
-  }
-  if (err != 0) throw OperationError(write_error_code(err), failure_of(path_, err));
-  published_ = true;
-  written_path_ = path_;
-  sync_folder(path_);
-}
-
-void WholeFileWriter::close() {
-  if (fd_ < 0) return;
-  const int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 && errno != EINTR) {
-    const int err = errno;
-    throw OperationError(ErrorCode::device_io, failure_of(path_, err));
-  }
-}
-
-void WholeFileWriter::abandon() noexcept {
-  if (created_ && !published_ && !written_path_.empty()) {
-    ::unlink(written_path_.c_str());
-    written_path_.clear();
-  }
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-}
-
-void WholeFileWriter::withdraw() noexcept {
-  if (created_ && published_ && fd_ >= 0) {
-    struct stat mine {};
-    struct stat named {};
-    if (::fstat(fd_, &mine) == 0 && ::lstat(path_.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
-        mine.st_dev == named.st_dev) {
-      ::unlink(path_.c_str());
-      sync_folder(path_);
-    }
-  }
-  abandon();
-}
-
-void replace_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-  OutputFolder folder(folder_part(path));
-  ReplacementFile file(folder, name_part(path));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) file.fail(n < 0 ? errno : ENOSPC);
-    done += static_cast<std::size_t>(n);
-  }
-  file.publish();
-}
 
 }  // namespace renewals::platform

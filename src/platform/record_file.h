@@ -1,5 +1,5 @@
-// Fixed-length random-access record files shared with the other programs of the office, and
-// such a file written whole.
+// Fixed-length random-access record files shared with the other programs of the office (such
+// a file written whole: whole_file.h).
 //
 // Every failure is an OperationError whose text, shown to the operator under the error line,
 // is the file's path, a colon and the reason in words (platform/file_open.h), and for a
@@ -37,7 +37,7 @@ namespace renewals::platform {
 /// No open waits: a named pipe or a device is opened without blocking and refused as no
 /// regular file (NotRegularFile). A file opened read_write is never reached through a
 /// symbolic link of another user (only through one of this user's or root's), nor through a
-/// link to a link. FileSystem::open never creates a file; WholeFileWriter below does.
+/// link to a link. FileSystem::open never creates a file; WholeFileWriter (whole_file.h) does.
 enum class OpenMode { shared_read, read_write };
 
 /// The failure of an open whose path names no regular file (a folder, a named pipe, a device):
@@ -82,11 +82,24 @@ class RecordFile {
   virtual std::size_t record_length() const = 0;
 };
 
+/// What FileSystem::open_if_present found: the file opened, or nothing at the path (file is
+/// null) and why, an errno value or a Refusal of file_open.h (ENOENT, ENOTDIR, no_such_folder,
+/// link_to_missing_file).
+struct Found {
+  std::unique_ptr<RecordFile> file;
+  int missing = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  /// Opens an existing file. Throws OperationError.
-  virtual std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length, OpenMode mode) = 0;
+  /// Opens an existing file. A missing file (or folder, or the target of a link) is an
+  /// ordinary outcome, no failure: nothing found. Throws OperationError for every other.
+  virtual Found open_if_present(const std::string& path, std::size_t record_length, OpenMode mode) = 0;
+  /// Opens a file that must exist: a missing one fails too, with ErrorCode::file_not_found
+  /// ("PATH: no such file", "PATH: no such folder", "PATH: a link to a missing file").
+  /// Throws OperationError.
+  std::unique_ptr<RecordFile> open(const std::string& path, std::size_t record_length, OpenMode mode);
   /// Whether a flush waits for a disk, and may so run on a second thread while the program
   /// goes on (RecordFile::sync of different files at once, each file used by one thread at a
   /// time). False unless a file system says so.
@@ -95,87 +108,5 @@ class FileSystem {
 
 /// The operating system's files, with the locking convention above.
 std::unique_ptr<FileSystem> posix_file_system();
-
-/// A file of the office written whole, as a dump of the office is loaded back: an existing
-/// regular file rewritten in place (its owner, its mode and the inode that other programs hold
-/// open stay), or a new file written under a temporary name beside its own (PATH.new-XXXXXX,
-/// mode 0666 less the umask) that takes its name only at publish(). Either is held under the
-/// exclusive lock of the convention above from the open to the close. Nothing of an existing
-/// file changes before write(): the caller can keep a copy of it first (read()), reserve the
-/// room its new content needs (reserve()) and put the copy back when anything fails. Each
-/// operation below throws OperationError worded as the record files' failures are.
-class WholeFileWriter {
- public:
-  /// What publish() does when a file has come to the name meanwhile.
-  enum class AtName { keep, replace };
-
-  /// Opens path to be rewritten when it exists, else prepares the new file beside it; locks
-  /// it exclusively without waiting, and never waits on the open. Refused: a path that is
-  /// no regular file (NotRegularFile), a link of another user or a link to a link
-  /// (permission_denied), a link to a missing file (file_not_found), a file locked by another
-  /// program (permission_denied); a missing folder: file_not_found.
-  static WholeFileWriter open(const std::string& path);
-  /// A new file beside path under a name of its own (a copy kept while path is rewritten):
-  /// PATH + suffix + "-XXXXXX", created exclusively with mode 0600. path() is that name;
-  /// abandon() and the destructor keep the file, withdraw() removes it.
-  static WholeFileWriter create_beside(const std::string& path, const std::string& suffix);
-
-  WholeFileWriter(WholeFileWriter&& other) noexcept;
-  WholeFileWriter& operator=(WholeFileWriter&& other) noexcept;
-  /// Closes a file not yet closed, without flushing it and reporting nothing; a temporary file
-  /// not published is removed.
-  ~WholeFileWriter();
-
-  /// The name the file has, or takes at publish().
-  const std::string& path() const { return path_; }
-  /// The name the file is written under: path(), or the temporary name of a new file.
-  const std::string& written_path() const { return written_path_; }
-  /// Whether the file is new (written under a temporary name until publish()).
-  bool created() const { return created_; }
-
-  /// The file's size now.
-  std::uint64_t size() const;
-  /// Reads bytes.size() bytes at offset; a file that ends before them: ErrorCode::device_io.
-  void read(std::uint64_t offset, std::span<std::uint8_t> bytes) const;
-  /// Reserves the disk room of the first length bytes without changing the file's size, so
-  /// that writing them cannot find the disk full. Disk full: ErrorCode::disk_full.
-  void reserve(std::uint64_t length);
-  /// Cuts or extends the file to size bytes: truncate(0) empties it.
-  void truncate(std::uint64_t size);
-  /// Writes bytes at offset (a short write is retried for the rest). Disk full:
-  /// ErrorCode::disk_full.
-  void write(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-  /// Flushes what was written to the disk (fdatasync).
-  void sync();
-  /// A new file takes its name (the folder flushed after): with AtName::keep unless a file,
-  /// or a link, has come to it meanwhile (permission_denied, the new file stays under its
-  /// temporary name); with AtName::replace whatever is there is replaced, never written
-  /// through. A file that was not created: nothing happens.
-  void publish(AtName at_name);
-  /// Closes the file, releasing its lock.
-  void close();
-  /// Gives the file up: closes it, reporting nothing, and removes a temporary file not
-  /// published.
-  void abandon() noexcept;
-  /// Gives up a new file that has its name (published, or made by create_beside): the name is
-  /// removed again when it still holds this file. Then as abandon().
-  void withdraw() noexcept;
-
- private:
-  WholeFileWriter(int fd, std::string path, std::string written_path, bool created);
-
-  int fd_ = -1;
-  std::string path_;
-  std::string written_path_;
-  bool created_ = false;
-  bool published_ = false;
-};
-
-/// Writes bytes as the whole new content of path by a new file in its folder, flushed and
-/// renamed over path (platform::ReplacementFile, output_folder.h): a link at path is replaced,
-/// never written through, and a failure leaves the old file as it was. The new file keeps the
-/// mode of a regular file of this user at path (no setuid, setgid or sticky bit), else it gets
-/// 0666 less the umask. Throws OperationError.
-void replace_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace renewals::platform

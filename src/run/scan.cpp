@@ -49,17 +49,11 @@ bool open_building(RunContext& context, platform::OpenMode mode, int from, int& 
     run.bldg = static_cast<std::int16_t>(bldg);
     context.open.close_building(context.recovery);
     const std::string name = data::tenant_file_name(context.prefix, run.bldg);
-    bool missing = false;
     context.recovery.run(ask::Location::open_tenant_file, [&] {
-      try {
-        context.open.tenant_file = context.files.open(name, data::tenant_record_length, mode);
-      } catch (const OperationError& error) {
-        // A building without a tenant file has no tenants: it is skipped like an empty one.
-        if (error.code() != ErrorCode::file_not_found) throw;
-        missing = true;
-      }
+      context.open.tenant_file = context.files.open_if_present(name, data::tenant_record_length, mode).file;
     });
-    if (missing) {
+    // A building without a tenant file has no tenants: it is skipped like an empty one.
+    if (context.open.tenant_file == nullptr) {
       ++skipped;
       context.history.add(history::SkippedBuilding{run.bldg, history::SkipReason::missing});
       continue;

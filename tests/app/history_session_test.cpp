@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(DemoOffice, EveryMode, ::testing::ValuesIn(test::scenar
 class GuardedFiles final : public platform::FileSystem {
  public:
   GuardedFiles(platform::FileSystem& inner, std::mutex& guard) : inner_(inner), guard_(guard) {}
-  std::unique_ptr<platform::RecordFile> open(const std::string& path, std::size_t record_length,
-                                             platform::OpenMode mode) override {
+  platform::Found open_if_present(const std::string& path, std::size_t record_length,
+                                  platform::OpenMode mode) override {
     class Guarded final : public platform::RecordFile {
      public:
       Guarded(std::unique_ptr<platform::RecordFile> inner, std::mutex& guard)
@@ -185,7 +185,9 @@ class GuardedFiles final : public platform::FileSystem {
       std::unique_ptr<platform::RecordFile> inner_;
       std::mutex& guard_;
     };
-    return std::make_unique<Guarded>(inner_.open(path, record_length, mode), guard_);
+    platform::Found found = inner_.open_if_present(path, record_length, mode);
+    if (found.file != nullptr) found.file = std::make_unique<Guarded>(std::move(found.file), guard_);
+    return found;
   }
 
  private:

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/file_open.h"
+#include "platform/whole_file.h"
 #include "support/shared_folder.h"
 
 namespace renewals::platform {
@@ -611,6 +613,19 @@ TEST_F(RecordFileTest, EveryRefusalHasItsCodeAndItsWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + (c.mode == OpenMode::read_write ? " for writing" : " for reading"));
     EXPECT_EQ(failure_of([&] { files_->open(c.path, 256, c.mode); }), c.expected);
+    // Looked for where it may be missing: a missing file is found missing, with the reason
+    // that open words; every other failure is the same.
+    if (c.expected.code == ErrorCode::file_not_found) {
+      const Found found = files_->open_if_present(c.path, 256, c.mode);
+      EXPECT_EQ(found.file, nullptr);
+      EXPECT_EQ(c.path + ": " + reason_in_words(found.missing), c.expected.words);
+    } else {
+      EXPECT_EQ(failure_of([&] {
+                  const Found found = files_->open_if_present(c.path, 256, c.mode);
+                  EXPECT_NE(found.file, nullptr);
+                }),
+                c.expected);
+    }
   }
   EXPECT_FALSE(fs::exists(path("gone"))) << "a link to a missing file was followed to create it";
   // The refusal of a path that is no regular file is its own kind, for the data tool.

@@ -311,6 +311,28 @@ TEST_F(DatabaseTest, ABatchThatFailsLeavesNothingAndMayBeRepeated) {
   EXPECT_EQ(database->rewrites(run).size(), 1u);
 }
 
+TEST_F(DatabaseTest, ImagesAreNotWrittenWhenSQLiteRefusesTheFullFlush) {
+  const auto database = Database::open(path, Access::read_write, Journal::wal);
+  const std::int64_t run = database->begin_run(a_start());
+  Batch batch;
+  batch.images = {images_of(10, 1, 2)};
+  batch.tenants = {a_tenant(1, 10)};
+  // Inside a transaction SQLite keeps its flush level, answering nothing to the request.
+  try {
+    database->read_together([&] { database->commit(run, batch); });
+    ADD_FAILURE() << "the images were committed without the full flush";
+  } catch (const OperationError& error) {
+    EXPECT_EQ(error.code(), ErrorCode::device_io);
+    EXPECT_EQ(std::string(error.what()), "history " + path.string() +
+                                             ": SQLite did not take the full flush that the images of the records to "
+                                             "be rewritten need (synchronous 1)");
+  }
+  EXPECT_TRUE(database->rewrites(run).empty());
+  // Where the level holds, the same batch goes in.
+  database->commit(run, batch);
+  EXPECT_EQ(database->rewrites(run).size(), 1u);
+}
+
 TEST_F(DatabaseTest, ARecordWrittenTwiceInARunHasTheFirstBeforeAndTheLastAfter) {
   const auto database = Database::open(path, Access::read_write, Journal::rollback);
   const std::int64_t run = database->begin_run(a_start());

@@ -16,6 +16,12 @@ work=$(mktemp -d)
 swapper=""
 trap '[ -z "$swapper" ] || kill "$swapper" 2>/dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
+# The programs where the other accounts can run them: the build tree may lie in a folder only
+# its owner can enter (a clone under an administrator's home).
+mkdir -m 755 "$work/bin"
+for program in renewals data_tool; do
+  cp "${!program}" "$work/bin/" && printf -v "$program" '%s' "$work/bin/$(basename "${!program}")"
+done
 mkdir -m 777 "$work/out" "$work/home"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

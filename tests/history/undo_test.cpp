@@ -364,9 +364,11 @@ class WatchedFiles final : public platform::FileSystem {
  public:
   WatchedFiles(platform::FileSystem& inner, std::function<void()> before_write)
       : inner_(inner), before_write_(std::move(before_write)) {}
-  std::unique_ptr<platform::RecordFile> open(const std::string& path, std::size_t record_length,
-                                             platform::OpenMode mode) override {
-    return std::make_unique<File>(inner_.open(path, record_length, mode), before_write_);
+  platform::Found open_if_present(const std::string& path, std::size_t record_length,
+                                  platform::OpenMode mode) override {
+    platform::Found found = inner_.open_if_present(path, record_length, mode);
+    if (found.file != nullptr) found.file = std::make_unique<File>(std::move(found.file), before_write_);
+    return found;
   }
 
  private:

@@ -308,27 +308,64 @@ TEST_F(PrinterDeviceTest, RAfterTheJobCopyFailedWritesItOnFromWhereItFailed) {
   }
 }
 
-// The same on a real full disk as the temporary folder: the page fails while the disk is full
-// and passes on "R" once a file there is removed; the command gets the whole job once, and a
-// later failure of the command itself gives the retry the whole job from the copy.
+// A block that the second thread could not write is reported when the copy is next needed
+// whole: here when the command, which got every page, refused the job at its end, and "R"
+// must give it the job again. The next "R" writes the block on and gives the job whole.
+TEST_F(PrinterDeviceTest, ABlockThatCouldNotBeKeptIsReportedWhenTheJobIsGivenAgain) {
+  const std::string ready = path_ + ".ready";
+  const std::string spool = path_ + ".spool";
+  std::remove(ready.c_str());
+  testing::FaultJobSpace space;
+  auto printer = open_printer_keeping_jobs_in(
+      "|cat > '" + spool + "'; test -e '" + ready + "' && cat '" + spool + "' > '" + path_ + "'", space);
+  const std::string page1 = std::string(100000, '1') + "\f";
+  const std::string page2 = std::string(200000, '2') + "\f";  // page 1 goes to the file
+  space.fail_writes(ENOSPC, 1, 30000);
+  printer->write(page1);
+  EXPECT_NO_THROW(printer->write(page2));
+  try {
+    printer->end_job();
+    ADD_FAILURE() << "the command's refusal was not reported";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::printer_fault);
+  }
+  std::ofstream(ready.c_str()) << "";
+  try {
+    printer->end_job();
+    ADD_FAILURE() << "the copy's failure was not reported";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::printer_no_paper);
+    EXPECT_EQ(std::string(e.what()), "cannot keep the print job in " + space.folder() + ": the disk is full");
+  }
+  EXPECT_NO_THROW(printer->end_job());
+  EXPECT_EQ(contents(), page1 + page2);
+  EXPECT_EQ(space.bytes(), page1.size());  // written on from where it stopped, never twice
+  std::remove(ready.c_str());
+  std::remove(spool.c_str());
+}
+
+// The same on a real full disk as the temporary folder: page 1 (in memory) cannot be written
+// beside page 2 (larger than a block), which fails while the disk is full and passes on "R"
+// once a file there is removed; the command gets the whole job once, and a later failure of
+// the command itself gives the retry the whole job from the copy.
 TEST(PrinterCommandOnAFullTemporaryDisk, RWritesTheCopyOnOnceThereIsRoom) {
   const std::string out = ::testing::TempDir() + "renewals_printer_full_tmp_" + std::to_string(getpid()) + ".prn";
   std::remove(out.c_str());
   std::string why;
   const auto status = testing::on_small_disk(
-      256 * 1024,
+      1024 * 1024,
       [&out](const std::string& folder) {
         ::setenv("TMPDIR", folder.c_str(), 1);
         const std::string filler = folder + "/filler";
         {
           std::ofstream fill(filler, std::ios::binary);
-          fill << std::string(200 * 1024, 'f');
+          fill << std::string(900 * 1024, 'f');
         }
         const std::string ready = folder + "/ready";
         auto printer = open_printer("|cat > '" + out + ".spool'; test -e '" + ready + "' && cat '" + out +
                                     ".spool' > '" + out + "'");
         const std::string page1 = std::string(150000, '1') + "\f";
-        const std::string page2 = std::string(120000, '2') + "\f";
+        const std::string page2 = std::string(300000, '2') + "\f";
         printer->write(page1);
         for (int attempt = 0; attempt < 3; ++attempt) {
           try {

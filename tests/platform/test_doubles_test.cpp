@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -198,6 +199,9 @@ TEST(MemoryFileSystem, FailsAsTheOperatingSystemsFilesDo) {
   MemoryFileSystem files;
   files.put_file("A-APT.1", {});
   EXPECT_EQ(code_of([&] { files.open("A-APT.2", 4, OpenMode::shared_read); }), ErrorCode::file_not_found);
+  const platform::Found missing = files.open_if_present("A-APT.2", 4, OpenMode::shared_read);
+  EXPECT_EQ(missing.file, nullptr);
+  EXPECT_EQ(missing.missing, ENOENT);
 
   auto reader1 = files.open("A-APT.1", 4, OpenMode::shared_read);
   auto reader2 = files.open("A-APT.1", 4, OpenMode::shared_read);
@@ -236,6 +240,11 @@ TEST(FaultFileSystem, FailsTheNthOperationOnceAndPassesTheRest) {
   EXPECT_TRUE(files.all_fired());
   EXPECT_EQ(files.count(FileOperation::read), 3);
   EXPECT_EQ(files.count(FileOperation::open, "B-APT"), 2);
+  // A file looked for where it may be missing is counted and failed as any open.
+  files.fail(FileOperation::open, "C-APT", ErrorCode::device_io);
+  EXPECT_EQ(code_of([&] { files.open_if_present("/data/C-APT.7", 4, OpenMode::shared_read); }), ErrorCode::device_io);
+  EXPECT_EQ(files.open_if_present("/data/C-APT.7", 4, OpenMode::shared_read).file, nullptr);
+  EXPECT_EQ(files.count(FileOperation::open, "C-APT"), 2);
 }
 
 TEST(FaultFileSystem, AFailedWriteWritesNothingAndAFailedCloseKeepsTheFileOpen) {

@@ -86,10 +86,12 @@ void FaultFileSystem::check(FileOperation operation, const std::string& path, in
   throw OperationError(due->code, std::string("injected ") + name(operation) + " failure on " + path);
 }
 
-std::unique_ptr<platform::RecordFile> FaultFileSystem::open(const std::string& path, std::size_t record_length,
-                                                            platform::OpenMode mode) {
+platform::Found FaultFileSystem::open_if_present(const std::string& path, std::size_t record_length,
+                                                 platform::OpenMode mode) {
   check(FileOperation::open, path);
-  return std::make_unique<FaultRecordFile>(*this, path, inner_.open(path, record_length, mode));
+  platform::Found found = inner_.open_if_present(path, record_length, mode);
+  if (found.file != nullptr) found.file = std::make_unique<FaultRecordFile>(*this, path, std::move(found.file));
+  return found;
 }
 
 }  // namespace renewals::testing

@@ -40,8 +40,7 @@ class FaultFileSystem final : public platform::FileSystem {
   /// How many operations of that kind on a path containing path_part were seen.
   int count(FileOperation operation, const std::string& path_part = "") const;
 
-  std::unique_ptr<platform::RecordFile> open(const std::string& path, std::size_t record_length,
-                                             platform::OpenMode mode) override;
+  platform::Found open_if_present(const std::string& path, std::size_t record_length, platform::OpenMode mode) override;
   /// As the inner file system's: over the disk's files, the program flushes them on a second
   /// thread, whose operations are counted and failed here as the others are.
   bool flushes_to_disk() const override { return inner_.flushes_to_disk(); }

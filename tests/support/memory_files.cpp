@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 
 #include "platform/error.h"
 
@@ -102,19 +103,16 @@ int MemoryFileSystem::open_count(const std::string& path) const {
   return it->second->readers + (it->second->writer ? 1 : 0);
 }
 
-std::unique_ptr<platform::RecordFile> MemoryFileSystem::open(const std::string& path, std::size_t record_length,
-                                                             OpenMode mode) {
+platform::Found MemoryFileSystem::open_if_present(const std::string& path, std::size_t record_length, OpenMode mode) {
   assert(record_length > 0 && "records have a length");
   const auto it = files_.find(path);
-  if (it == files_.end()) {
-    throw OperationError(ErrorCode::file_not_found, path + ": no such file");
-  }
+  if (it == files_.end()) return platform::Found{nullptr, ENOENT};
   const Entry& entry = *it->second;
   const bool conflict = entry.writer || (mode == OpenMode::read_write && entry.readers > 0);
   if (conflict) {
     throw OperationError(ErrorCode::permission_denied, path + ": locked by another open");
   }
-  return std::make_unique<MemoryRecordFile>(it->second, path, record_length, mode);
+  return platform::Found{std::make_unique<MemoryRecordFile>(it->second, path, record_length, mode), 0};
 }
 
 }  // namespace renewals::testing

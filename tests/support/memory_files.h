@@ -1,7 +1,7 @@
 // Record files in memory for the tests, with the rules of the operating system's files: a
-// missing file fails with file_not_found, bytes beyond the end read as zero, and the locks
-// of two opens of one path conflict as the whole-file locks do (any number of shared
-// readers, or one writer alone: permission_denied otherwise, within this process too).
+// missing file is found missing (and fails with file_not_found where it must exist), bytes beyond the end read as zero,
+// and the locks of two opens of one path conflict as the whole-file locks do (any number of shared readers, or one
+// writer alone: permission_denied otherwise, within this process too).
 #pragma once
 
 #include <cstdint>
@@ -27,10 +27,9 @@ class MemoryFileSystem final : public platform::FileSystem {
   /// How many opens of the path are not closed yet.
   int open_count(const std::string& path) const;
 
-  /// Throws OperationError: file_not_found, permission_denied (lock conflict). Files opened
-  /// may outlive this object.
-  std::unique_ptr<platform::RecordFile> open(const std::string& path, std::size_t record_length,
-                                             platform::OpenMode mode) override;
+  /// A missing file: nothing found (ENOENT). Throws OperationError: permission_denied (lock
+  /// conflict). Files opened may outlive this object.
+  platform::Found open_if_present(const std::string& path, std::size_t record_length, platform::OpenMode mode) override;
 
   /// The state of one file, shared with its open files.
   struct Entry {

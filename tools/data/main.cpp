@@ -28,6 +28,7 @@
 #include "platform/printable.h"
 #include "platform/record_file.h"
 #include "platform/version.h"
+#include "platform/whole_file.h"
 
 namespace {
 

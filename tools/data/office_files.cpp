@@ -8,6 +8,7 @@
 #include "data/file_names.h"
 #include "platform/error.h"
 #include "platform/signals.h"
+#include "platform/whole_file.h"
 
 namespace renewals::datatool {
 
@@ -15,10 +16,9 @@ namespace {
 
 // ---- files ------------------------------------------------------------------------------
 
-// The whole content of a file read record by record: up to the first record that its end cuts
-// or that lies beyond it (the file is held under a shared lock meanwhile).
-std::vector<std::uint8_t> read_whole(platform::FileSystem& files, const std::string& path, std::size_t length) {
-  auto file = files.open(path, length, platform::OpenMode::shared_read);
+// The whole content of the open file read record by record: up to the first record that its
+// end cuts or that lies beyond it (the file is held under a shared lock meanwhile).
+std::vector<std::uint8_t> read_whole(std::unique_ptr<platform::RecordFile> file, std::size_t length) {
   std::vector<std::uint8_t> bytes;
   std::vector<std::uint8_t> record(length);
   for (int r = 1;; ++r) {
@@ -34,13 +34,11 @@ std::vector<std::uint8_t> read_whole(platform::FileSystem& files, const std::str
 bool read_if_exists(platform::FileSystem& files, const std::string& prefix, const std::string& name,
                     std::vector<FileImage>& images) {
   const auto kind = kind_of(name);
-  try {
-    images.push_back({name, read_whole(files, prefix + name, record_length_of(*kind))});
-    return true;
-  } catch (const OperationError& e) {
-    if (e.code() == ErrorCode::file_not_found) return false;
-    throw;
-  }
+  const std::size_t length = record_length_of(*kind);
+  platform::Found found = files.open_if_present(prefix + name, length, platform::OpenMode::shared_read);
+  if (found.file == nullptr) return false;
+  images.push_back({name, read_whole(std::move(found.file), length)});
+  return true;
 }
 
 // Opens and locks prefix + each name, in order. When one is refused, those already open are

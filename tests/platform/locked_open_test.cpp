@@ -1,0 +1,100 @@
+// The opening of the office's shared files: a missing file is an answer (no descriptor, and
+// why nothing is there), every other failure is thrown with its code.
+#include "platform/locked_open.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/error.h"
+#include "platform/file_open.h"
+#include "platform/record_file.h"
+#include "support/temp_folder.h"
+
+namespace renewals::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LockedOpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(folder_.path() / "A-APT.1") << "record";
+    fs::create_directory(folder_.path() / "a-folder");
+    fs::create_symlink(folder_.path() / "gone", folder_.path() / "dangling");
+    fs::create_symlink(folder_.path() / "A-APT.1", folder_.path() / "link-to-file");
+    fs::create_symlink(folder_.path() / "link-to-file", folder_.path() / "link-to-link");
+  }
+  std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
+
+  testing::TempFolder folder_;
+};
+
+TEST_F(LockedOpenTest, AMissingFileIsAnAnswerWithItsReason) {
+  struct Case {
+    const char* name;
+    Links links;
+    int reason;
+  };
+  const Case cases[] = {
+      {"A-APT.9", Links::follow, ENOENT},
+      {"A-APT.9", Links::only_own, ENOENT},
+      {"no-folder/A-APT.1", Links::only_own, no_such_folder},
+      {"dangling", Links::only_own, link_to_missing_file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Opened opened = open_regular_if_present(path(c.name), O_RDWR, c.links);
+    EXPECT_EQ(opened.fd, -1);
+    EXPECT_TRUE(is_missing(opened.error));
+    // The same open that must find the file throws it as the operator's error 53.
+    try {
+      open_regular(path(c.name), O_RDWR, c.links);
+      ADD_FAILURE() << "no failure";
+    } catch (const OperationError& error) {
+      EXPECT_EQ(error.code(), ErrorCode::file_not_found);
+      EXPECT_EQ(std::string(error.what()), failure_of(path(c.name), c.reason));
+    }
+  }
+}
+
+TEST_F(LockedOpenTest, AFileThatIsThereIsOpenedRegularAndBlocking) {
+  for (const char* name : {"A-APT.1", "link-to-file"}) {
+    SCOPED_TRACE(name);
+    const Opened opened = open_regular_if_present(path(name), O_RDWR, Links::only_own);
+    ASSERT_GE(opened.fd, 0);
+    EXPECT_EQ(::fcntl(opened.fd, F_GETFL) & O_NONBLOCK, 0);
+    char bytes[6] = {};
+    EXPECT_EQ(::read(opened.fd, bytes, sizeof bytes), 6);
+    ::close(opened.fd);
+  }
+}
+
+TEST_F(LockedOpenTest, WhatIsThereButNoRegularFileIsThrownNotAnswered) {
+  struct Case {
+    const char* name;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"a-folder", ErrorCode::device_io},              // not a regular file
+      {"link-to-link", ErrorCode::permission_denied},  // a link to a link
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      open_regular_if_present(path(c.name), O_RDWR, Links::only_own);
+      ADD_FAILURE() << "no failure";
+    } catch (const OperationError& error) {
+      EXPECT_EQ(error.code(), c.code);
+    }
+  }
+  EXPECT_THROW(open_regular_if_present(path("a-folder"), O_RDONLY, Links::follow), NotRegularFile);
+}
+
+}  // namespace
+}  // namespace renewals::platform
