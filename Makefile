@@ -75,7 +75,7 @@ demo-reset: build-run
 # The demo office's telephone number lets mode 5 print; with no menu program "E" ends the
 # program.
 run: demo
-	$(BUILD_DIR)/renewals --printer demo/LPT1.PRN --preview demo/LPT1.pdf --phone '$(DEMO_PHONE)' --menu-program '' demo/
+	$(BUILD_DIR)/renewals --printer demo/LPT1.PRN --preview demo/LPT1.pdf --phone '$(DEMO_PHONE)' --menu-program '' --stationery-new-york forms/new-york.form --stationery-new-york-laser forms/new-york-laser.form --stationery-new-york-state forms/new-york-state.form demo/
 
 # Every C++ file of the repository as .clang-format lays it out (CI checks it).
 format-check:

@@ -1,5 +1,8 @@
 #include "app/modes.h"
 
+#include <string>
+#include <utility>
+
 #include "laser/modes.h"
 #include "newyork/mode1.h"
 #include "newyork/options.h"
@@ -20,6 +23,18 @@ run::Mode new_york(newyork::Mode1State& mode1, newyork::RenewalOptions& options)
       newyork::new_york_regular_page(context, mode1, options);
     }
   };
+  mode.letter = [](const run::RunParameters& run) {
+    return printer::Letter{"M1", run.printer == run::PrinterChoice::laser ? printer::Stationery::mode1_laser
+                                                                          : printer::Stationery::mode1_regular};
+  };
+  return mode;
+}
+
+/// A row whose letter is marked "Mn" in the tenants' file names and goes on stationery.
+run::Mode with_letter(run::Mode mode, std::string tag, printer::Stationery stationery = printer::Stationery::plain) {
+  mode.letter = [tag = std::move(tag), stationery](const run::RunParameters&) {
+    return printer::Letter{tag, stationery};
+  };
   return mode;
 }
 
@@ -39,11 +54,11 @@ Modes::Modes(const Settings& settings) : states_(std::make_unique<States>()) {
   States& s = *states_;
   table_ = {
       new_york(s.mode1, s.options),
-      nonauto::automatic_mode(s.mode2, s.options),
-      nonauto::non_automatic_mode(s.mode3, s.options),
-      laser::market_rent_mode(s.mode4),
-      laser::garage_only_mode(s.mode5, settings.phone),
-      laser::state_form_mode(s.mode6, s.options),
+      with_letter(nonauto::automatic_mode(s.mode2, s.options), "M2"),
+      with_letter(nonauto::non_automatic_mode(s.mode3, s.options), "M3"),
+      with_letter(laser::market_rent_mode(s.mode4), "M4"),
+      with_letter(laser::garage_only_mode(s.mode5, settings.phone), "M5"),
+      with_letter(laser::state_form_mode(s.mode6, s.options), "M6", printer::Stationery::mode6),
   };
 }
 

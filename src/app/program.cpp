@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "app/session.h"
 #include "app/settings.h"
@@ -37,8 +40,9 @@ constexpr const char* description =
     "when it holds A-APT.TAB. Without it the files are read from the working directory.\n"
     "Settings file: --config FILE, else $RENEWALS_CONFIG, else $XDG_CONFIG_HOME/renewals/\n"
     "renewals.conf (~/.config/renewals/renewals.conf), with lines \"key = value\" for the keys\n"
-    "printer, phone, menu-program, preview, pdf-dir and history (\"#\" starts a comment). Options\n"
-    "on the command line win over it.\n"
+    "printer, phone, menu-program, preview, pdf-dir, history, stationery-new-york,\n"
+    "stationery-new-york-laser and stationery-new-york-state (\"#\" starts a comment). Options on the\n"
+    "command line win over it.\n"
     "The renewal history (every run, every tenant handled, the records a mode-3 update rewrote)\n"
     "is kept in DATA-PREFIX + RENEWALS.DB; renewals-data runs, history, due and undo read it.";
 
@@ -80,7 +84,8 @@ class PreviewCopy final : public platform::PrinterDevice {
 /// and so does one whose output holds no sheet (set-ups only), which says so in one line: it
 /// ends as it would without the preview.
 bool write_session_preview(const std::string& path, platform::OutputFolder& folder,
-                           const preview::PrintedBytes& printed) {
+                           const preview::PrintedBytes& printed, const Settings& settings,
+                           const std::vector<printer::StationerySpan>& spans) {
   if (path.empty()) return true;
   if (!printed.error().empty()) {
     // The scratch file could not keep the bytes (its first write may have failed: nothing kept).
@@ -93,9 +98,21 @@ bool write_session_preview(const std::string& path, platform::OutputFolder& fold
   options.folder = &folder;
   options.lines_per_page = preview::default_lines_per_page;
   options.info.creator = "renewals";
+  // Each stretch of the bytes with the stationery it was printed on (plain paper first).
+  options.stationery = settings.stationery;
+  std::vector<preview::Part> parts;
+  std::size_t from = 0;
+  std::size_t kind = 0;
+  for (const printer::StationerySpan& span : spans) {
+    const std::size_t to = std::min<std::size_t>(span.from, printed.size());
+    if (to > from) parts.push_back({from, to, true, kind});
+    from = std::max(from, to);
+    kind = static_cast<std::size_t>(span.stationery);
+  }
+  if (printed.size() > from) parts.push_back({from, static_cast<std::size_t>(printed.size()), true, kind});
   preview::PreviewReport report;
   std::string error;
-  if (!printed.write_preview({}, options, report, error)) {
+  if (!printed.write_preview(parts, options, report, error)) {
     if (report.no_sheet) {
       say("the printer output holds no sheet: no preview written (" + path + " is left as it was)");
       return true;
@@ -136,6 +153,7 @@ int program(int argc, char** argv, const Platform& platform) {
   Settings settings;
   std::string config;
   std::optional<std::string> printer, phone, menu_program, preview, pdf_dir, history;
+  std::array<std::optional<std::string>, printer::stationery_kinds> stationery;
   bool no_history = false;
   bool check = false;
   std::optional<std::string> only;
@@ -154,6 +172,16 @@ int program(int argc, char** argv, const Platform& platform) {
   cli.add_option("--pdf-dir", pdf_dir,
                  "Also write one PDF per tenant printed into the folder DIR, named BBB-AAA-NAME.pdf")
       ->type_name("DIR");
+  cli.add_option("--stationery-new-york", stationery[1],
+                 "Blank form drawn beneath mode 1's regular-printer sheets in the PDFs: a PNG or a form "
+                 "description (docs/stationery.md)")
+      ->type_name("FILE");
+  cli.add_option("--stationery-new-york-laser", stationery[2],
+                 "Blank form drawn beneath mode 1's laser pages in the PDFs: a PNG or a form description")
+      ->type_name("FILE");
+  cli.add_option("--stationery-new-york-state", stationery[3],
+                 "Blank form drawn beneath mode 6's state forms in the PDFs: a PNG or a form description")
+      ->type_name("FILE");
   auto* history_option = cli.add_option(
       "--history", history, "The renewal history's file (default DATA-PREFIX + RENEWALS.DB, created at the first run)");
   cli.add_flag("--no-history", no_history, "Keep no renewal history")->excludes(history_option);
@@ -204,6 +232,18 @@ int program(int argc, char** argv, const Platform& platform) {
       return 2;
     }
     ::close(opened.fd);
+  }
+  for (std::size_t i = 1; i < stationery.size(); ++i) {
+    if (!stationery[i]) continue;
+    if (stationery[i]->empty()) {
+      say(std::string("--") + stationery_keys[i] + " needs a file");
+      return 2;
+    }
+    settings.stationery_files[i] = *stationery[i];
+  }
+  if (const auto problem = load_stationery(settings)) {
+    say(*problem);
+    return 2;
   }
   if (phone) {
     const auto office = office_phone(*phone);
@@ -299,9 +339,10 @@ int program(int argc, char** argv, const Platform& platform) {
     }
     auto files = platform.files();
     platform::PrinterDevice& out = settings.preview.empty() ? *device : printed;
-    outcome = run_session(settings, *terminal, out, *files, std::move(open_history));
+    std::vector<printer::StationerySpan> spans;
+    outcome = run_session(settings, *terminal, out, *files, std::move(open_history), &spans);
     terminal.reset();  // the terminal is restored here, before anything else is written
-    preview_written = write_session_preview(settings.preview, preview_folder, printed.bytes());
+    preview_written = write_session_preview(settings.preview, preview_folder, printed.bytes(), settings, spans);
   }
   if (!preview_written) return exit_preview_failed;
 

@@ -37,7 +37,8 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
 }
 
 Outcome run_session(const Settings& settings, platform::Terminal& terminal, platform::PrinterDevice& device,
-                    platform::FileSystem& files, run::HistoryOpener open_history) {
+                    platform::FileSystem& files, run::HistoryOpener open_history,
+                    std::vector<printer::StationerySpan>* spans) {
   ask::Screen screen(terminal);
   ask::Answers answers(screen);
   ask::Recovery recovery(screen);
@@ -47,7 +48,7 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   // A check run writes no tenant's file either: it prints nothing.
   std::optional<printer::TenantPdfs> tenant_pdfs;
   if (!settings.pdf_dir.empty() && !settings.check) {
-    tenant_pdfs.emplace(settings.pdf_dir);
+    tenant_pdfs.emplace(settings.pdf_dir, &settings.stationery);
     out.watch(&*tenant_pdfs);
   }
   run::RunParameters run;
@@ -75,6 +76,7 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
     }
     const run::MenuExit exit = run::mode_menu(context, table);
     finish_printing(out);
+    if (spans != nullptr) *spans = out.stationery_spans();
     screen.colours({7, 0});
     screen.clear();
     terminal.flush();
@@ -85,6 +87,7 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
       out.end_job();
     } catch (...) {
     }
+    if (spans != nullptr) *spans = out.stationery_spans();
     terminal.flush();
     return Outcome::end_of_input_in_run;
   }

@@ -1,10 +1,13 @@
 // The program's session: every group of values, the mode table, and the mode menu loop.
 #pragma once
 
+#include <vector>
+
 #include "app/settings.h"
 #include "platform/printer_device.h"
 #include "platform/record_file.h"
 #include "platform/terminal.h"
+#include "printer/printer.h"
 #include "run/run_history.h"
 
 namespace renewals::app {
@@ -22,6 +25,7 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
 /// The same, keeping the runs' history in the one that open_history opens (at the first run
 /// that reaches its scan; nothing is kept when it is empty).
 Outcome run_session(const Settings& settings, platform::Terminal& terminal, platform::PrinterDevice& device,
-                    platform::FileSystem& files, run::HistoryOpener open_history);
+                    platform::FileSystem& files, run::HistoryOpener open_history,
+                    std::vector<printer::StationerySpan>* spans = nullptr);
 
 }  // namespace renewals::app

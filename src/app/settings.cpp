@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -145,8 +146,14 @@ std::optional<std::string> parse_settings(std::string_view text, const std::stri
       if (value.empty()) return where + "history needs a file, or off";
       settings.keep_history = value != "off";
       settings.history = value == "off" ? std::string() : value;
+    } else if (const auto at = std::find(stationery_keys.begin() + 1, stationery_keys.end(), key);
+               at != stationery_keys.end()) {
+      if (value.empty()) return where + key + " needs a file";
+      settings.stationery_files[static_cast<std::size_t>(at - stationery_keys.begin())] = value;
     } else {
-      return where + "unknown key " + quoted(key) + " (known: printer, phone, menu-program, preview, pdf-dir, history)";
+      return where + "unknown key " + quoted(key) +
+             " (known: printer, phone, menu-program, preview, pdf-dir, history, stationery-new-york, "
+             "stationery-new-york-laser, stationery-new-york-state)";
     }
   }
   return std::nullopt;
@@ -193,6 +200,23 @@ std::optional<std::string> read_settings_file(const std::string& path, bool requ
     }
   }
   return parse_settings(text, path, settings);
+}
+
+}  // namespace renewals::app
+
+namespace renewals::app {
+
+std::optional<std::string> load_stationery(Settings& settings) {
+  settings.stationery.assign(printer::stationery_kinds, preview::Stationery{});
+  for (std::size_t i = 1; i < printer::stationery_kinds; ++i) {
+    const std::string& file = settings.stationery_files[i];
+    if (file.empty()) continue;
+    std::string error;
+    if (!preview::load_stationery(file, settings.stationery[i], error)) {
+      return std::string(stationery_keys[i]) + ": " + platform::escape_controls(error);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace renewals::app

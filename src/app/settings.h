@@ -1,11 +1,14 @@
 // The program's settings: the command line over the settings file.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "preview/stationery.h"
+#include "printer/tenant_pages.h"
 #include "run/only.h"
 
 namespace renewals::app {
@@ -19,6 +22,12 @@ struct Settings {
   std::string data_prefix;               // the data path prefix handed over by the menu program
   bool keep_history = true;              // history = off: no renewal history is kept
   std::string history;                   // history: its file; empty: DATA-PREFIX + RENEWALS.DB
+  /// The blank stationery drawn beneath the sheets in the PDFs (--preview, --pdf-dir): a PNG
+  /// or a form description, by printer::Stationery's value (plain paper first, always empty).
+  /// stationery-new-york, stationery-new-york-laser, stationery-new-york-state: their files.
+  std::array<std::string, printer::stationery_kinds> stationery_files;
+  /// The same, read at start-up (load_stationery).
+  std::vector<preview::Stationery> stationery;
   // Only on the command line, chosen for each session:
   bool check = false;    // --check: check runs, nothing printed, no record written, no letter text saved
   run::TenantList only;  // --only: the tenants the scan takes; empty: all
@@ -51,7 +60,9 @@ std::optional<std::string> read_settings_file(const std::string& path, bool requ
 /// after the value starts a comment ("printer = out/x.prn  # office printer" is out/x.prn).
 /// A value that needs a "#", or blanks at its ends, is written in double quotes, in which
 /// \" is a quote and \\ a backslash ("printer = \"|lp -d office#2\""). Keys: printer, phone,
-/// menu-program, preview, pdf-dir (a folder), history (a file, or "off"). Returns a one-line message "NAME:LINE: ..."
+/// menu-program, preview, pdf-dir (a folder), history (a file, or "off"),
+/// stationery-new-york, stationery-new-york-laser, stationery-new-york-state (a file: read by
+/// load_stationery). Returns a one-line message "NAME:LINE: ..."
 /// for an unknown key, a line without "=", a quote not closed or followed by more than a comment, a NUL byte, or a bad
 /// value; nothing when all is well (settings then holds the values read).
 std::optional<std::string> parse_settings(std::string_view text, const std::string& name, Settings& settings);
@@ -60,6 +71,15 @@ std::optional<std::string> parse_settings(std::string_view text, const std::stri
 /// the forms people write: "(212) 555-0100", "212-555-0100", "212.555.0100", "212 555 0100",
 /// each also after "+1" or "1" and a blank ("+1 212 555 0100"). Nothing for anything else.
 std::optional<std::string> office_phone(std::string_view typed);
+
+/// The settings keys of the stationery (and the options of the same names), by
+/// printer::Stationery's value; plain paper has none.
+inline constexpr std::array<const char*, printer::stationery_kinds> stationery_keys = {
+    "", "stationery-new-york", "stationery-new-york-laser", "stationery-new-york-state"};
+
+/// Reads every stationery file named into settings.stationery. A one-line message naming the
+/// file (and the line of a form description) when one cannot be used.
+std::optional<std::string> load_stationery(Settings& settings);
 
 /// What office_phone takes, for the messages that refuse a number.
 inline constexpr const char* phone_forms =

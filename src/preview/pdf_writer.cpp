@@ -30,10 +30,14 @@ struct PdfWriter::State {
   std::uint32_t image = 0;
   std::string font_entries;  // "/F1 5 0 R..."
   bool background = false;
+  // What is drawn beneath some pages (PdfWriter::form, PdfWriter::image): "/Xn n 0 R" each.
+  pdf::Scratch beneath_names;
+  std::size_t beneath_count = 0;
+  bool pictures_beneath = false;
   PdfInfo info;
   std::string content;
 
-  bool scratch_ok() const { return file.scratch_ok() && kids.ok() && forms.ok(); }
+  bool scratch_ok() const { return file.scratch_ok() && kids.ok() && forms.ok() && beneath_names.ok(); }
 
   void start(const std::string& background_png) {
     file.put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
@@ -54,18 +58,19 @@ struct PdfWriter::State {
   bool write_page_resources() {
     file.begin_object(pdf::page_resources_object);
     file.put("<</Font<<" + font_entries + ">>");
-    if (image != 0 || forms.count() > 0) {
+    if (image != 0 || forms.count() > 0 || beneath_count > 0) {
       file.put("/XObject<<");
       if (image != 0) file.put("/Bg " + std::to_string(image) + " 0 R");
       if (!forms.put_names(file)) return false;
+      if (!beneath_names.read_back([&](std::string_view piece) { file.put(piece); })) return false;
       file.put(">>");
     }
-    file.put(std::string("/ProcSet[/PDF/Text") + (image != 0 ? "/ImageB/ImageC" : "") + "]>>");
+    file.put(std::string("/ProcSet[/PDF/Text") + (image != 0 || pictures_beneath ? "/ImageB/ImageC" : "") + "]>>");
     file.end_object();
     return true;
   }
 
-  void page(const Page& page) {
+  void page(const Page& page, std::string_view beneath) {
     content.clear();
     if (background) {
       content += "q ";
@@ -74,6 +79,7 @@ struct PdfWriter::State {
       append_number(content, page.height);
       content += " 0 0 cm /Bg Do Q\n";
     }
+    content += beneath;
     double line_width = -1;
     for (const Underline& u : page.underlines) {
       if (u.thickness != line_width) {
@@ -171,9 +177,35 @@ PdfWriter::PdfWriter(int fd, const PdfInfo& info, const std::string& background_
 
 PdfWriter::~PdfWriter() = default;
 
-bool PdfWriter::page(const Page& page) {
-  if (s_->file.ok()) s_->page(page);
+bool PdfWriter::page(const Page& page) { return this->page(page, {}); }
+
+bool PdfWriter::page(const Page& page, std::string_view beneath) {
+  if (s_->file.ok()) s_->page(page, beneath);
   return s_->file.ok();
+}
+
+std::uint32_t PdfWriter::form(std::string_view content, double width, double height) {
+  if (!s_->file.ok()) return 0;
+  std::string dictionary = "/Type/XObject/Subtype/Form/BBox[0 0 ";
+  append_number(dictionary, width);
+  dictionary += ' ';
+  append_number(dictionary, height);
+  dictionary += "]/Resources " + std::to_string(s_->font_resources) + " 0 R";
+  const std::uint32_t n = s_->file.content_stream(dictionary, content);
+  if (!s_->file.ok()) return 0;
+  s_->beneath_names.write("/X" + std::to_string(n) + " " + std::to_string(n) + " 0 R");
+  ++s_->beneath_count;
+  return n;
+}
+
+std::uint32_t PdfWriter::image(const std::string& png) {
+  if (!s_->file.ok()) return 0;
+  const std::uint32_t n = s_->file.next_object();
+  if (!pdf::put_background(s_->file, png)) return 0;
+  s_->beneath_names.write("/X" + std::to_string(n) + " " + std::to_string(n) + " 0 R");
+  ++s_->beneath_count;
+  s_->pictures_beneath = true;
+  return n;
 }
 
 bool PdfWriter::finish() { return s_->finish(); }

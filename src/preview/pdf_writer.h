@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "preview/sheet.h"
 
@@ -40,6 +41,16 @@ class PdfWriter {
   /// black, Courier or Helvetica in the run's weight and slant, scaled horizontally so that
   /// each character takes its cell. False once anything failed (error() says what).
   bool page(const Page& page);
+  /// The same with beneath (content operators in the page's own coordinates: points from
+  /// its bottom left corner) drawn first, under the sheet's text.
+  bool page(const Page& page, std::string_view beneath);
+  /// A form object of content (drawn with the fonts /F1 Courier ... /F8
+  /// Helvetica-BoldOblique), width x height points: "/Xn Do" draws it on any later page, n
+  /// the number returned; 0 once anything failed.
+  std::uint32_t form(std::string_view content, double width, double height);
+  /// The PNG picture at path (checked whole first) as an image object 1 x 1 unit large:
+  /// "/Xn Do" draws it, n the number returned; 0 when it could not be read (error() says why).
+  std::uint32_t image(const std::string& png);
   /// The page tree, the document's dictionaries and the cross-reference table. False when
   /// anything failed or no page was given.
   bool finish();

@@ -14,7 +14,8 @@ namespace {
 /// Takes the interpreters' pages into the PDF as they come, and tallies their diagnostics.
 class PdfSink final : public SheetSink {
  public:
-  PdfSink(PdfWriter& writer, Tally& tally, PreviewReport& report) : writer_(writer), tally_(tally), report_(report) {}
+  PdfSink(PdfWriter& writer, StationeryDrawer& drawer, Tally& tally, PreviewReport& report)
+      : writer_(writer), drawer_(drawer), tally_(tally), report_(report) {}
 
   void page(Page&& page) override {
     if (!drawn || !writer_.ok() || limit_reached_) return;
@@ -24,7 +25,7 @@ class PdfSink final : public SheetSink {
       limit_reached_ = true;
       return;
     }
-    if (!writer_.page(page)) return;
+    if (!drawer_.page(page, stationery)) return;
     const auto copies = static_cast<std::size_t>(page.copies);
     report_.sheets += copies;
     (std::abs(page.width - regular_sheet_width) < 0.01 ? report_.regular_sheets : report_.laser_sheets) += copies;
@@ -34,10 +35,12 @@ class PdfSink final : public SheetSink {
   }
   bool accepting() const override { return writer_.ok() && !limit_reached_; }
 
-  bool drawn = true;  // whether the part now read is drawn
+  bool drawn = true;           // whether the part now read is drawn
+  std::size_t stationery = 0;  // beneath the sheets of the part now read
 
  private:
   PdfWriter& writer_;
+  StationeryDrawer& drawer_;
   Tally& tally_;
   PreviewReport& report_;
   bool limit_reached_ = false;
@@ -74,13 +77,15 @@ bool write_preview(Stream output, const std::vector<Part>& parts, const PreviewO
     return false;
   }
   Tally tally;
-  PdfSink sink(writer, tally, report);
+  StationeryDrawer drawer(writer, options.stationery);
+  PdfSink sink(writer, drawer, tally, report);
   Printers printers(options.printer, options.lines_per_page, sink);
   const std::size_t size = output.bytes.size();
   for (const Part& part : parts) {
     const std::size_t begin = std::min(part.begin, size);
     const std::size_t end = std::clamp(part.end, begin, size);
     sink.drawn = part.drawn;
+    sink.stationery = part.stationery;
     printers.feed(output.part(begin, end));
   }
   if (!parts.empty()) sink.drawn = parts.back().drawn;

@@ -18,6 +18,7 @@
 #include "preview/png_pages.h"
 #include "preview/regular_printer.h"
 #include "preview/sheet.h"
+#include "preview/stationery.h"
 #include "preview/stream.h"
 
 namespace renewals::preview {
@@ -35,6 +36,8 @@ struct PreviewOptions {
   int dpi = default_dpi;                        // resolution of the PNG pages
   int lines_per_page = default_lines_per_page;  // regular printer: lines of one sheet
   std::string background_png;                   // when not empty: a scanned blank form under each sheet
+  /// Blank forms drawn beneath the sheets of the parts that name them (Part::stationery).
+  std::vector<Stationery> stationery;
   PrinterKind printer = PrinterKind::automatic;
   PdfInfo info;  // title, subject and creator of the PDF
 };
@@ -60,6 +63,9 @@ struct Part {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool drawn = true;
+  /// The entry of PreviewOptions::stationery beneath the sheets ejected while the part is read
+  /// (none when the list has no such entry).
+  std::size_t stationery = 0;
 };
 
 /// Writes the preview of the parts of `output` in the order given, through one printer state.

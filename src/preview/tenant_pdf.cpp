@@ -71,7 +71,7 @@ bool carries_tag(int fd, const std::string& tag) {
 
 }  // namespace
 
-std::string tenant_pdf_name(int building, int account, std::string_view name_cp437) {
+std::string tenant_pdf_name(int building, int account, std::string_view name_cp437, std::string_view letter) {
   std::string name;
   bool other = false;  // bytes that are no letter since the last letter
   for (const char c : name_cp437) {
@@ -89,6 +89,11 @@ std::string tenant_pdf_name(int building, int account, std::string_view name_cp4
   name.erase(name.find_last_not_of("-_") + 1);
   std::string file = three_digits(building) + "-" + three_digits(account);
   if (!name.empty()) file += "-" + name;
+  std::string mark;
+  for (const char c : letter) {
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) mark += c;
+  }
+  if (!mark.empty()) file += "-" + mark;
   return file + ".pdf";
 }
 
@@ -173,7 +178,7 @@ std::vector<Page> TenantSheets::tenant_ends() {
 // --- the file
 
 void write_tenant_pdf(platform::OutputFolder& folder, const std::string& name, const std::vector<Page>& pages,
-                      const PdfInfo& info, const std::string& tag) {
+                      const PdfInfo& info, const std::string& tag, const Stationery* stationery) {
   const std::string path = folder.path_of(name);
   std::string why;
   if (!tenant_pdf_replaceable_at(folder.handle(name), name, tag, why)) {
@@ -182,8 +187,9 @@ void write_tenant_pdf(platform::OutputFolder& folder, const std::string& name, c
   }
   platform::ReplacementFile file(folder, name);
   PdfWriter writer(file.fd(), info, {});
+  StationeryDrawer drawer(writer, std::vector<const Stationery*>{stationery});
   for (const Page& page : pages) {
-    if (!writer.page(page)) break;
+    if (!drawer.page(page, 0)) break;
   }
   if (!writer.finish()) {
     if (writer.error_number() != 0) file.fail(writer.error_number());
@@ -194,9 +200,9 @@ void write_tenant_pdf(platform::OutputFolder& folder, const std::string& name, c
 }
 
 void write_tenant_pdf(const std::string& path, const std::vector<Page>& pages, const PdfInfo& info,
-                      const std::string& tag) {
+                      const std::string& tag, const Stationery* stationery) {
   platform::OutputFolder folder(platform::folder_part(path));
-  write_tenant_pdf(folder, platform::name_part(path), pages, info, tag);
+  write_tenant_pdf(folder, platform::name_part(path), pages, info, tag, stationery);
 }
 
 }  // namespace renewals::preview

@@ -12,14 +12,17 @@
 #include "preview/interpret.h"
 #include "preview/pdf_writer.h"
 #include "preview/sheet.h"
+#include "preview/stationery.h"
 
 namespace renewals::preview {
 
 /// The file name of a tenant's PDF: "BBB-AAA-NAME.pdf", the building and the account with
 /// leading zeros to 3 digits, NAME the tenant's name (code page 437) in letters and digits of
 /// ASCII (an accented letter as its letter without the accent) and '-', every run of other
-/// bytes one '_', none at either end. "BBB-AAA.pdf" when nothing of the name is left.
-std::string tenant_pdf_name(int building, int account, std::string_view name_cp437);
+/// bytes one '_', none at either end. "BBB-AAA.pdf" when nothing of the name is left. With a
+/// letter's mark ("M1", letters and digits) it ends "-M1.pdf": "BBB-AAA-NAME-M1.pdf", so that
+/// each letter of a tenant has a file of its own.
+std::string tenant_pdf_name(int building, int account, std::string_view name_cp437, std::string_view letter = {});
 
 /// The words in a tenant PDF's keywords that say which tenant it is for: "renewals tenant
 /// BBB-AAA". A file at a tenant PDF's name is replaced only when it carries them.
@@ -68,10 +71,11 @@ class TenantSheets {
 /// REASON": the disk full (disk_full), the folder missing (file_not_found), no permission, a
 /// link of another user at the folder's name or a file refused at the name
 /// (permission_denied), any other failure (device_io); then the file at the name is as it was.
+/// stationery, when given and not empty, is drawn beneath every page.
 void write_tenant_pdf(platform::OutputFolder& folder, const std::string& name, const std::vector<Page>& pages,
-                      const PdfInfo& info, const std::string& tag);
+                      const PdfInfo& info, const std::string& tag, const Stationery* stationery = nullptr);
 /// The same at path, its folder opened for this one file.
 void write_tenant_pdf(const std::string& path, const std::vector<Page>& pages, const PdfInfo& info,
-                      const std::string& tag);
+                      const std::string& tag, const Stationery* stationery = nullptr);
 
 }  // namespace renewals::preview

@@ -77,7 +77,18 @@ void Printer::send(ask::Location location) {
   pending_.clear();
 }
 
+void Printer::stationery(Stationery stationery) {
+  const Stationery now = spans_.empty() ? Stationery::plain : spans_.back().stationery;
+  if (stationery == now) return;
+  if (!spans_.empty() && spans_.back().from == bytes_printed()) {
+    spans_.pop_back();  // nothing was printed on it
+    if (stationery == (spans_.empty() ? Stationery::plain : spans_.back().stationery)) return;
+  }
+  spans_.push_back({bytes_printed(), stationery});
+}
+
 void Printer::end_job() {
+  stationery(Stationery::plain);
   send(ask::Location::end_print_job);
   if (!job_open_) return;
   recovery_.run(ask::Location::end_print_job, [&] { device_.end_job(); });

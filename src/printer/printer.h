@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ask/locations.h"
 #include "ask/recovery.h"
@@ -25,6 +26,13 @@ inline constexpr char esc = '\x1b';
 /// failed, or the whole print job so far (a print command is run again on all of it, so a
 /// job that failed may not have printed at all).
 enum class Resend { page, whole_job };
+
+/// The stationery in the printer from byte `from` of what was printed on (the offset counts
+/// every byte printed, as bytes_printed()).
+struct StationerySpan {
+  std::size_t from = 0;
+  Stationery stationery = Stationery::plain;
+};
 
 class Printer {
  public:
@@ -126,6 +134,13 @@ class Printer {
   void tenant_dropped() {
     if (pages_ != nullptr) pages_->tenant_dropped();
   }
+
+  /// The stationery of what is printed from now on: a run's letter sets it at the start of
+  /// the scan, and the end of each job (the end of a run) takes the printer back to plain
+  /// paper. Only the PDFs read it.
+  void stationery(Stationery stationery);
+  /// Where each stationery began, in the order printed; before the first span, plain paper.
+  const std::vector<StationerySpan>& stationery_spans() const { return spans_; }
 
   /// Throws away what was printed but not sent (a run abandoned in the middle of a page).
   void discard() { pending_.clear(); }
@@ -229,6 +244,7 @@ class Printer {
   std::size_t form_feeds_ = 0;
   bool job_open_ = false;
   TenantPages* pages_ = nullptr;
+  std::vector<StationerySpan> spans_;
 };
 
 }  // namespace renewals::printer

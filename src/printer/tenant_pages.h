@@ -2,11 +2,25 @@
 // the tenant they are for, the end of each print job. One PDF per tenant is made from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace renewals::printer {
+
+/// The pre-printed stationery a letter's sheets go on. On paper it is loaded in the printer;
+/// the PDFs draw it beneath the sheets when the office has a blank of it (the settings
+/// stationery-new-york, stationery-new-york-laser and stationery-new-york-state).
+enum class Stationery { plain, mode1_regular, mode1_laser, mode6 };
+inline constexpr std::size_t stationery_kinds = 4;
+
+/// What a run prints for each tenant: the letter's mark in the tenant's file name ("M1": the
+/// file of one letter is replaced only by a later run of the same letter) and its stationery.
+struct Letter {
+  std::string tag;
+  Stationery stationery = Stationery::plain;
+};
 
 /// The tenant whose pages are printed, as its file and its document name it.
 struct TenantLabel {
@@ -15,6 +29,7 @@ struct TenantLabel {
   std::string name;       ///< TENANT-NAME, code page 437, as the record holds it
   std::string apartment;  ///< APT-NO, likewise
   std::string run;        ///< the run: "run 12" in the history, else its start time
+  Letter letter;          ///< the run's letter
 };
 
 class TenantPages {

@@ -30,7 +30,8 @@ preview::PdfInfo tenant_pdf_info(const TenantLabel& tenant) {
   return info;
 }
 
-TenantPdfs::TenantPdfs(std::string folder) : folder_(std::move(folder)) {}
+TenantPdfs::TenantPdfs(std::string folder, const std::vector<preview::Stationery>* stationery)
+    : folder_(std::move(folder)), stationery_(stationery) {}
 
 void TenantPdfs::tenant_begins(const TenantLabel& tenant) {
   tenant_ = tenant;
@@ -45,10 +46,14 @@ std::string TenantPdfs::tenant_ends() {
     taken_ = true;
   }
   if (pages_.empty()) return {};
-  const std::string name = preview::tenant_pdf_name(tenant_.building, tenant_.account, tenant_.name);
+  const std::string name =
+      preview::tenant_pdf_name(tenant_.building, tenant_.account, tenant_.name, tenant_.letter.tag);
+  const auto kind = static_cast<std::size_t>(tenant_.letter.stationery);
+  const preview::Stationery* beneath =
+      stationery_ != nullptr && kind < stationery_->size() ? &(*stationery_)[kind] : nullptr;
   // Throws with the pages kept: the operator's "R" writes them again.
   preview::write_tenant_pdf(folder_, name, pages_, tenant_pdf_info(tenant_),
-                            preview::tenant_pdf_tag(tenant_.building, tenant_.account));
+                            preview::tenant_pdf_tag(tenant_.building, tenant_.account), beneath);
   pages_.clear();
   return name;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/output_folder.h"
 #include "preview/sheet.h"
+#include "preview/stationery.h"
 #include "preview/tenant_pdf.h"
 #include "printer/tenant_pages.h"
 
@@ -16,7 +17,9 @@ class TenantPdfs final : public TenantPages {
  public:
   /// folder: where the files go (it is there when the program starts). It is opened when the
   /// first file is written, and again only after a failure (the operator's "R").
-  explicit TenantPdfs(std::string folder);
+  /// stationery: the blank of each kind of stationery, by Stationery's value (missing or empty
+  /// entries: nothing beneath); it outlives this object.
+  explicit TenantPdfs(std::string folder, const std::vector<preview::Stationery>* stationery = nullptr);
 
   void sent(std::string_view bytes) override { sheets_.sent(bytes); }
   void job_ended() override { sheets_.job_ended(); }
@@ -25,7 +28,8 @@ class TenantPdfs final : public TenantPages {
   void tenant_dropped() override;
 
  private:
-  platform::OutputFolder folder_;  // opened at the first tenant's file, again after a failure
+  platform::OutputFolder folder_;
+  const std::vector<preview::Stationery>* stationery_;  // opened at the first tenant's file, again after a failure
   preview::TenantSheets sheets_;
   TenantLabel tenant_;
   std::vector<preview::Page> pages_;

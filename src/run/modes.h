@@ -58,6 +58,9 @@ struct Mode {
   /// reading and writing, and the summary of the run counts the records rewritten. Empty:
   /// never.
   std::function<bool()> updates_tenant_files;
+  /// The letter the run now asked prints: its mark in each tenant's file name and its
+  /// stationery (which may depend on the printer chosen). Empty: no mark, plain paper.
+  std::function<printer::Letter(const RunParameters&)> letter;
   /// The editor of the mode's stored letter text, reached with "C" and the mode's number at
   /// the mode prompt; empty when the mode has none.
   std::function<void(MenuContext&)> letter_editor;

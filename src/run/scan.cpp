@@ -200,8 +200,10 @@ class TenantFile {
   bool open_ = false;
 };
 
-printer::TenantLabel label_of(const RunContext& context, const data::TenantFileRecord& record) {
+printer::TenantLabel label_of(const RunContext& context, const printer::Letter& letter,
+                              const data::TenantFileRecord& record) {
   printer::TenantLabel label;
+  label.letter = letter;
   label.building = context.run.bldg;
   label.account = context.tenant.acct;
   label.name = get(record, tenant::tenant_name);
@@ -253,6 +255,8 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
   bool listed = false;  // the tenant being looked at is one of the session's list
   int acct = run.start_acct == 0 ? data::first_account : run.start_acct;
   if (mode.scan_start) mode.scan_start(context);
+  const printer::Letter letter = mode.letter ? mode.letter(run) : printer::Letter{};
+  context.printer.stationery(letter.stationery);
   const platform::OpenMode open_mode = mode.updates_tenant_files && mode.updates_tenant_files() && !run.check
                                            ? platform::OpenMode::read_write
                                            : platform::OpenMode::shared_read;
@@ -268,7 +272,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     std::optional<data::TenantFileRecord> as_read;
     if (context.history.records()) as_read = chosen.record;
     TenantFile tenant_file(context.printer);
-    if (tenant_file.watched) tenant_file.begins(label_of(context, chosen.record));
+    if (tenant_file.watched) tenant_file.begins(label_of(context, letter, chosen.record));
     mode.tenant_step(context);
     if (context.printer.bytes_printed() != before) {
       ++tally.tenants_printed;

@@ -77,6 +77,8 @@ work = tempfile.mkdtemp()
 os.makedirs(os.path.join(work, "build"))
 for program in (renewals, data_tool, preview_tool):
     os.symlink(os.path.abspath(program), os.path.join(work, "build", os.path.basename(program)))
+# The demo office's blank forms, which make run names, as they stand in the project's folder.
+os.symlink(os.path.join(os.path.abspath(source), "forms"), os.path.join(work, "forms"))
 
 hour = section(readme, "The first hour")
 all_steps = steps(hour)

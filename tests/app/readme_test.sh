@@ -59,6 +59,8 @@ printer = os.path.join(work, "LPT1.PRN")
 run_args = [a.replace("demo/LPT1.PRN", printer).replace("demo/LPT1.pdf", os.path.join(work, "LPT1.pdf"))
             for a in run_args]
 run_args = [office if a == "demo/" else a for a in run_args]
+# The demo office's blank forms are the project's own (forms/).
+run_args = [os.path.join(source, a) if a.startswith("forms/") else a for a in run_args]
 if "--phone" not in run_args or "--menu-program" not in run_args:
     fail("make run passes no telephone number or menu program: %s" % recipe)
 

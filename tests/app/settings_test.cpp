@@ -75,6 +75,37 @@ TEST(SettingsLines, AnEmptyMenuProgramMeansNone) {
   EXPECT_EQ(settings.menu_program, "");
 }
 
+TEST(SettingsLines, EachFormsStationeryIsReadAtStartUp) {
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("stationery-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/ny.form") << "text 1 1 CURRENT RENT\n";
+  std::ofstream(folder + "/bad.form") << "text 1 1 CURRENT RENT\nline 1 1 2\n";
+  Settings settings;
+  ASSERT_FALSE(parse_settings(
+                   "stationery-new-york = " + folder + "/ny.form\nstationery-new-york-state = " + folder + "/ny.form\n",
+                   "office.conf", settings)
+                   .has_value());
+  EXPECT_EQ(settings.stationery_files[static_cast<std::size_t>(printer::Stationery::mode1_regular)],
+            folder + "/ny.form");
+  EXPECT_EQ(settings.stationery_files[static_cast<std::size_t>(printer::Stationery::mode1_laser)], "");
+  EXPECT_FALSE(load_stationery(settings).has_value());
+  ASSERT_EQ(settings.stationery.size(), printer::stationery_kinds);
+  EXPECT_TRUE(settings.stationery[static_cast<std::size_t>(printer::Stationery::plain)].empty());
+  EXPECT_EQ(settings.stationery[static_cast<std::size_t>(printer::Stationery::mode1_regular)].form.items.size(), 1u);
+  EXPECT_TRUE(settings.stationery[static_cast<std::size_t>(printer::Stationery::mode1_laser)].empty());
+  EXPECT_EQ(settings.stationery[static_cast<std::size_t>(printer::Stationery::mode6)].form.items.size(), 1u);
+
+  const auto empty = parse_settings("stationery-new-york-laser =\n", "office.conf", settings);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(*empty, "office.conf:1: stationery-new-york-laser needs a file");
+  ASSERT_FALSE(parse_settings("stationery-new-york-laser = " + folder + "/bad.form\n", "office.conf", settings));
+  const auto bad = load_stationery(settings);
+  ASSERT_TRUE(bad.has_value());
+  EXPECT_EQ(*bad, "stationery-new-york-laser: " + folder + "/bad.form:2: the end's y missing");
+  std::filesystem::remove_all(folder);
+}
+
 TEST(OfficePhone, TakesTheFormsPeopleWriteAndRefusesTheRest) {
   for (const char* typed :
        {"(212) 555-0100", "212-555-0100", "212.555.0100", "212 555 0100", "+1 212 555 0100", "+1-212-555-0100",

@@ -67,7 +67,7 @@ TEST_P(TenantPdfsSession, EveryPrintedTenantsRowNamesItsFileAlsoAfterAFailedWrit
     EXPECT_EQ(tenant.outcome, history::Outcome::rewritten) << tenant.account;
     EXPECT_FALSE(tenant.pdf_file.empty()) << tenant.account;
     // The demo office's names are ASCII: the same in the history's UTF-8 as in code page 437.
-    EXPECT_EQ(tenant.pdf_file, preview::tenant_pdf_name(tenant.building, tenant.account, tenant.tenant_name));
+    EXPECT_EQ(tenant.pdf_file, preview::tenant_pdf_name(tenant.building, tenant.account, tenant.tenant_name, "M3"));
     EXPECT_TRUE(fs::is_regular_file(folder / tenant.pdf_file)) << tenant.pdf_file;
     named.push_back(tenant.pdf_file);
   }

@@ -210,7 +210,7 @@ if any(n.startswith(".") for n in os.listdir(folder)):
 folder = os.path.join(work, "update")
 os.mkdir(folder)
 fresh_office()
-first_name = "001-010-GARCIA_MARIA.pdf"
+first_name = "001-010-GARCIA_MARIA-M3.pdf"
 with open(os.path.join(folder, first_name), "w") as f:
     f.write("the landlord's own notes")
 session(MODES["mode3_update"][0] + "E\n", "--pdf-dir", folder)

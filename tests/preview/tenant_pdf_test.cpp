@@ -50,6 +50,12 @@ TEST(TenantPdfName, TheNameInFileNameSafeAscii) {
   for (const Case& c : cases) {
     EXPECT_EQ(tenant_pdf_name(c.building, c.account, c.name), c.file) << c.name;
   }
+  // Each letter a file of its own: the letter's mark at the end, its letters and digits only.
+  EXPECT_EQ(tenant_pdf_name(1, 18, "MARTINEZ, LUIS", "M1"), "001-018-MARTINEZ_LUIS-M1.pdf");
+  EXPECT_EQ(tenant_pdf_name(1, 18, "MARTINEZ, LUIS", "M5"), "001-018-MARTINEZ_LUIS-M5.pdf");
+  EXPECT_EQ(tenant_pdf_name(4, 12, "", "M6"), "004-012-M6.pdf");
+  EXPECT_EQ(tenant_pdf_name(4, 12, "A", "../M/6"), "004-012-A-M6.pdf");
+  EXPECT_EQ(tenant_pdf_name(4, 12, "A", "--"), "004-012-A.pdf");
 }
 
 class TenantPdfFolder : public ::testing::Test {

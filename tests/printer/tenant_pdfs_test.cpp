@@ -30,7 +30,7 @@ struct TenantPdfsTest : ::testing::Test, PrinterRig {
   void TearDown() override { fs::remove_all(folder); }
 
   static TenantLabel tenant(std::int16_t account, const std::string& name) {
-    return {1, account, name + std::string(25 - name.size(), ' '), "4B   ", "run 3"};
+    return {1, account, name + std::string(25 - name.size(), ' '), "4B   ", "run 3", {}};
   }
   /// One tenant's letter of `pages` pages, each sent on its own; returns its file's name.
   std::string letter(const TenantLabel& label, int pages) {

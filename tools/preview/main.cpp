@@ -96,6 +96,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, preview::max_lines_per_page))
       ->capture_default_str();
   cli.add_option("--background", options.background_png, "Scanned blank form (PNG) stretched under each sheet");
+  std::string form;
+  cli.add_option("--form", form,
+                 "Blank form drawn beneath each sheet: a PNG or a form description (docs/stationery.md)");
   cli.add_option("--printer", printer, "Read the whole stream for this printer instead of telling them apart")
       ->check(CLI::IsMember({"regular", "laser"}));
   cli.add_option("--title", options.info.title, "Title of the PDF");
@@ -115,6 +118,13 @@ int main(int argc, char** argv) {
   if (printer == "laser") options.printer = preview::PrinterKind::laser;
 
   std::string error;
+  if (!form.empty()) {
+    options.stationery.resize(1);
+    if (!preview::load_stationery(form, options.stationery[0], error)) {
+      std::cerr << "renewals-preview: " << escape_controls(error) << "\n";
+      return exit_failure;
+    }
+  }
   preview::PrintedBytes bytes;
   // The PDF's folder, opened once: the scratch file, the PDF and the PDF read back for the PNG
   // sheets are all in the folder opened here.
