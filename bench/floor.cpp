@@ -2,25 +2,43 @@
 // every data file of the office once, start to end, and writes as many bytes as the run
 // printed, both in blocks of 64 KiB. A run's time is measured against this program's.
 //
-// Usage: floor DATA-PREFIX BYTES OUTPUT [WRITES]
+// Usage: floor DATA-PREFIX BYTES OUTPUT [WRITES [RECORDS]]
 //   DATA-PREFIX  the prefix the program is given (A-APT.TAB, A-APT.n, B-APT.n for n = 1 to
 //                BLDG-COUNT, B-APT.LS2 and B-APT.LSE are read behind it)
 //   BYTES        how many bytes to write
-//   OUTPUT       the file written (appended to, as the program appends to its printer)
+//   OUTPUT       the file written (appended to, as the program appends to its printer); or
+//                "|COMMAND", a pipe into COMMAND run by /bin/sh -c, as the program's print
+//                command is (the same pipe size), waited for at the end: the pipe floor
 //   WRITES       when given, the bytes are written in that many writes of (nearly) equal
 //                size instead of 64 KiB blocks: the page floor, the least a run can do that
 //                hands each page or form to the printer when it is done, as the program must.
+//   RECORDS      when given, a file of lines "NAME RECORD LENGTH": the records a mode-3
+//                update writes, in the order it writes them, NAME behind DATA-PREFIX, RECORD
+//                counted from 1. They are written (pwrite, LENGTH bytes each) spread evenly
+//                between the pages, and each file is flushed (fdatasync) and closed on a
+//                second thread once the next file's first record is written, the last one at
+//                the end: the update floor.
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -56,16 +74,161 @@ std::size_t read_file(const std::string& path, std::vector<char>& buffer, bool r
   return total;
 }
 
+// One record a mode-3 update writes.
+struct RecordWrite {
+  std::string path;
+  unsigned long long record = 0;
+  std::size_t length = 0;
+};
+
+std::vector<RecordWrite> read_records(const std::string& list, const std::string& prefix) {
+  std::ifstream in(list);
+  if (!in) fail("open " + list);
+  std::vector<RecordWrite> records;
+  RecordWrite r;
+  while (in >> r.path >> r.record >> r.length) {
+    r.path = prefix + r.path;
+    records.push_back(r);
+  }
+  return records;
+}
+
+// Flushes and closes the files handed to it, in order, on its own thread.
+class Flusher {
+ public:
+  Flusher() : thread_([this] { run(); }) {}
+  ~Flusher() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  void hand(int fd) {
+    {
+      const std::lock_guard lock(mutex_);
+      fds_.push_back(fd);
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return !fds_.empty() || done_; });
+      if (fds_.empty()) return;
+      const int fd = fds_.front();
+      fds_.pop_front();
+      lock.unlock();
+      if (::fdatasync(fd) != 0) fail("fdatasync");
+      ::close(fd);
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<int> fds_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// The records of a mode-3 update, written a share at a time between the pages.
+class Updates {
+ public:
+  explicit Updates(std::vector<RecordWrite> records) : records_(std::move(records)) {}
+  std::size_t size() const { return records_.size(); }
+
+  // Writes the records up to (not including) number `until`.
+  void write_until(std::size_t until) {
+    for (; next_ < until && next_ < records_.size(); ++next_) {
+      const RecordWrite& r = records_[next_];
+      if (r.path != path_) {
+        if (fd_ >= 0) flusher().hand(fd_);
+        fd_ = ::open(r.path.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd_ < 0) fail("open " + r.path);
+        path_ = r.path;
+      }
+      if (record_.size() < r.length) record_.resize(r.length, 'U');
+      const auto at = static_cast<off_t>((r.record - 1) * r.length);
+      if (::pread(fd_, record_.data(), r.length, at) < 0) fail("read " + r.path);
+      if (::pwrite(fd_, record_.data(), r.length, at) != static_cast<ssize_t>(r.length)) fail("write " + r.path);
+    }
+  }
+  void finish() {
+    write_until(records_.size());
+    if (fd_ >= 0) flusher().hand(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::vector<RecordWrite> records_;
+  std::size_t next_ = 0;
+  std::string path_;
+  int fd_ = -1;
+  Flusher& flusher() {
+    if (!flusher_) flusher_.emplace();
+    return *flusher_;
+  }
+
+  std::vector<char> record_;
+  std::optional<Flusher> flusher_;
+};
+
+// The output: a file appended to, or a pipe into a command.
+struct Output {
+  int fd = -1;
+  pid_t command = -1;
+};
+
+Output open_output(const std::string& output) {
+  Output out;
+  if (output.empty() || output.front() != '|') {
+    out.fd = ::open(output.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (out.fd < 0) fail("open " + output);
+    return out;
+  }
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) fail("pipe");
+  ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  std::string sh = "sh", dash_c = "-c", command = output.substr(1);
+  char* argv[] = {sh.data(), dash_c.data(), command.data(), nullptr};
+  if (posix_spawn(&out.command, "/bin/sh", &actions, nullptr, argv, environ) != 0) fail("spawn " + command);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[0]);
+  out.fd = fds[1];
+  return out;
+}
+
+void close_output(const Output& out, const std::string& output) {
+  if (::close(out.fd) != 0) fail("close " + output);
+  if (out.command < 0) return;
+  int status = 0;
+  while (::waitpid(out.command, &status, 0) < 0) {
+    if (errno != EINTR) fail("wait for " + output);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "floor: %s failed\n", output.c_str());
+    std::exit(1);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: floor DATA-PREFIX BYTES OUTPUT [WRITES]\n");
+  if (argc < 4 || argc > 6) {
+    std::fprintf(stderr, "usage: floor DATA-PREFIX BYTES OUTPUT [WRITES [RECORDS]]\n");
     return 2;
   }
   const std::string prefix = argv[1];
   const unsigned long long bytes = std::strtoull(argv[2], nullptr, 10);
-  const unsigned long long writes = argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
+  const unsigned long long writes = argc >= 5 ? std::strtoull(argv[4], nullptr, 10) : 0;
+  Updates updates(argc == 6 ? read_records(argv[5], prefix) : std::vector<RecordWrite>());
   std::vector<char> buffer(block);
 
   const std::string table = prefix + "A-APT.TAB";
@@ -88,20 +251,22 @@ int main(int argc, char** argv) {
   const unsigned long long longer = writes > 0 ? bytes % writes : 0;
   if (piece + 1 > buffer.size()) buffer.resize(static_cast<std::size_t>(piece + 1));
   std::memset(buffer.data(), 'X', buffer.size());
-  const int out = ::open(argv[3], O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (out < 0) fail(std::string("open ") + argv[3]);
+  const Output out = open_output(argv[3]);
   unsigned long long pieces = 0;
   for (unsigned long long left = bytes; left > 0;) {
     std::size_t chunk = left < block ? static_cast<std::size_t>(left) : block;
-    if (writes > 0) chunk = static_cast<std::size_t>(std::min(left, piece + (pieces++ < longer ? 1 : 0)));
-    const ssize_t n = ::write(out, buffer.data(), chunk);
+    if (writes > 0) chunk = static_cast<std::size_t>(std::min(left, piece + (pieces < longer ? 1 : 0)));
+    const ssize_t n = ::write(out.fd, buffer.data(), chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(std::string("write ") + argv[3]);
     }
     left -= static_cast<unsigned long long>(n);
+    // After each page, the records whose share of the run has come.
+    if (writes > 0) updates.write_until(static_cast<std::size_t>(++pieces * updates.size() / writes));
   }
-  if (::close(out) != 0) fail(std::string("close ") + argv[3]);
+  updates.finish();
+  close_output(out, argv[3]);
   std::printf("read %zu bytes of %d buildings, wrote %llu bytes\n", read_total, count, bytes);
   return 0;
 }

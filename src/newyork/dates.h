@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "run/building.h"
+#include "run/open_files.h"
 
 namespace renewals::newyork {
 

@@ -7,6 +7,7 @@
 #include "data/layouts.h"
 #include "nonauto/values.h"
 #include "run/building.h"
+#include "run/open_files.h"
 
 namespace renewals::nonauto {
 
@@ -41,6 +42,11 @@ TenantBasis tenant_basis(const run::SelectedTenant& tenant);
 ///    (0.100000001490116) gives 0.
 void complete_renewal_amounts(TenantAmounts& amounts, const Mode3Parameters& parameters, float apt_sec_mult,
                               float park_sec_mult, const TenantBasis& tenant);
+
+/// Whether completed amounts offer the tenant nothing: NEW-APT, NEW-PARK, NEW-RECUR and
+/// ADD-SEC-DUE all 0. Such a tenant gets no letter and no write (an unchanged rent is still an
+/// offer: with APT-RENT-PCT 0, NEW-APT is the current rent).
+bool offers_nothing(const TenantAmounts& amounts);
 
 /// The codes the update writes.
 struct RenewalCodes {

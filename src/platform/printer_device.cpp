@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -158,15 +157,43 @@ class SigpipeIgnored {
   struct sigaction before_ {};
 };
 
+// The temporary folder's file for a print command's job.
+class TemporaryJobSpace final : public JobSpace {
+ public:
+  std::string folder() const override {
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+  }
+  int make_file() override {
+    const int fd = ::open(folder().c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    return fd >= 0 ? fd : -errno;
+  }
+  ssize_t write_at(int fd, const char* bytes, std::size_t size, off_t at) override {
+    return ::pwrite(fd, bytes, size, at);
+  }
+};
+
 // The bytes of a print job as far as it went, so that the job can be given again whole: the
 // last ones in memory, the rest in an unnamed temporary file, so that memory stays small
-// whatever the size of the run. Full blocks are written to the file by a second thread while
-// the program goes on; a failure to write one is reported at the next operation.
+// whatever the size of the run. Each page is added to the block in memory (a copy in the
+// program's memory, which costs next to nothing beside handing the page to the command). A
+// full block is given to a second thread, which writes it to the file in one write while the
+// program fills the other block: two blocks, made once and used in turn, one hand-over per
+// 256 KiB. A page larger than a block is written to the file by the printing thread itself.
+//
+// A block that cannot be written (a full temporary disk) is kept with what of it reached the
+// file: the failure is reported at the next page, which is then not kept (nor sent), and each
+// "R", which gives that page again, writes the block on from where it stopped.
 class JobCopy {
  public:
-  JobCopy() = default;
+  explicit JobCopy(JobSpace& space) : space_(space) {}
   ~JobCopy() {
-    stop_writer();
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    if (writer_.joinable()) writer_.join();
     if (fd_ >= 0) ::close(fd_);
   }
   JobCopy(const JobCopy&) = delete;
@@ -174,45 +201,55 @@ class JobCopy {
 
   std::size_t size() const {
     const std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(in_file_) + in_hand_ + tail_.size();
+    return static_cast<std::size_t>(in_file_) + spare_.size() + tail_.size();
   }
 
-  /// Appends bytes. Throws OperationError (a printer code) when the copy cannot be kept.
+  /// Appends bytes. Throws OperationError (a printer code) when the copy cannot be kept;
+  /// nothing of bytes is then kept.
   void append(std::string_view bytes) {
-    check_writer();
-    tail_.append(bytes);
-    if (tail_.size() >= block_size) hand_over();
-  }
-
-  /// Takes the last n bytes back.
-  void drop_last(std::size_t n) {
-    if (n <= tail_.size()) {
-      tail_.resize(tail_.size() - n);
+    if (!tail_.empty() && tail_.size() + bytes.size() > block_size) hand_over();
+    if (bytes.size() >= block_size) {
+      // A page larger than a block goes to the file as it is, the blocks being empty.
+      settle();
+      write_at_end(bytes, big_written_);
       return;
     }
-    settle();
-    n -= tail_.size();
-    tail_.clear();
-    const std::lock_guard lock(mutex_);
-    in_file_ -= static_cast<off_t>(std::min<std::size_t>(n, static_cast<std::size_t>(in_file_)));
+    if (tail_.capacity() < block_size) tail_.reserve(block_size);
+    tail_.append(bytes);
   }
 
+  /// Takes the last n bytes back (the bytes of a page that the command did not get).
+  void drop_last(std::size_t n) {
+    const std::size_t from_tail = std::min(n, tail_.size());
+    tail_.resize(tail_.size() - from_tail);
+    n -= from_tail;
+    if (n == 0) return;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !busy_; });
+    const std::size_t from_spare = std::min(n, spare_.size());
+    spare_.resize(spare_.size() - from_spare);
+    n -= from_spare;
+    in_file_ -= static_cast<off_t>(std::min(n, static_cast<std::size_t>(in_file_)));
+  }
+
+  /// Waits until the whole job is in the copy: a block that could not be written is reported
+  /// (OperationError), or written on when it was reported before.
+  void complete() { settle(); }
+
   /// Calls send with the whole job, block by block, until it returns an error; returns it, or
-  /// 0.
+  /// 0. Throws OperationError when the copy cannot be completed.
   template <class Send>
   int replay(Send&& send) {
     settle();
-    const off_t in_file = [&] {
-      const std::lock_guard lock(mutex_);
-      return in_file_;
-    }();
-    char block[block_size];
-    for (off_t at = 0; at < in_file;) {
-      const auto want = static_cast<std::size_t>(std::min<off_t>(in_file - at, sizeof block));
-      const ssize_t n = ::pread(fd_, block, want, at);
+    std::string block(std::min<std::size_t>(block_size, static_cast<std::size_t>(in_file_)), '\0');
+    for (off_t at = 0; at < in_file_;) {
+      const auto want = static_cast<std::size_t>(std::min<off_t>(in_file_ - at, static_cast<off_t>(block.size())));
+      const ssize_t n = ::pread(fd_, block.data(), want, at);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return n < 0 ? errno : EIO;
-      if (const int error = send(std::string_view(block, static_cast<std::size_t>(n))); error != 0) return error;
+      if (const int error = send(std::string_view(block.data(), static_cast<std::size_t>(n))); error != 0) {
+        return error;
+      }
       at += n;
     }
     return send(std::string_view(tail_));
@@ -220,105 +257,125 @@ class JobCopy {
 
   /// Forgets the job.
   void clear() {
-    stop_writer();
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !busy_; });
+      in_file_ = 0;
+      spare_.clear();
+      spare_written_ = 0;
+      failure_ = 0;
+      reported_ = false;
+    }
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    in_file_ = 0;
-    in_hand_ = 0;
+    big_written_ = 0;
     tail_.clear();
-    failure_ = 0;
   }
 
  private:
-  static constexpr std::size_t block_size = 64 * 1024;
-  static constexpr std::size_t most_in_hand = 4;  // blocks waiting for the writer
+  static constexpr std::size_t block_size = 256 * 1024;
 
-  [[noreturn]] static void fail(int error) {
+  [[noreturn]] void fail(int error) const {
     throw OperationError(error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault,
-                         "cannot keep the print job: " + reason(error));
+                         "cannot keep the print job in " + space_.folder() + ": " + reason_in_words(error));
   }
 
   void open_file() {
-    const char* dir = std::getenv("TMPDIR");
-    fd_ = ::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) fail(errno);
+    if (fd_ >= 0) return;
+    const int fd = space_.make_file();
+    if (fd < 0) fail(-fd == ENOENT ? no_such_folder : -fd);
+    fd_ = fd;
   }
 
-  // Gives the tail to the writer as one block.
-  void hand_over() {
-    if (fd_ < 0) open_file();
-    if (!writer_.joinable()) writer_ = std::thread([this] { write_blocks(); });
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return blocks_.size() < most_in_hand || failure_ != 0; });
-    if (failure_ != 0) fail(failure_);
-    in_hand_ += tail_.size();
-    blocks_.push_back(std::move(tail_));
-    tail_ = std::string();
-    tail_.reserve(block_size + 4096);
-    changed_.notify_all();
+  // Writes bytes at the end of the job in the file; written counts what of them reached it in
+  // tries that failed, so that the next try of the same bytes goes on from there. Returns 0
+  // or the errno of the write that failed. Only while the writer is idle.
+  int write_at(std::string_view bytes, off_t at, std::size_t& written) {
+    while (written < bytes.size()) {
+      const ssize_t n =
+          space_.write_at(fd_, bytes.data() + written, bytes.size() - written, at + static_cast<off_t>(written));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? errno : ENOSPC;
+      written += static_cast<std::size_t>(n);
+    }
+    return 0;
   }
 
-  void check_writer() {
-    const std::lock_guard lock(mutex_);
-    if (failure_ != 0) fail(failure_);
+  void write_at_end(std::string_view bytes, std::size_t& written) {
+    open_file();
+    if (const int error = write_at(bytes, in_file_, written); error != 0) fail(error);
+    in_file_ += static_cast<off_t>(bytes.size());
+    written = 0;
   }
 
-  // Waits until every block handed over is in the file.
+  // Waits until the writer is idle and the spare block is in the file. A block the writer
+  // could not write is reported once, then written on by this thread at each call after.
   void settle() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return blocks_.empty() && !writing_; });
-    if (failure_ != 0) fail(failure_);
+    changed_.wait(lock, [&] { return !busy_; });
+    if (failure_ == 0) return;
+    if (!reported_) {
+      reported_ = true;
+      fail(failure_);
+    }
+    if (const int error = write_at(spare_, in_file_, spare_written_); error != 0) fail(error);
+    in_file_ += static_cast<off_t>(spare_.size());
+    spare_.clear();
+    spare_written_ = 0;
+    failure_ = 0;
+    reported_ = false;
   }
 
-  void stop_writer() {
+  // Gives the full tail to the writer, the empty spare block becoming the tail.
+  void hand_over() {
+    open_file();
+    settle();
+    if (!writer_.joinable()) writer_ = std::thread([this] { write_blocks(); });
     {
       const std::lock_guard lock(mutex_);
-      stopping_ = true;
+      std::swap(tail_, spare_);
+      busy_ = true;
     }
     changed_.notify_all();
-    if (writer_.joinable()) writer_.join();
-    stopping_ = false;
-    blocks_.clear();
   }
 
-  // The second thread: writes the blocks in order at the end of the file.
+  // The second thread: writes the spare block at the end of the file.
   void write_blocks() {
     block_ending_signals_in_this_thread();
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] { return !blocks_.empty() || stopping_; });
-      if (blocks_.empty()) return;
-      std::string block = std::move(blocks_.front());
-      blocks_.pop_front();
-      writing_ = true;
+      changed_.wait(lock, [&] { return busy_ || stopping_; });
+      if (!busy_) return;
       const off_t at = in_file_;
+      std::size_t written = 0;
       lock.unlock();
-      int error = 0;
-      for (std::size_t done = 0; done < block.size() && error == 0;) {
-        const ssize_t n = ::pwrite(fd_, block.data() + done, block.size() - done, at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) error = n < 0 ? errno : ENOSPC;
-        if (n > 0) done += static_cast<std::size_t>(n);
-      }
+      const int error = write_at(spare_, at, written);
       lock.lock();
-      writing_ = false;
-      in_hand_ -= block.size();
-      if (error != 0 && failure_ == 0) failure_ = error;
-      if (error == 0) in_file_ += static_cast<off_t>(block.size());
+      if (error == 0) {
+        in_file_ += static_cast<off_t>(spare_.size());
+        spare_.clear();
+      } else {
+        failure_ = error;
+        spare_written_ = written;
+      }
+      busy_ = false;
       changed_.notify_all();
     }
   }
 
+  JobSpace& space_;
   int fd_ = -1;
-  off_t in_file_ = 0;        // bytes of the job in the file
-  std::size_t in_hand_ = 0;  // bytes handed to the writer, not yet in the file
-  std::string tail_;         // the job's last bytes
-  mutable std::mutex mutex_;
+  std::string tail_;             // the job's last bytes, less than a block
+  std::size_t big_written_ = 0;  // bytes of a page larger than a block that reached the file
+  mutable std::mutex mutex_;     // guards what follows
   std::condition_variable changed_;
-  std::deque<std::string> blocks_;
-  bool writing_ = false;
+  off_t in_file_ = 0;              // bytes of the job in the file
+  std::string spare_;              // the block being written, or one that could not be
+  std::size_t spare_written_ = 0;  // bytes of a spare block that failed that reached the file
+  bool busy_ = false;              // the writer is writing the spare block
+  int failure_ = 0;                // errno of the spare block's write that failed
+  bool reported_ = false;          // that failure was reported
   bool stopping_ = false;
-  int failure_ = 0;  // errno of a block that could not be written
   std::thread writer_;
 };
 
@@ -326,39 +383,50 @@ class JobCopy {
 // output is one job. Each page is handed to the command's pipe as soon as it is finished;
 // the program goes on while the command reads it. The job's bytes are also kept (JobCopy), so
 // that a command that fails can be run again on "R" with the whole job and nothing the run
-// printed is lost: a reader gone in the middle of the job (the next
-// page's write fails), a command that ends without reading all it was given, or one that
-// exits with an error at the end of the job (as lp does when the spooler refuses the job).
-// What the command writes on its standard error is kept too; its last line names the fault.
+// printed is lost: a reader gone in the middle of the job (the next page's write fails), a
+// command that ends without reading all it was given, or one that exits with an error at the
+// end of the job (as lp does when the spooler refuses the job). What the command writes on its
+// standard error is kept too; its last line names the fault.
 class PipePrinter final : public PrinterDevice {
  public:
-  explicit PipePrinter(std::string command) : command_(std::move(command)) {}
+  PipePrinter(std::string command, JobSpace& space) : command_(std::move(command)), copy_(space) {}
   ~PipePrinter() override {
     finish();
-    discard_copy();
+    copy_.clear();
     if (errors_fd_ >= 0) ::close(errors_fd_);
   }
 
   void write(std::string_view bytes) override {
     if (bytes.empty()) return;
-    keep(bytes);
     const bool fresh = fd_ < 0;
-    if (fresh) start();
+    // A command is started afresh only on a whole copy of the job so far.
+    if (fresh) copy_.complete();
+    // A copy that fails keeps nothing of these bytes: "R" gives them again.
+    copy_.append(bytes);
+    if (fresh) {
+      try {
+        start();
+      } catch (const OperationError&) {
+        copy_.drop_last(bytes.size());
+        throw;
+      }
+    }
     // A command started afresh gets the whole job so far, these bytes included.
     const int error = fresh ? replay() : send(bytes);
     if (error == 0) return;
     // The command is gone or broken: these bytes are taken back from the copy, and the retry
     // starts the command anew with the whole job.
     const std::string said = finish_with_message();
-    drop_from_copy(bytes.size());
+    copy_.drop_last(bytes.size());
     throw OperationError(ErrorCode::printer_fault,
                          "cannot write to printer command " + command_ + ": " + reason(error) + said);
   }
 
   void end_job() override {
-    if (fd_ < 0 && copy_size() == 0) return;
+    if (fd_ < 0 && copy_.size() == 0) return;
     if (fd_ < 0) {
       // The last run of the command failed: run it again on the whole job.
+      copy_.complete();
       start();
       if (const int error = replay(); error != 0) {
         const std::string said = finish_with_message();
@@ -378,20 +446,16 @@ class PipePrinter final : public PrinterDevice {
                                          : "was ended by signal " + std::to_string(-status);
       throw OperationError(ErrorCode::printer_fault, "printer command " + command_ + " " + how + last_error_line());
     }
-    discard_copy();
+    copy_.clear();
   }
 
   void abandon_job() override {
     finish();
-    discard_copy();
+    copy_.clear();
   }
 
  private:
   static constexpr int pipe_size = 1024 * 1024;
-
-  std::size_t copy_size() const { return copy_.size(); }
-  void keep(std::string_view bytes) { copy_.append(bytes); }
-  void drop_from_copy(std::size_t n) { copy_.drop_last(n); }
 
   // Hands bytes to the command. What the pipe takes at once is handed over with the ending
   // signals held, so that a page is not cut by Ctrl-C; when the pipe is full the rest waits
@@ -427,8 +491,6 @@ class PipePrinter final : public PrinterDevice {
   int replay() {
     return copy_.replay([this](std::string_view bytes) { return send(bytes); });
   }
-
-  void discard_copy() { copy_.clear(); }
 
   void start() {
     if (!sigpipe_) sigpipe_.emplace();
@@ -542,11 +604,20 @@ class PipePrinter final : public PrinterDevice {
 
 }  // namespace
 
-std::unique_ptr<PrinterDevice> open_printer(const std::string& destination) {
+JobSpace& temporary_job_space() {
+  static TemporaryJobSpace space;
+  return space;
+}
+
+std::unique_ptr<PrinterDevice> open_printer_keeping_jobs_in(const std::string& destination, JobSpace& space) {
   if (!destination.empty() && destination.front() == '|') {
-    return std::make_unique<PipePrinter>(destination.substr(1));
+    return std::make_unique<PipePrinter>(destination.substr(1), space);
   }
   return std::make_unique<PathPrinter>(destination);
+}
+
+std::unique_ptr<PrinterDevice> open_printer(const std::string& destination) {
+  return open_printer_keeping_jobs_in(destination, temporary_job_space());
 }
 
 }  // namespace renewals::platform

@@ -1,6 +1,8 @@
 // The printer device LPT1: a file, a device, or a command that receives the bytes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,5 +36,24 @@ class PrinterDevice {
 ///   LPT1.PRN: the disk is full               (27: a printer file; a device: "out of paper")
 ///   /dev/usb/lp0: an input/output error      (25: any other failed write or close)
 std::unique_ptr<PrinterDevice> open_printer(const std::string& destination);
+
+/// Where a print command's job is kept while it runs, so that "R" can give a failed command
+/// the whole job again: an unnamed file in the temporary folder ($TMPDIR, else /tmp).
+class JobSpace {
+ public:
+  virtual ~JobSpace() = default;
+  /// The folder the file is made in, named when it fails.
+  virtual std::string folder() const = 0;
+  /// A new unnamed file there, open for reading and writing: its descriptor, or -errno.
+  virtual int make_file() = 0;
+  /// As pwrite(2) on a file make_file gave.
+  virtual ssize_t write_at(int fd, const char* bytes, std::size_t size, off_t at) = 0;
+};
+
+/// The temporary folder's JobSpace.
+JobSpace& temporary_job_space();
+
+/// open_printer, keeping a print command's job in space (which must outlive the device).
+std::unique_ptr<PrinterDevice> open_printer_keeping_jobs_in(const std::string& destination, JobSpace& space);
 
 }  // namespace renewals::platform

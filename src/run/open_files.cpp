@@ -1,8 +1,10 @@
 // The files of a run, and the tenant records a run hands over to be written behind the
 // commit of their images.
+#include "run/open_files.h"
+
 #include <utility>
 
-#include "run/building.h"
+#include "platform/error.h"
 #include "run/run_history.h"
 
 namespace renewals::run {
@@ -112,11 +114,16 @@ void OpenFiles::settle(ask::Recovery& recovery) {
   if (settling_ || (history != nullptr && history->busy())) return;
   const Settling settling(settling_);
   write_ready(recovery, 0);
-  if (pending_.empty() || history == nullptr) return;
-  const std::uint64_t ticket = history->submit(recovery);
-  history->committed(ticket, recovery, true);
-  tenant_file_written_ = true;
-  write_records(recovery, *tenant_file, pending_);
+  if (history == nullptr) return;
+  if (!pending_.empty()) {
+    const std::uint64_t ticket = history->submit(recovery);
+    history->committed(ticket, recovery, true);
+    tenant_file_written_ = true;
+    write_records(recovery, *tenant_file, pending_);
+  }
+  // Every row handed over, the rows of the records just written with their outcome, is
+  // committed before the operator is asked anything: an end there loses none of them.
+  history->committed(history->submit(recovery), recovery, true);
 }
 
 std::vector<TenantSeen> OpenFiles::take_unwritten() {
@@ -163,6 +170,21 @@ void OpenFiles::close_all(ask::Recovery& recovery) {
   close_building(recovery);
   write_ready(recovery, 0);
   closing.finish(recovery);
+}
+
+data::TenantFileRecord SecondFile::record(std::int16_t acct) const {
+  data::TenantFileRecord record{};
+  recovery_.run(ask::Location::read_second_record, [&] {
+    // A record that the end of the file cuts is never taken with zeros for its missing
+    // fields, as the tenant's record is not: "R" reads it again. A record wholly beyond the
+    // end is an account without a second record, all zero bytes.
+    const std::size_t present = open_.second_file->read(acct, record);
+    if (present != 0 && present < record.size()) {
+      throw OperationError(ErrorCode::device_io,
+                           "second per-building record " + std::to_string(acct) + " is cut by the end of the file");
+    }
+  });
+  return record;
 }
 
 }  // namespace renewals::run

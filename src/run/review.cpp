@@ -83,7 +83,20 @@ ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally&
   double offered_sum[2] = {0, 0};
   int count = 0;
   for (const TenantSeen& seen : tenants) {
-    if (seen.outcome == history::Outcome::passed) continue;
+    const auto place_name_apt = [&] {
+      return fit(place_text(seen.building, seen.account), place_width) + " " +
+             fit(data::get(seen.record, tenant::tenant_name), name_width) + " " +
+             fit(data::get(seen.record, tenant::apt_no), apt_width) + " ";
+    };
+    if (seen.outcome == history::Outcome::passed) {
+      // A tenant the run passes because there is nothing to offer is named, with the reason in
+      // place of the offer: the operator sees who gets no letter. Other passes were his own.
+      if (seen.passed_by == history::PassedBy::nothing_to_offer) {
+        list.lines.push_back(place_name_apt() + right(amount_text(current_rent(handled(seen))), amount_width) + " " +
+                             std::string(not_printed_text(NotPrinted::nothing_to_offer)));
+      }
+      continue;
+    }
     ++count;
     const history::TenantHandled row = handled(seen);
     const std::optional<double> current = current_rent(row);
@@ -104,10 +117,7 @@ ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally&
     std::string marks;
     marks += increase ? increase_mark : ' ';
     marks += wider ? wider_mark : ' ';
-    list.lines.push_back(fit(place_text(seen.building, seen.account), place_width) + " " +
-                         fit(data::get(seen.record, tenant::tenant_name), name_width) + " " +
-                         fit(data::get(seen.record, tenant::apt_no), apt_width) + " " +
-                         right(amount_text(current), amount_width) + offers + " " +
+    list.lines.push_back(place_name_apt() + right(amount_text(current), amount_width) + offers + " " +
                          right(amount_text(security.amount), security_width) + " " + marks);
   }
   const std::string counts = std::to_string(count) + (count == 1 ? " TENANT, " : " TENANTS, ") +

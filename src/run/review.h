@@ -33,8 +33,10 @@ inline constexpr char wider_mark = '%';     ///< an amount wider than its printe
 inline constexpr char increase_mark = '!';  ///< an offered rent more than 10 % above the current one
 
 /// The review of a check run: one line a tenant printed (BLDG-ACCT, name, apartment, current
-/// rent, the one- and two-year rents offered, the additional security, the marks), and the
-/// total of tenants, pages and rents. tenants are the run's tenants as the history takes them.
+/// rent, the one- and two-year rents offered, the additional security, the marks), one line a
+/// tenant passed with nothing to offer (BLDG-ACCT, name, apartment, current rent and "NOTHING
+/// TO OFFER"; not counted in the total), and the total of tenants, pages and rents. tenants
+/// are the run's tenants as the history takes them.
 ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally& tally, int mode);
 
 /// The buildings of a run as its dialogue set them, and its restart account (0: none).

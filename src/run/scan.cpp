@@ -8,6 +8,7 @@
 #include "data/field.h"
 #include "data/file_names.h"
 #include "platform/error.h"
+#include "platform/signals.h"
 
 namespace renewals::run {
 
@@ -259,6 +260,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
   // The mode's tenant step; a tenant is counted as printed when the step printed anything,
   // and recorded as printed once its pages have reached the printer.
   const auto dispatch = [&] {
+    platform::throw_if_ending_signal();  // between two tenants: the one before is done whole
     context.offer = Offer{};
     const std::size_t before = context.printer.bytes_printed();
     const std::size_t sent_before = context.printer.bytes_sent();
@@ -275,15 +277,19 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     count_pages();
     if (listed) {
       tally.listed_seen[{run.bldg, chosen.acct}] =
-          context.printer.bytes_printed() != before ? std::nullopt : std::optional(NotPrinted::passed);
+          context.printer.bytes_printed() != before
+              ? std::nullopt
+              : std::optional(context.offer.nothing_to_offer ? NotPrinted::nothing_to_offer : NotPrinted::passed);
     }
     int seq = 0;
     if (context.history.records()) {
       const bool printed = context.printer.bytes_sent() != sent_before;
-      if (printed || context.offer.passed_at_typed_rent) {
-        TenantSeen row =
-            tenant_seen(context, mode, *as_read, printed ? history::Outcome::printed : history::Outcome::passed,
-                        printed ? history::PassedBy::none : history::PassedBy::typed_99);
+      if (printed || context.offer.passed_at_typed_rent || context.offer.nothing_to_offer) {
+        const history::PassedBy passed_by = printed                          ? history::PassedBy::none
+                                            : context.offer.nothing_to_offer ? history::PassedBy::nothing_to_offer
+                                                                             : history::PassedBy::typed_99;
+        TenantSeen row = tenant_seen(context, mode, *as_read,
+                                     printed ? history::Outcome::printed : history::Outcome::passed, passed_by);
         seq = row.seq;
         if (context.open.rewrites_handed != handed_before) {
           context.open.attach_row(std::move(row));
@@ -368,20 +374,5 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
 }
 
 bool SelectedTenant::has_name2() const { return get(record, tenant::name2_flag) != "N"; }
-
-data::TenantFileRecord SecondFile::record(std::int16_t acct) const {
-  data::TenantFileRecord record{};
-  recovery_.run(ask::Location::read_second_record, [&] {
-    // A record that the end of the file cuts is never taken with zeros for its missing
-    // fields, as the tenant's record is not: "R" reads it again. A record wholly beyond the
-    // end is an account without a second record, all zero bytes.
-    const std::size_t present = open_.second_file->read(acct, record);
-    if (present != 0 && present < record.size()) {
-      throw OperationError(ErrorCode::device_io,
-                           "second per-building record " + std::to_string(acct) + " is cut by the end of the file");
-    }
-  });
-  return record;
-}
 
 }  // namespace renewals::run

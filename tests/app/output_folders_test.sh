@@ -21,6 +21,12 @@ command -v pdftoppm >/dev/null || { echo "SKIP: pdftoppm is not installed"; exit
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
+# The programs where the other accounts can run them: the build tree may lie in a folder only
+# its owner can enter (a clone under an administrator's home).
+mkdir -m 755 "$work/bin"
+for program in renewals data_tool preview_tool; do
+  cp "${!program}" "$work/bin/" && printf -v "$program" '%s' "$work/bin/$(basename "${!program}")"
+done
 operator=(setpriv --reuid=1001 --regid=1500 --clear-groups env HOME="$work/home" XDG_CONFIG_HOME="$work/home")
 colleague=(setpriv --reuid=1002 --regid=1500 --clear-groups env HOME="$work/home" XDG_CONFIG_HOME="$work/home")
 failures=0

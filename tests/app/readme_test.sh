@@ -77,6 +77,22 @@ for target in ["run:", "demo-reset:"]:
     if not re.search("^" + target, makefile, re.M):
         fail("the Makefile has no target " + target)
 
+# ---- the packages of the program, as the README names them --------------------------------
+install_deps = open(os.path.join(source, "scripts", "install-deps"), encoding="utf-8").read()
+run_packages = re.search(r"^run_packages=\(\n(.*?)^\)", install_deps, re.M | re.S).group(1).split()
+setup_text = " ".join(section("Set-up").split())
+named = {  # the package -> the name the README gives it
+    "build-essential": "the compiler", "cmake": "CMake", "libncurses-dev": "ncurses", "libcli11-dev": "CLI11",
+    "nlohmann-json3-dev": "nlohmann-json", "zlib1g-dev": "zlib", "libpng-dev": "libpng", "libsqlite3-dev": "SQLite",
+}
+for package in run_packages:
+    if package in ("make", "pkg-config"):
+        continue  # tools of the build, not libraries the README lists
+    if package not in named:
+        fail("scripts/install-deps run installs %s, which the README's package list does not know" % package)
+    elif named[package] not in setup_text:
+        fail("the README's package list omits %s (%s)" % (named[package], package))
+
 # ---- the questions of every mode ------------------------------------------------------------
 modes_text = section("The modes and their questions", guide)
 common_table = modes_text[:modes_text.index("Then each mode asks")]

@@ -13,8 +13,15 @@ if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
   exit 77
 fi
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+swapper=""
+trap '[ -z "$swapper" ] || kill "$swapper" 2>/dev/null; rm -rf "$work"' EXIT
 chmod 755 "$work"
+# The programs where the other accounts can run them: the build tree may lie in a folder only
+# its owner can enter (a clone under an administrator's home).
+mkdir -m 755 "$work/bin"
+for program in renewals data_tool; do
+  cp "${!program}" "$work/bin/" && printf -v "$program" '%s' "$work/bin/$(basename "${!program}")"
+done
 mkdir -m 777 "$work/out" "$work/home"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -107,6 +114,26 @@ grep -q "AUTOMATIC" "$work/out/report" || fail "the reader does not see the run"
 tool reader undo --dry-run 1 "$work/office/"
 [ "$status" -eq 0 ] || [ "$status" -eq 4 ] || fail "the reader's undo --dry-run ended with $status: $(cat "$work/out/err")"
 [ "$(files)" = "$before" ] || fail "the reader changed the history: $(files)"
+
+# A named pipe that a colleague puts at the journal's name and takes away again, over and over:
+# no session and no report waits in an open.
+office
+session "${mode2[@]}"
+"${colleague[@]}" sh -c "while :; do mkfifo '$work/office/RENEWALS.DB-journal' 2>/dev/null; rm -f '$work/office/RENEWALS.DB-journal'; done" &
+swapper=$!
+hung=0
+for round in $(seq 1 20); do
+  session "${mode2[@]}"
+  [ "$status" -ne 124 ] || hung=$((hung + 1))
+  set +e
+  timeout 10 "${operator[@]}" "$data_tool" runs "$work/office/" >/dev/null 2>&1
+  [ $? -ne 124 ] || hung=$((hung + 1))
+  set -e
+done
+kill "$swapper"
+wait "$swapper" 2>/dev/null || true
+swapper=""
+[ "$hung" -eq 0 ] || fail "$hung of 40 sessions and reports waited in an open beside a named pipe"
 
 if [ "$failures" -ne 0 ]; then
   echo "FAIL: $failures"

@@ -121,9 +121,9 @@ TEST(TrustRule, NewFilesTakeTheTablesBitsForGroupAndOthers) {
   EXPECT_EQ(creation_mode(table(operator_uid, office_gid, 0600), office_gid), 0600u);
   EXPECT_EQ(creation_mode(table(operator_uid, office_gid, 04775), office_gid), 0664u) << "no set-id, no execute";
   EXPECT_EQ(creation_mode(Reference{operator_uid, false, 0, 0, 0}, office_gid), 0644u);
-  EXPECT_EQ(office_of("/srv/office/RENEWALS.DB"), "/srv/office/");
-  EXPECT_EQ(office_of("/srv/office/X-RENEWALS.DB"), "/srv/office/X-");
-  EXPECT_EQ(office_of("/srv/keep/history.db"), "/srv/keep/");
+  EXPECT_EQ(office_of_history("/srv/office/RENEWALS.DB"), "/srv/office/");
+  EXPECT_EQ(office_of_history("/srv/office/X-RENEWALS.DB"), "/srv/office/X-");
+  EXPECT_EQ(office_of_history("/srv/keep/history.db"), "/srv/keep/");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -225,8 +225,10 @@ std::string forged_journal(const std::string& path, const std::string& scratch) 
   if (fs::exists(path + "-wal")) fs::copy_file(path + "-wal", scratch + "/forge.db-wal");
   sqlite3* db = nullptr;
   if (sqlite3_open((scratch + "/forge.db").c_str(), &db) != SQLITE_OK) return "";
-  sqlite3_exec(db, "PRAGMA journal_mode = DELETE; BEGIN; UPDATE runs SET host = 'forged'; DELETE FROM runs;", nullptr,
-               nullptr, nullptr);
+  sqlite3_exec(db,
+               "PRAGMA journal_mode = DELETE; PRAGMA synchronous = OFF; BEGIN; UPDATE runs SET host = 'forged'; DELETE "
+               "FROM runs;",
+               nullptr, nullptr, nullptr);
   const std::string journal = slurp(scratch + "/forge.db-journal");
   sqlite3_close(db);
   return journal;
@@ -363,6 +365,29 @@ TEST_F(SharedOffice, EachFileAColleagueSlipsInIsNeitherReadNorWritten) {
     EXPECT_TRUE(outcome.starts_with(c.expected)) << outcome;
     EXPECT_EQ(history_files(), before) << "a file of the history changed";
   }
+}
+
+TEST_F(SharedOffice, AHotJournalOfTheOperatorsIsPlayedBackByARunNeverByAReport) {
+  make_table(0644);
+  ASSERT_EQ(as_user(operator_uid, [&] { return record_run(path(), Journal::rollback, prefix()); }), "run 1");
+  // What a run killed in its transaction leaves: a journal of the operator's own.
+  const std::string journal = as_user(
+      operator_uid, [&] { return forged_journal(path(), scratch); }, office_gid);
+  ASSERT_GT(journal.size(), 512u);
+  ASSERT_EQ(as_user(operator_uid,
+                    [&] {
+                      std::ofstream(path() + "-journal", std::ios::binary | std::ios::trunc) << journal;
+                      return std::string("done");
+                    }),
+            "done");
+  const auto before = history_files();
+  const std::string reported = as_user(operator_uid, [&] { return report(path(), Journal::rollback, prefix()); });
+  EXPECT_NE(reported.find("RENEWALS.DB-journal holds a change that a program did not finish"), std::string::npos)
+      << reported;
+  EXPECT_EQ(history_files(), before) << "a report played the journal back";
+  EXPECT_EQ(as_user(operator_uid, [&] { return record_run(path(), Journal::rollback, prefix()); }), "run 2")
+      << "a run plays it back and goes on";
+  EXPECT_EQ(as_user(operator_uid, [&] { return report(path(), Journal::rollback, prefix()); }), "runs 2");
 }
 
 TEST_F(SharedOffice, ANamedPipeAtTheJournalNeverHoldsAnOpen) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "support/fault_job_space.h"
 #include "support/shared_folder.h"
 
 namespace renewals::platform {
@@ -247,6 +248,154 @@ TEST_F(PrinterDeviceTest, ANamedPipeWithoutAReaderIsNotReady) {
   EXPECT_EQ(::read(reader, got, sizeof got), 5);
   EXPECT_EQ(std::string(got), "PAGE\f");
   ::close(reader);
+}
+
+// The copy of a print command's job that cannot be written (a full or missing temporary
+// folder) fails the page with the folder and the reason on row 24, keeps nothing of it, and
+// each "R" writes the copy on from where it failed: once the disk has room, the command gets
+// every page once. A full disk keeps the printer's code for a full disk (27); the others are
+// faults (25). The copy reaches the file a block at a time: page 2 does not fit beside page 1,
+// which is then written, and is larger than a block, so that it is written as it is.
+TEST_F(PrinterDeviceTest, RAfterTheJobCopyFailedWritesItOnFromWhereItFailed) {
+  struct Case {
+    const char* what;
+    void (*fault)(testing::FaultJobSpace&);
+    int failures;  // the tries of page 2 that fail before one passes
+    ErrorCode code;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"full disk", [](testing::FaultJobSpace& s) { s.fail_writes(ENOSPC); }, 1, ErrorCode::printer_no_paper,
+       "the disk is full"},
+      {"full part way through page 1", [](testing::FaultJobSpace& s) { s.fail_writes(ENOSPC, 1, 70000); }, 1,
+       ErrorCode::printer_no_paper, "the disk is full"},
+      {"full part way through page 2", [](testing::FaultJobSpace& s) { s.fail_writes(ENOSPC, 2, 120000, 1); }, 2,
+       ErrorCode::printer_no_paper, "the disk is full"},
+      {"full for three R's", [](testing::FaultJobSpace& s) { s.fail_writes(ENOSPC, 4); }, 4,
+       ErrorCode::printer_no_paper, "the disk is full"},
+      {"quota", [](testing::FaultJobSpace& s) { s.fail_writes(EDQUOT); }, 1, ErrorCode::printer_no_paper,
+       "the disk quota is used up"},
+      {"input/output error", [](testing::FaultJobSpace& s) { s.fail_writes(EIO, 2); }, 2, ErrorCode::printer_fault,
+       "an input/output error"},
+      {"missing folder", [](testing::FaultJobSpace& s) { s.fail_files(ENOENT, 2); }, 2, ErrorCode::printer_fault,
+       "no such folder"},
+  };
+  const std::string page1 = std::string(100000, '1') + "\f";
+  const std::string page2 = std::string(300000, '2') + "\f";
+  const std::string page3 = "LAST\f";
+  for (const Case& c : cases) {
+    std::remove(path_.c_str());
+    testing::FaultJobSpace space;
+    auto printer = open_printer_keeping_jobs_in("|cat > '" + path_ + "'", space);
+    printer->write(page1);
+    c.fault(space);
+    for (int failure = 1; failure <= c.failures; ++failure) {
+      try {
+        printer->write(page2);
+        ADD_FAILURE() << c.what << ": the page's copy did not fail";
+      } catch (const OperationError& e) {
+        EXPECT_EQ(e.code(), c.code) << c.what;
+        EXPECT_EQ(std::string(e.what()), "cannot keep the print job in " + space.folder() + ": " + c.reason)
+            << c.what << ", failure " << failure;
+      }
+    }
+    EXPECT_NO_THROW(printer->write(page2)) << c.what;
+    // Pages 1 and 2 are in the file, no byte of them written twice; page 3 is in memory.
+    EXPECT_EQ(space.bytes(), page1.size() + page2.size()) << c.what;
+    EXPECT_NO_THROW(printer->write(page3)) << c.what;
+    EXPECT_NO_THROW(printer->end_job()) << c.what;
+    EXPECT_EQ(contents(), page1 + page2 + page3) << c.what;
+  }
+}
+
+// A block that the second thread could not write is reported when the copy is next needed
+// whole: here when the command, which got every page, refused the job at its end, and "R"
+// must give it the job again. The next "R" writes the block on and gives the job whole.
+TEST_F(PrinterDeviceTest, ABlockThatCouldNotBeKeptIsReportedWhenTheJobIsGivenAgain) {
+  const std::string ready = path_ + ".ready";
+  const std::string spool = path_ + ".spool";
+  std::remove(ready.c_str());
+  testing::FaultJobSpace space;
+  auto printer = open_printer_keeping_jobs_in(
+      "|cat > '" + spool + "'; test -e '" + ready + "' && cat '" + spool + "' > '" + path_ + "'", space);
+  const std::string page1 = std::string(100000, '1') + "\f";
+  const std::string page2 = std::string(200000, '2') + "\f";  // page 1 goes to the file
+  space.fail_writes(ENOSPC, 1, 30000);
+  printer->write(page1);
+  EXPECT_NO_THROW(printer->write(page2));
+  try {
+    printer->end_job();
+    ADD_FAILURE() << "the command's refusal was not reported";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::printer_fault);
+  }
+  std::ofstream(ready.c_str()) << "";
+  try {
+    printer->end_job();
+    ADD_FAILURE() << "the copy's failure was not reported";
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.code(), ErrorCode::printer_no_paper);
+    EXPECT_EQ(std::string(e.what()), "cannot keep the print job in " + space.folder() + ": the disk is full");
+  }
+  EXPECT_NO_THROW(printer->end_job());
+  EXPECT_EQ(contents(), page1 + page2);
+  EXPECT_EQ(space.bytes(), page1.size());  // written on from where it stopped, never twice
+  std::remove(ready.c_str());
+  std::remove(spool.c_str());
+}
+
+// The same on a real full disk as the temporary folder: page 1 (in memory) cannot be written
+// beside page 2 (larger than a block), which fails while the disk is full and passes on "R"
+// once a file there is removed; the command gets the whole job once, and a later failure of
+// the command itself gives the retry the whole job from the copy.
+TEST(PrinterCommandOnAFullTemporaryDisk, RWritesTheCopyOnOnceThereIsRoom) {
+  const std::string out = ::testing::TempDir() + "renewals_printer_full_tmp_" + std::to_string(getpid()) + ".prn";
+  std::remove(out.c_str());
+  std::string why;
+  const auto status = testing::on_small_disk(
+      1024 * 1024,
+      [&out](const std::string& folder) {
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        const std::string filler = folder + "/filler";
+        {
+          std::ofstream fill(filler, std::ios::binary);
+          fill << std::string(900 * 1024, 'f');
+        }
+        const std::string ready = folder + "/ready";
+        auto printer = open_printer("|cat > '" + out + ".spool'; test -e '" + ready + "' && cat '" + out +
+                                    ".spool' > '" + out + "'");
+        const std::string page1 = std::string(150000, '1') + "\f";
+        const std::string page2 = std::string(300000, '2') + "\f";
+        printer->write(page1);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+          try {
+            printer->write(page2);
+            return 1;
+          } catch (const OperationError& e) {
+            if (e.code() != ErrorCode::printer_no_paper) return 2;
+            if (std::string(e.what()) != "cannot keep the print job in " + folder + ": the disk is full") {
+              std::fprintf(stderr, "%s\n", e.what());
+              return 3;
+            }
+          }
+        }
+        std::remove(filler.c_str());
+        printer->write(page2);
+        try {
+          printer->end_job();  // the spooler refuses the job: "R" gives it whole again
+          return 4;
+        } catch (const OperationError&) {
+        }
+        std::ofstream(ready.c_str()) << "";
+        printer->end_job();
+        std::ifstream in(out, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {}) == page1 + page2 ? 0 : 5;
+      },
+      why);
+  std::remove(out.c_str());
+  std::remove((out + ".spool").c_str());
+  if (!status) GTEST_SKIP() << "no small disk here: " << why;
+  EXPECT_EQ(*status, 0);
 }
 
 // What a printer path's failure says: the error code of the error line and the words under it.

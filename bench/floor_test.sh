@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The benchmarks' floor: the pipe floor hands every byte to the command and fails with it,
+# the update floor rewrites the records it is given as they were (and flushes), and a
+# records list that names a missing file is refused.
+#   floor_test.sh FLOOR DATA-TOOL
+set -euo pipefail
+floor=$1
+data_tool=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/renewals-floor-test-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+"$data_tool" demo "$work/office/" >/dev/null
+cp -r "$work/office" "$work/before"
+
+# The page floor through a command: every byte reaches it, in pieces or in blocks.
+for writes in 7 1000 ""; do
+  rm -f "$work/count"
+  "$floor" "$work/office/" 100003 "|wc -c > '$work/count'" $writes >/dev/null || fail "pipe floor, $writes writes"
+  [ "$(tr -d ' ' <"$work/count")" = 100003 ] || fail "pipe floor, $writes writes: $(cat "$work/count") bytes"
+done
+# A command that fails fails the floor: its figure would mean nothing.
+if "$floor" "$work/office/" 1000 "|cat >/dev/null; exit 3" 5 >/dev/null 2>&1; then fail "a failed command passed"; fi
+
+# The update floor: records of two buildings, written back as they were, the output whole.
+printf 'A-APT.1 10 256\nA-APT.1 12 256\nA-APT.2 11 256\n' >"$work/records.txt"
+touch -d '2001-01-01' "$work/office/A-APT.1" "$work/office/A-APT.2"
+"$floor" "$work/office/" 50000 "$work/out" 4 "$work/records.txt" >/dev/null || fail "update floor"
+[ "$(stat -c %s "$work/out")" = 50000 ] || fail "update floor: $(stat -c %s "$work/out") bytes printed"
+for f in A-APT.1 A-APT.2; do
+  cmp -s "$work/office/$f" "$work/before/$f" || fail "update floor changed $f"
+  [ "$(stat -c %Y "$work/office/$f")" -gt "$(date -d '2001-01-02' +%s)" ] || fail "update floor did not write $f"
+done
+printf 'A-APT.9 10 256\n' >"$work/missing.txt"
+if "$floor" "$work/office/" 1000 "$work/out" 4 "$work/missing.txt" >/dev/null 2>&1; then
+  fail "a records list naming a missing file passed"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "floor: pipe and update floors as expected"
