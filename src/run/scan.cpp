@@ -215,8 +215,8 @@ printer::TenantLabel label_of(const RunContext& context, const printer::Letter& 
 /// Whether the tenant would be selected but for its action letter.
 bool passed_by_action_letter(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
   return mode.asks_letters && mode.selection.leases != Leases::garage_tenant_garage &&
-         contains(run.status_letters, code_of(record, tenant::status_code)) &&
-         contains(run.pass_letters, code_of(record, tenant::action_code)) && lease_selects(run, mode, record);
+         lease_selects(run, mode, record) && contains(run.status_letters, code_of(record, tenant::status_code)) &&
+         contains(run.pass_letters, code_of(record, tenant::action_code));
 }
 
 /// Why the selection rule does not take a tenant record: its lease first, then its letters.
@@ -229,11 +229,14 @@ NotPrinted not_selected_because(const RunParameters& run, const Mode& mode, data
 }  // namespace
 
 bool selected(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
+  // The lease first: it turns away all but about one tenant in twelve with a date or two
+  // compared, and the letters are looked up only for the rest.
+  if (!lease_selects(run, mode, record)) return false;
   if (mode.selection.leases != Leases::garage_tenant_garage && mode.asks_letters) {
     if (!contains(run.status_letters, code_of(record, tenant::status_code))) return false;
     if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
   }
-  return lease_selects(run, mode, record);
+  return true;
 }
 
 ScanTally scan(RunContext& context, const Mode& mode) {
