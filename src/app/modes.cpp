@@ -45,6 +45,8 @@ Modes::Modes(const Settings& settings) : states_(std::make_unique<States>()) {
       laser::garage_only_mode(s.mode5, settings.phone),
       laser::state_form_mode(s.mode6, s.options),
   };
+  for (std::size_t n = 0; n < table_.size() && n < settings.windows.size(); ++n)
+    table_[n].windows = settings.windows[n];
 }
 
 Modes::~Modes() = default;

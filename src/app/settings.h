@@ -1,14 +1,28 @@
 // The program's settings: the command line over the settings file.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "history/windows.h"
 #include "run/only.h"
 
 namespace renewals::app {
+
+/// The modes whose notice windows the settings set (offer-window-N and the others, N 1 to 6).
+inline constexpr int window_modes = 6;
+
+/// The windows of each mode before the settings file sets them: New York's for modes 1 and 6
+/// (the New York renewal form and the New York State form), none for modes 2 to 5.
+inline std::array<history::NoticeWindows, window_modes> default_windows() {
+  std::array<history::NoticeWindows, window_modes> windows{};
+  windows[0] = history::new_york_windows();
+  windows[5] = history::new_york_windows();
+  return windows;
+}
 
 struct Settings {
   std::string printer = "LPT1.PRN";      // printer: a path, or "|COMMAND"
@@ -19,6 +33,8 @@ struct Settings {
   std::string data_prefix;               // the data path prefix handed over by the menu program
   bool keep_history = true;              // history = off: no renewal history is kept
   std::string history;                   // history: its file; empty: DATA-PREFIX + RENEWALS.DB
+  // offer-window-N, answer-days-N, signed-back-days-N: mode N's notice windows.
+  std::array<history::NoticeWindows, window_modes> windows = default_windows();
   // Only on the command line, chosen for each session:
   bool check = false;    // --check: check runs, nothing printed, no record written, no letter text saved
   run::TenantList only;  // --only: the tenants the scan takes; empty: all
@@ -51,7 +67,9 @@ std::optional<std::string> read_settings_file(const std::string& path, bool requ
 /// after the value starts a comment ("printer = out/x.prn  # office printer" is out/x.prn).
 /// A value that needs a "#", or blanks at its ends, is written in double quotes, in which
 /// \" is a quote and \\ a backslash ("printer = \"|lp -d office#2\""). Keys: printer, phone,
-/// menu-program, preview, pdf-dir (a folder), history (a file, or "off"). Returns a one-line message "NAME:LINE: ..."
+/// menu-program, preview, pdf-dir (a folder), history (a file, or "off"), and for each mode N
+/// from 1 to 6 offer-window-N ("MIN-MAX" days before the lease ends, or "none"), answer-days-N
+/// and signed-back-days-N (1 to 999 days, or "none"). Returns a one-line message "NAME:LINE: ..."
 /// for an unknown key, a line without "=", a quote not closed or followed by more than a comment, a NUL byte, or a bad
 /// value; nothing when all is well (settings then holds the values read).
 std::optional<std::string> parse_settings(std::string_view text, const std::string& name, Settings& settings);

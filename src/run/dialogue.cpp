@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cassert>
+#include <chrono>
 #include <string>
 
 #include "data/field.h"
@@ -10,6 +11,7 @@
 #include "format/text.h"
 #include "format/text_number.h"
 #include "history/session.h"
+#include "history/windows.h"
 #include "platform/cp437.h"
 #include "platform/error.h"
 #include "platform/terminal.h"
@@ -181,20 +183,39 @@ std::string skipped_text(int buildings, const char* word) {
   return std::to_string(buildings) + " " + word + (buildings == 1 ? "" : "S") + " SKIPPED";
 }
 
-/// The line that sums up a run that reached the end of its scan; shortened where the full
-/// words do not fit the row.
-std::string run_summary(const ScanTally& tally, bool updates, int records_written) {
+/// The line that sums up a run that reached the end of its scan, with the pieces that follow
+/// the counts (", NO HISTORY KEPT") and the offers' days against the mode's window where it
+/// has one; shortened where the full words do not fit the row.
+std::string run_summary(const ScanTally& tally, bool updates, int records_written, const std::string& after_counts,
+                        const std::optional<history::OfferTiming>& timing) {
   const std::string tenants = std::to_string(tally.tenants_printed);
   const std::string pages = std::to_string(tally.pages);
   const std::string records = std::to_string(records_written);
-  std::string summary = "LAST RUN: " + tenants + " TENANTS PRINTED, " + pages + " PAGES";
-  if (updates) summary += ", " + records + " TENANT RECORDS REWRITTEN";
-  if (tally.buildings_skipped > 0) summary += ", " + skipped_text(tally.buildings_skipped, "BUILDING");
-  if (summary.size() < platform::screen_columns) return summary;
-  summary = "LAST RUN: " + tenants + " PRINTED, " + pages + " PAGES";
-  if (updates) summary += ", " + records + " REWRITTEN";
-  if (tally.buildings_skipped > 0) summary += ", " + skipped_text(tally.buildings_skipped, "BLDG");
-  return summary;
+  std::string full = "LAST RUN: " + tenants + " TENANTS PRINTED, " + pages + " PAGES";
+  if (updates) full += ", " + records + " TENANT RECORDS REWRITTEN";
+  if (tally.buildings_skipped > 0) full += ", " + skipped_text(tally.buildings_skipped, "BUILDING");
+  full += after_counts;
+  std::string shortened = "LAST RUN: " + tenants + " PRINTED, " + pages + " PAGES";
+  if (updates) shortened += ", " + records + " REWRITTEN";
+  if (tally.buildings_skipped > 0) shortened += ", " + skipped_text(tally.buildings_skipped, "BLDG");
+  shortened += after_counts;
+  const auto fits = [](const std::string& line) { return line.size() < platform::screen_columns; };
+  if (!timing || !timing->window) return fits(full) ? full : shortened;
+  std::string line;
+  for (const OfferDaysForm form :
+       {OfferDaysForm::full, OfferDaysForm::shorter, OfferDaysForm::short_, OfferDaysForm::least}) {
+    for (const std::string* counts : {&full, &shortened}) {
+      line = *counts + ", " + offer_days_line(*timing, form);
+      if (fits(line)) return line;
+    }
+  }
+  return line;
+}
+
+/// The day of a run started at started (the history's time), or today where that is no date.
+std::chrono::year_month_day run_day(const std::string& started) {
+  if (const auto day = history::date_of_time(started)) return *day;
+  return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
 }
 
 /// The line that sums up a check run that reached the end of its scan.
@@ -338,16 +359,17 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
     throw;
   }
   end_with(history::RunOutcome::completed);
-  if (run.check) show_list(context.screen, check_review(reviewed, tally, run.mode));
+  const std::optional<history::OfferTiming> timing =
+      history::offer_timing(run.letter_date, run.exp_code, run_day(started), mode.windows.offer);
+  if (run.check) show_list(context.screen, check_review(reviewed, tally, run.mode, timing));
   if (!run.only.empty()) {
     const ListScreen missed =
         listed_not_printed(run.only, tally, {record.from, record.thru, run.start_acct}, run.check);
     if (!missed.lines.empty()) show_list(context.screen, missed);
   }
   if (run.check) return check_summary(tally);
-  std::string summary = run_summary(tally, updates_tenant_files(mode), open.tenant_records_written);
-  if (history.told_not_kept()) summary += ", NO HISTORY KEPT";
-  return summary;
+  return run_summary(tally, updates_tenant_files(mode), open.tenant_records_written,
+                     history.told_not_kept() ? ", NO HISTORY KEPT" : "", timing);
 }
 
 /// The mode of the last run: the row of MODE, none before the first run.

@@ -74,7 +74,32 @@ constexpr int review_mark_column =
 
 }  // namespace
 
-ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally& tally, int mode) {
+std::string offer_days_line(const history::OfferTiming& timing, OfferDaysForm form) {
+  const int days = timing.days_before < 0 ? -timing.days_before : timing.days_before;
+  const std::string count = std::to_string(days) + (days == 1 ? " DAY" : " DAYS");
+  const char* const side = timing.days_before < 0 ? " AFTER" : " BEFORE";
+  std::string verdict;
+  switch (timing.verdict) {
+    case history::Verdict::late:
+    case history::Verdict::early: verdict = "OUTSIDE " + history::window_text(*timing.window); break;
+    case history::Verdict::in_window: verdict = "WITHIN " + history::window_text(*timing.window); break;
+    case history::Verdict::no_window: verdict = "NO WINDOW SET"; break;
+  }
+  switch (form) {
+    case OfferDaysForm::full: {
+      std::string line = "OFFERS " + count + side + " THE LEASES END: " + verdict;
+      if (!timing.from_letter_date) line += " (DAY OF THE RUN: NO LETTER DATE)";
+      return line;
+    }
+    case OfferDaysForm::shorter: return "OFFERS " + count + side + " THE END: " + verdict;
+    case OfferDaysForm::short_: return "OFFERS " + count + side + ": " + verdict;
+    case OfferDaysForm::least: return count + (timing.days_before < 0 ? " AFTER: " : ": ") + verdict;
+  }
+  return "";
+}
+
+ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally& tally, int mode,
+                        const std::optional<history::OfferTiming>& timing) {
   ListScreen list;
   list.title = "CHECK RUN OF MODE " + std::to_string(mode) + ": NOTHING WAS PRINTED, NO RECORD WRITTEN";
   list.columns = review_columns();
@@ -115,6 +140,7 @@ ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally&
   list.total = fit("TOTAL " + counts, place_width + name_width + apt_width + 2) + " " +
                right(amount_text(current_sum), amount_width) + " " + right(amount_text(offered_sum[0]), amount_width) +
                " " + right(amount_text(offered_sum[1]), amount_width);
+  if (timing) list.note = offer_days_line(*timing, OfferDaysForm::full);
   return list;
 }
 
@@ -157,6 +183,10 @@ void show_list(ask::Screen& screen, const ListScreen& list) {
     }
     screen.show(list.total);
     screen.end_line();
+    if (!list.note.empty()) {
+      screen.show(list.note);
+      screen.end_line();
+    }
     return;
   }
   const int count = static_cast<int>(list.lines.size());
@@ -183,6 +213,7 @@ void show_list(ask::Screen& screen, const ListScreen& list) {
       }
     }
     row_of(total_row, list.total, ask::heading_colours);
+    if (!list.note.empty()) row_of(total_row + 1, list.note, ask::heading_colours);
     const std::string where = count == 0 ? "NO LINES"
                                          : "LINES " + std::to_string(top + 1) + "-" +
                                                std::to_string(std::min(count, top + list_rows)) + " OF " +
