@@ -78,6 +78,7 @@ std::string offer_days_line(const history::OfferTiming& timing, OfferDaysForm fo
   const int days = timing.days_before < 0 ? -timing.days_before : timing.days_before;
   const std::string count = std::to_string(days) + (days == 1 ? " DAY" : " DAYS");
   const char* const side = timing.days_before < 0 ? " AFTER" : " BEFORE";
+  constexpr const char* undated = " (NO LETTER DATE: TODAY)";
   std::string verdict;
   switch (timing.verdict) {
     case history::Verdict::late:
@@ -87,13 +88,21 @@ std::string offer_days_line(const history::OfferTiming& timing, OfferDaysForm fo
   }
   switch (form) {
     case OfferDaysForm::full: {
-      std::string line = "OFFERS " + count + side + " THE LEASES END: " + verdict;
-      if (!timing.from_letter_date) line += " (DAY OF THE RUN: NO LETTER DATE)";
+      if (timing.from_letter_date) return "OFFERS " + count + side + " THE LEASES END: " + verdict;
+      std::string line = "OFFERS " + count + side + " THE LEASES END: " + verdict + undated;
+      if (line.size() >= platform::screen_columns) line = "OFFERS " + count + side + " THE END: " + verdict + undated;
       return line;
     }
     case OfferDaysForm::shorter: return "OFFERS " + count + side + " THE END: " + verdict;
-    case OfferDaysForm::short_: return "OFFERS " + count + side + ": " + verdict;
-    case OfferDaysForm::least: return count + (timing.days_before < 0 ? " AFTER: " : ": ") + verdict;
+    case OfferDaysForm::short_: return "OFFERS " + count + (timing.days_before < 0 ? " AFTER: " : ": ") + verdict;
+    case OfferDaysForm::least:
+      switch (timing.verdict) {
+        case history::Verdict::late: return "OFFERS LATE";
+        case history::Verdict::early: return "OFFERS EARLY";
+        case history::Verdict::in_window: return "OFFERS IN WINDOW";
+        case history::Verdict::no_window: return "OFFERS " + count + (timing.days_before < 0 ? " AFTER" : "");
+      }
+      break;
   }
   return "";
 }

@@ -47,14 +47,15 @@ ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally&
 enum class OfferDaysForm {
   full,     ///< "OFFERS 77 DAYS BEFORE THE LEASES END: OUTSIDE 90-150"
   shorter,  ///< "OFFERS 77 DAYS BEFORE THE END: OUTSIDE 90-150"
-  short_,   ///< "OFFERS 77 DAYS BEFORE: OUTSIDE 90-150"
-  least,    ///< "77 DAYS: OUTSIDE 90-150"
+  short_,   ///< "OFFERS 77 DAYS: OUTSIDE 90-150"
+  least,    ///< "OFFERS LATE", "OFFERS EARLY", "OFFERS IN WINDOW"
 };
 
 /// The days before the leases end that a run's offers go out, against the window: "OUTSIDE
 /// 90-150" when late or early, "WITHIN 90-150" in the window, "NO WINDOW SET" without one;
 /// "AFTER" for offers dated after the leases ended, "1 DAY" for one. The full form adds
-/// "(DAY OF THE RUN: NO LETTER DATE)" when the offers are dated by the day of the run.
+/// "(NO LETTER DATE: TODAY)" when the offers are dated by the day of the run (saying "THE END"
+/// where the whole would not fit 79 columns).
 std::string offer_days_line(const history::OfferTiming& timing, OfferDaysForm form);
 
 /// The buildings of a run as its dialogue set them, and its restart account (0: none).
