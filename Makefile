@@ -1,8 +1,9 @@
 # The two set-up commands: `make run` and `make test`. Both install what is missing first:
-# `make run` only the packages of the program and the data tool, `make test` those of the
-# tests, the benchmarks and the fuzz targets too (scripts/install-deps).
+# `make run` (and `make install`) only the packages of the program and the data tool, `make
+# test` those of the tests, the benchmarks and the fuzz targets too (scripts/install-deps).
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
@@ -12,7 +13,7 @@ DEMO_PHONE ?= (212) 555-0100
 # The builds say what they build, not which directory each of CMake's own makes enters.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps deps-run build build-run test test-asan run demo demo-reset clean install format-check
+.PHONY: all deps deps-run build build-run test test-asan test-tsan run demo demo-reset clean install format-check
 
 all: build
 
@@ -42,6 +43,25 @@ test-asan: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && $(CURDIR)/scripts/ctest-short --output-on-failure -j $(JOBS)
 
+# The same under ThreadSanitizer, in a build of its own (RelWithDebInfo: the sanitizer's cost
+# on top of a Debug build would double the run). TSAN_TESTS narrows it to the tests whose
+# names match (ctest -R), as on a machine too small for the whole suite twice over.
+# TSAN_SKIP: the tests left out. ThreadSanitizer runs a signal's handler only once the call
+# that the signal interrupted returns, and a terminal read that the handler's SA_RESTART
+# restarts never returns: a signal at a waiting prompt hangs under it.
+# Every report of every process the tests start (the program run by a shell test too, whose
+# standard error the test may not show) goes to a file of tsan-reports/: one there fails the run.
+TSAN_TESTS ?=
+TSAN_SKIP ?= ^CursesTerminal.ASignalRestoresTheTerminalAndEndsTheProgram$$|^terminal_menu_and_error_line$$|^tmux_screens_endings$$
+TSAN_REPORTS = $(abspath $(TSAN_DIR))/tsan-reports
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRENEWALS_TSAN=ON -DRENEWALS_WERROR=ON -DRENEWALS_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS='halt_on_error=1 log_path=$(TSAN_REPORTS)/report' \
+	  $(CURDIR)/scripts/ctest-short --output-on-failure -j $(JOBS) $(if $(TSAN_TESTS),-R '$(TSAN_TESTS)') $(if $(TSAN_SKIP),-E '$(TSAN_SKIP)')
+	@if [ -n "$$(ls -A $(TSAN_REPORTS))" ]; then cat $(TSAN_REPORTS)/*; echo "ThreadSanitizer reports in $(TSAN_REPORTS)"; exit 1; fi
+
 # The demo office lives in demo/; it is written once and kept between runs. A run changes it
 # (a mode-3 update rewrites tenants, the letter editor its letter texts): `make demo-reset`
 # writes it afresh.
@@ -61,8 +81,11 @@ run: demo
 format-check:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
-install: build
+# What is installed, and only that is built: the program, the data tool and the preview tool
+# (and the manual pages); only the program's packages are needed.
+install: deps-run $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target renewals renewals-data renewals-preview
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)

@@ -15,10 +15,12 @@
 #include "data/file_names.h"
 #include "history/database.h"
 #include "platform/curses_terminal.h"
+#include "platform/descriptor_input.h"
 #include "platform/file_open.h"
 #include "platform/handover.h"
 #include "platform/printable.h"
 #include "platform/scripted_terminal.h"
+#include "platform/signals.h"
 #include "platform/version.h"
 #include "preview/preview.h"
 
@@ -111,15 +113,14 @@ constexpr int exit_preview_failed = 3;
 /// A failure that no part of the program handles ended it.
 constexpr int exit_unrecoverable = 4;
 
-/// The terminal of the session: the curses screen on a terminal, else the scripted one.
-/// Throws std::runtime_error (saying what to do) when the terminal cannot be used.
-std::unique_ptr<platform::Terminal> session_terminal() {
+/// The terminal of the session: the curses screen on a terminal, else the scripted one,
+/// reading its answers from input (standard input). Throws std::runtime_error (saying what to
+/// do) when the terminal cannot be used.
+std::unique_ptr<platform::Terminal> session_terminal(std::istream& input) {
   if (!isatty(STDIN_FILENO)) {
-    return std::make_unique<platform::ScriptedTerminal>(std::cin, std::cout, &std::cerr, "renewals: ");
+    return std::make_unique<platform::ScriptedTerminal>(input, std::cout, &std::cerr, "renewals: ");
   }
-  auto terminal = std::make_unique<platform::CursesTerminal>();
-  platform::install_terminal_restore_on_signals();
-  return terminal;
+  return std::make_unique<platform::CursesTerminal>();
 }
 
 /// Starts the menu program in the program's place; returns only when it cannot be started,
@@ -283,10 +284,16 @@ int program(int argc, char** argv, const Platform& platform) {
       }
     }
     // Every refusal above comes before the terminal is taken, so that its line is not lost
-    // on the program's screen.
+    // on the program's screen. From here on SIGINT, SIGTERM and SIGHUP end the session on
+    // its main path: the waiting read returns, the program unwinds to run_program (the
+    // terminal given back and the history's rows committed on the way), which ends it by the
+    // signal.
+    platform::handle_ending_signals();
+    platform::DescriptorInput standard_input(STDIN_FILENO);
+    std::istream input(&standard_input);
     std::unique_ptr<platform::Terminal> terminal;
     try {
-      terminal = session_terminal();
+      terminal = session_terminal(input);
     } catch (const std::exception& error) {
       say(error.what());
       return 2;
@@ -299,6 +306,7 @@ int program(int argc, char** argv, const Platform& platform) {
   }
   if (!preview_written) return exit_preview_failed;
 
+  platform::throw_if_ending_signal();  // one that came at the end: no menu program
   switch (outcome) {
     case Outcome::exit_to_menu:
       if (settings.menu_program.empty()) return 0;
@@ -322,7 +330,12 @@ int run_program(int argc, char** argv, const Platform& platform) {
   // Nothing escapes: the terminal is given back on the way out, then one line says what
   // stopped the program.
   try {
-    return program(argc, argv, platform);
+    const int status = program(argc, argv, platform);
+    platform::throw_if_ending_signal();
+    return status;
+  } catch (const platform::EndingSignal& signal) {
+    // Everything was given back on the way here: the program ends as the signal ends it.
+    platform::end_by_signal(signal.number());
   } catch (const std::exception& error) {
     say(std::string("stopped by a failure it cannot recover from: ") + error.what() + "; every file is closed");
   } catch (...) {

@@ -78,6 +78,9 @@ inline constexpr std::size_t tenant_record_length = 256;
 using TenantFileRecord = std::array<std::uint8_t, tenant_record_length>;
 inline constexpr int first_account = 10;
 inline constexpr int last_account = 998;
+/// The buildings an office may have: A-APT.1 to A-APT.198.
+inline constexpr int first_building = 1;
+inline constexpr int last_building = 198;
 
 namespace header {
 inline constexpr int building_record = 1;

@@ -1,4 +1,4 @@
-// The history in SQLite: opening the file, its transactions and the upkeep of its log. The
+// The history in SQLite: opening the file, its transactions and the fold of its log. The
 // schema is in schema.cpp, the checks of its files in file_checks.cpp, the statement wrapper
 // and the mapping of failures in statement.h, the writes in writes.cpp and the reads in
 // reads.cpp.
@@ -42,6 +42,7 @@ Database::Database(Key, sqlite3* db, std::string path, Journal journal, int busy
     : db_(db), path_(std::move(path)), journal_(journal), busy_timeout_(busy_timeout) {}
 
 Database::~Database() {
+  fold();
   statements_.reset();
   sqlite3_close_v2(db_);
   trusted_.reset();  // the files are checked until the last of them is closed
@@ -100,7 +101,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
   }
   // From here on every file SQLite opens for this database is checked as it is opened.
   const std::string full = full_path(path, exists);
-  auto trusted = std::make_unique<TrustedFiles>(full, reference_of(office ? *office : office_of(path)));
+  auto trusted = std::make_unique<TrustedFiles>(full, reference_of(office ? *office : office_of_history(path)));
   if (!exists) {
     // The new file is made here, so that a folder the operator may not write says so.
     const int fd = open_trusted(full.c_str(), O_RDWR | O_CREAT, 0600);
@@ -141,6 +142,9 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
     throw NotWritable("history " + path + ": the file cannot be written");
   }
   if (access == Access::read_only) sqlite3_exec(db, "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+  // SQLite's passing tables and indexes (a commit of many rows makes some) are kept in memory,
+  // not written to a file of the system's temporary folder and removed again.
+  sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   database->prepare_schema(access);
   if (access == Access::read_write) database->statements_ = std::make_unique<Statements>(db, path);
   return database;
@@ -151,18 +155,16 @@ void Database::transaction(const char* what, const std::function<void()>& body) 
   try {
     body();
     if (const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK) fail(rc, what);
+    unfolded_ = true;
   } catch (...) {
     if (sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
 }
 
-void Database::upkeep() noexcept {
-  if (journal_ != Journal::wal) return;
-  struct stat st {};
-  const std::string log = path_ + "-wal";
-  if (::stat(log.c_str(), &st) != 0 || st.st_size < checkpoint_log_size) return;
-  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+void Database::fold() noexcept {
+  if (journal_ != Journal::wal || !unfolded_) return;
+  if (fold_log(db_, busy_timeout_) == Fold::done) unfolded_ = false;
 }
 
 void Database::read_together(const std::function<void()>& body) const {

@@ -33,15 +33,18 @@ namespace detail {
 class TrustedFiles;
 }
 
-/// The version of the schema this program writes (PRAGMA user_version).
-inline constexpr int schema_version = 1;
+/// The version of the schema this program writes (PRAGMA user_version). A history of version
+/// 1 is read as it is by a report and brought to version 2 by the first program that opens
+/// it for writing.
+inline constexpr int schema_version = 2;
 /// The database's application id (PRAGMA application_id): "RENW".
 inline constexpr std::int32_t application_id = 0x52454E57;
 /// How long a transaction waits for another program's.
 inline constexpr int busy_timeout_ms = 5000;
 /// The page size of a new history: a record's two images and a tenant's row fill few pages.
 inline constexpr int page_size = 16384;
-/// The size of the write-ahead log past which a run's upkeep moves it into the database.
+/// The size a write-ahead log is cut back to after a transaction (the fold at a run's end cuts
+/// it to nothing).
 inline constexpr std::int64_t checkpoint_log_size = 16 * 1024 * 1024;
 
 /// The history's own name after the data path prefix.
@@ -61,6 +64,25 @@ struct RunRecord {
   std::optional<std::int64_t> undoes;  ///< the run an undo undid
   RunStart start;                      ///< an undo's mode is 0, its mode name "UNDO"
   std::optional<RunEnd> end;           ///< none: interrupted
+  /// The office it ran on: its folder resolved (realpath) with the prefix's name part, as
+  /// office_of gives it. None for a run recorded before the history kept it.
+  std::optional<std::string> office;
+};
+
+/// The office a data path prefix names, as the history records it: the prefix's folder
+/// resolved (realpath, from the current folder) followed by the prefix's name part:
+/// "data/OFF-" in /srv is "/srv/data/OFF-". A folder that cannot be resolved is taken as
+/// given, made absolute.
+std::string office_of(std::string_view data_prefix);
+
+/// A rewrites row as the history holds it, before it is taken as a record's images: its
+/// numbers at their full width and the lengths of its images.
+struct StoredImages {
+  std::int64_t building = 0;
+  std::int64_t account = 0;
+  std::size_t before_length = 0;
+  std::size_t after_length = 0;
+  RecordImages images;  ///< each image's first 256 bytes (zeros past a short one)
 };
 
 /// A tenant handled, with its run.
@@ -133,9 +155,10 @@ class Database final : public History {
   void commit(std::int64_t run, const Batch& batch) override;
   void end_run(std::int64_t run, const RunEnd& end) override;
   bool commits_in_background() const override { return true; }
-  /// In WAL mode, once the log has grown past checkpoint_log_size, its pages are moved into
-  /// the database (a passive checkpoint, which waits for no other program).
-  void upkeep() noexcept override;
+  /// In WAL mode, the log is moved into the database and cut to nothing (fold_log), when
+  /// something was committed since the last fold. Also done by the destructor, so that a tool
+  /// leaves the whole history in the database file when it exits.
+  void fold() noexcept override;
 
   /// Runs body, whose reads then see the history as it was at one moment (one read
   /// transaction), whatever other programs commit meanwhile.
@@ -151,6 +174,21 @@ class Database final : public History {
   std::vector<TenantRecord> tenants(const TenantFilter& filter) const;
   /// The record images of a run, by building and account.
   std::vector<RecordImages> rewrites(std::int64_t run) const;
+  /// The rewrites rows of a run as stored, in the order of rewrites().
+  std::vector<StoredImages> stored_images(std::int64_t run) const;
+
+  /// The schema version of the file: 1 only for a version-1 history opened read-only.
+  int version() const { return version_; }
+
+  /// Checks every page of the history (SQLite's quick_check), before a run that will write
+  /// the tenant files prints anything: throws Refused naming the file when one is damaged.
+  void check_pages() override;
+
+  /// Records a tenant's answer to an offer; returns its id. The offer's run and tenant are
+  /// the caller's to have checked.
+  std::int64_t record_answer(const OfferAnswer& answer);
+  /// The answers on record, oldest first; of one run only when run is given.
+  std::vector<OfferAnswer> offer_answers(std::optional<std::int64_t> run = std::nullopt) const;
 
   /// Records the start of an undo of run undone with the images of the records it is about to
   /// write (before: what the record holds, after: what the undo puts back), in one
@@ -169,8 +207,10 @@ class Database final : public History {
   /// once, without waiting, where another program reads the file meanwhile (two programs
   /// opening a new history together): it is tried again until the busy timeout has passed.
   void set_journal();
-  /// Checks the schema, or gives a new database its schema; sets empty_.
+  /// Checks the schema, gives a new database its schema, brings a version-1 history opened
+  /// for writing to version 2; sets empty_, version_ and check_column_.
   void prepare_schema(Access access);
+  void run_sql(const std::string& statements, const char* what);
   /// Runs body in one transaction (BEGIN IMMEDIATE ... COMMIT), rolled back when it throws.
   void transaction(const char* what, const std::function<void()>& body);
   [[noreturn]] void fail(int rc, std::string_view what) const;
@@ -181,8 +221,10 @@ class Database final : public History {
   std::string path_;
   Journal journal_;
   int busy_timeout_;
-  bool empty_ = false;        ///< a read-only open of a file that holds no history yet
+  bool empty_ = false;  ///< a read-only open of a file that holds no history yet
+  int version_ = schema_version;
   bool check_column_ = true;  ///< the runs table says which runs were check runs
+  bool unfolded_ = false;     ///< this connection committed something that no fold has moved yet
   std::unique_ptr<Statements> statements_;
   std::unique_ptr<detail::TrustedFiles> trusted_;
 };

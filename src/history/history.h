@@ -57,10 +57,15 @@ class History {
   /// on. False unless a history says so.
   virtual bool commits_in_background() const { return false; }
 
-  /// Upkeep that may wait for the disk, done where it waits for nobody: on the run's second
-  /// thread before its first commit. Throws nothing; upkeep that fails is left for the next
-  /// run.
-  virtual void upkeep() noexcept {}
+  /// Checks that the history is whole before a run that will write the tenant files prints
+  /// anything: throws Refused when it is damaged. Nothing unless a history says so.
+  virtual void check_pages() {}
+
+  /// Folds what the commits of the last run or undo left in a log into the history's own
+  /// file, which may wait for the disk: called at the end of a run, where nobody waits for it
+  /// (on a thread of its own while the mode menu is shown). Throws nothing; a fold that cannot
+  /// be done now is left for the next one.
+  virtual void fold() noexcept {}
 };
 
 }  // namespace renewals::history

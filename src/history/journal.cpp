@@ -1,5 +1,6 @@
 #include "history/journal.h"
 
+#include <sqlite3.h>
 #include <sys/vfs.h>
 
 #include <array>
@@ -53,6 +54,20 @@ Journal journal_for(const std::string& database_path) {
   struct statfs info {};
   if (::statfs(folder.c_str(), &info) != 0) return Journal::rollback;
   return local_file_system(static_cast<unsigned long>(info.f_type)) ? Journal::wal : Journal::rollback;
+}
+
+Fold fold_log(sqlite3* db, int busy_timeout_ms) {
+  sqlite3_busy_timeout(db, 0);
+  int log_frames = -1;
+  int moved_frames = -1;
+  const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log_frames, &moved_frames);
+  sqlite3_busy_timeout(db, busy_timeout_ms);
+  // Done: the log cut to nothing (its frames counted 0 after the cut; -1 where the connection
+  // has no log open yet, which it opens with its first read).
+  if (rc == SQLITE_OK && log_frames == 0 && moved_frames == 0) return Fold::done;
+  if (rc == SQLITE_OK) return Fold::busy;
+  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return Fold::busy;
+  return Fold::failed;
 }
 
 }  // namespace renewals::history

@@ -44,10 +44,12 @@ RunRecord run_of(const Statement& row) {
   start.expire_date = row.text(16);
   start.exp_code = static_cast<std::int16_t>(row.integer(17));
   start.check = row.integer(21) != 0;
+  if (!row.null(22)) record.office = row.text(22);
+  if (!row.null(23)) start.window = window_verdict_of(row.text(23));
   if (!row.null(6)) {
     RunEnd end;
     end.ended = row.text(6);
-    end.outcome = run_outcome_of(row.text(7)).value_or(RunOutcome::completed);
+    end.outcome = row.null(7) ? RunOutcome::interrupted : run_outcome_of(row.text(7)).value_or(RunOutcome::completed);
     end.counts.tenants_printed = static_cast<int>(row.integer(18));
     end.counts.pages = static_cast<std::size_t>(row.integer(19));
     end.counts.records_rewritten = static_cast<int>(row.integer(20));
@@ -87,9 +89,10 @@ TenantHandled tenant_of(const Statement& row, int first) {
                    : outcome == "rewritten" ? Outcome::rewritten
                                             : Outcome::printed;
   const std::string passed_by = row.text(at++);
-  tenant.passed_by = passed_by == "action_letter" ? PassedBy::action_letter
-                     : passed_by == "typed_99"    ? PassedBy::typed_99
-                                                  : PassedBy::none;
+  tenant.passed_by = passed_by == "action_letter"      ? PassedBy::action_letter
+                     : passed_by == "typed_99"         ? PassedBy::typed_99
+                     : passed_by == "nothing_to_offer" ? PassedBy::nothing_to_offer
+                                                       : PassedBy::none;
   tenant.pdf_file = row.text(at++);
   return tenant;
 }
@@ -97,7 +100,8 @@ TenantHandled tenant_of(const Statement& row, int first) {
 }  // namespace
 
 std::string Database::run_select() const {
-  return std::string(run_columns) + ", " + (check_column_ ? check_column : "0");
+  return std::string(run_columns) + ", " + (check_column_ ? check_column : "0") +
+         (version_ >= 2 ? ", office, notice_window" : ", NULL, NULL");
 }
 
 std::vector<RunRecord> Database::runs() const {
@@ -188,6 +192,55 @@ std::vector<RecordImages> Database::rewrites(std::int64_t run) const {
     }
   }
   return images;
+}
+
+std::vector<StoredImages> Database::stored_images(std::int64_t run) const {
+  std::vector<StoredImages> images;
+  if (empty_) return images;
+  Statement select(db_, path_,
+                   "SELECT building, account, before, after, length(CAST(before AS BLOB)), "
+                   "length(CAST(after AS BLOB)) FROM rewrites WHERE run = ?1 ORDER BY building, account, rowid");
+  select.bind(1, run);
+  while (select.step()) {
+    StoredImages stored;
+    stored.building = select.integer(0);
+    stored.account = select.integer(1);
+    stored.before_length = static_cast<std::size_t>(select.integer(4));
+    stored.after_length = static_cast<std::size_t>(select.integer(5));
+    stored.images = {static_cast<std::int16_t>(stored.building), static_cast<std::int16_t>(stored.account),
+                     select.image(2), select.image(3)};
+    images.push_back(std::move(stored));
+  }
+  return images;
+}
+
+std::vector<OfferAnswer> Database::offer_answers(std::optional<std::int64_t> run) const {
+  std::vector<OfferAnswer> answers;
+  if (empty_ || version_ < 2) return answers;
+  std::string sql = std::string("SELECT ") + answer_columns + " FROM offer_answers";
+  if (run) sql += " WHERE run = ?1";
+  sql += " ORDER BY id";
+  Statement select(db_, path_, sql);
+  if (run) select.bind(1, *run);
+  while (select.step()) {
+    OfferAnswer answer;
+    answer.id = select.integer(0);
+    answer.run = select.integer(1);
+    answer.seq = static_cast<int>(select.integer(2));
+    answer.lease = select.text(3) == "garage" ? Lease::garage : Lease::apartment;
+    const std::string response = select.text(4);
+    answer.response = response == "declined"    ? Response::declined
+                      : response == "withdrawn" ? Response::withdrawn
+                                                : Response::accepted;
+    if (!select.null(5)) answer.term = static_cast<int>(select.integer(5));
+    answer.answered = select.text(6);
+    if (!select.null(7)) answer.signed_back = select.text(7);
+    answer.user = select.text(8);
+    answer.host = select.text(9);
+    answer.recorded = select.text(10);
+    answers.push_back(std::move(answer));
+  }
+  return answers;
 }
 
 std::vector<RunRecord> Database::undos_of(std::int64_t run) const {

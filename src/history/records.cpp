@@ -45,6 +45,7 @@ std::string_view passed_by_name(PassedBy passed_by) {
     case PassedBy::none: return "";
     case PassedBy::action_letter: return "action_letter";
     case PassedBy::typed_99: return "typed_99";
+    case PassedBy::nothing_to_offer: return "nothing_to_offer";
   }
   return "";
 }
@@ -63,6 +64,34 @@ std::string_view run_outcome_name(RunOutcome outcome) {
     case RunOutcome::completed: return "completed";
     case RunOutcome::ended: return "ended";
     case RunOutcome::end_of_input: return "end_of_input";
+    case RunOutcome::interrupted: return "interrupted";
+  }
+  return "";
+}
+
+std::string_view window_verdict_name(WindowVerdict verdict) {
+  switch (verdict) {
+    case WindowVerdict::in_window: return "in window";
+    case WindowVerdict::late: return "late";
+    case WindowVerdict::early: return "early";
+    case WindowVerdict::no_window: return "no window";
+  }
+  return "";
+}
+
+std::optional<WindowVerdict> window_verdict_of(std::string_view name) {
+  for (const WindowVerdict verdict :
+       {WindowVerdict::in_window, WindowVerdict::late, WindowVerdict::early, WindowVerdict::no_window}) {
+    if (window_verdict_name(verdict) == name) return verdict;
+  }
+  return std::nullopt;
+}
+
+std::string_view response_name(Response response) {
+  switch (response) {
+    case Response::accepted: return "accepted";
+    case Response::declined: return "declined";
+    case Response::withdrawn: return "withdrawn";
   }
   return "";
 }

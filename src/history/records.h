@@ -58,8 +58,9 @@ std::string_view outcome_name(Outcome outcome);
 /// Why a tenant was passed.
 enum class PassedBy {
   none,
-  action_letter,  ///< its action code letter is among the letters to pass
-  typed_99,       ///< "99" answered at the tenant's own new rent
+  action_letter,     ///< its action code letter is among the letters to pass
+  typed_99,          ///< "99" answered at the tenant's own new rent
+  nothing_to_offer,  ///< its renewal amounts came to nothing new: no rent, garage rent, charge or security
 };
 std::string_view passed_by_name(PassedBy passed_by);  ///< "" for none
 
@@ -125,6 +126,18 @@ struct Session {
   std::string printer;  ///< the printer destination: a path, or "|COMMAND"
 };
 
+/// When a run's offers went out against the notice window of its mode: the days before the
+/// leases end within which an offer must go out.
+enum class WindowVerdict {
+  in_window,  ///< within the window
+  late,       ///< fewer days before the leases end than the window's least
+  early,      ///< more days than its most
+  no_window,  ///< the mode has no window
+};
+/// "in window", "late", "early", "no window": the history's own words.
+std::string_view window_verdict_name(WindowVerdict verdict);
+std::optional<WindowVerdict> window_verdict_of(std::string_view name);
+
 /// The start of a run, recorded when it reaches its scan.
 struct RunStart {
   Session session;
@@ -138,15 +151,18 @@ struct RunStart {
   std::int16_t start_account = 0;
   std::string expire_date;  ///< EXPIRE-DATE as typed
   std::int16_t exp_code = 0;
-  std::vector<std::string> answers;  ///< every answer of the run's dialogue as typed, UTF-8
+  std::vector<std::string> answers;     ///< every answer of the run's dialogue as typed, UTF-8
+  std::optional<WindowVerdict> window;  ///< none: not judged (every run of a version-1 history)
 };
 
-/// How a run ended. A run without an end was interrupted: the program was ended by a signal,
-/// killed, or the machine stopped (or it is running still).
+/// How a run ended. A run without an end was interrupted too: the program was killed, or the
+/// machine stopped (or it is running still).
 enum class RunOutcome {
   completed,     ///< its last building was done
   ended,         ///< "E" at the error line
   end_of_input,  ///< standard input ended in the middle of it
+  interrupted,   ///< SIGINT, SIGTERM or SIGHUP ended the program: its time and counts are
+                 ///< kept, its outcome column left empty (NULL), which every history takes
 };
 std::string_view run_outcome_name(RunOutcome outcome);
 
@@ -182,6 +198,27 @@ struct Batch {
   bool empty() const { return tenants.empty() && skipped.empty() && images.empty() && pdfs.empty(); }
   /// Appends the rows of other, in order.
   void append(Batch&& other);
+};
+
+/// A tenant's answer to an offer on record: the tenant row (run and seq) of the run whose letter
+/// made the offer, and the lease it offered. A later answer to the same offer replaces the
+/// earlier one; both stay in the history, the newest (the highest id) counting.
+enum class Response { accepted, declined, withdrawn };
+std::string_view response_name(Response response);  ///< "accepted", "declined", "withdrawn"
+
+struct OfferAnswer {
+  std::int64_t id = 0;  ///< given by the history when recorded; the newest has the highest
+  std::int64_t run = 0;
+  int seq = 0;
+  Lease lease = Lease::apartment;
+  Response response = Response::accepted;
+  std::optional<int> term;                 ///< accepted: the years of the term chosen (1 or 2)
+  std::string answered;                    ///< the day of the answer, "2026-12-01"
+  std::optional<std::string> signed_back;  ///< accepted: the day the signed lease went back
+  std::string user;                        ///< who recorded it, on which machine, and when
+  std::string host;
+  std::string recorded;  ///< local time, as RunStart::started
+  bool operator==(const OfferAnswer&) const = default;
 };
 
 }  // namespace renewals::history

@@ -1,18 +1,23 @@
-// The schema of the history, its check at every open and its creation in a new file.
+// The schema of the history: its released versions, the exact check of a file's schema at
+// every open, a new file's creation and the migration of a version-1 file to version 2.
 #include "history/schema.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "history/database.h"
 #include "history/statement.h"
 
 namespace renewals::history::detail {
 
-const char* const schema = R"sql(
+// Version 1, as the program has written it since runs were marked as check runs.
+const char* const schema_v1 = R"sql(
 CREATE TABLE runs (
   run INTEGER PRIMARY KEY AUTOINCREMENT,
   kind TEXT NOT NULL CHECK (kind = 'letters' OR kind = 'undo'),
@@ -98,6 +103,55 @@ CREATE TABLE undone (
 ) WITHOUT ROWID;
 )sql";
 
+const char* const check_column_definition = "check_run INTEGER NOT NULL DEFAULT 0";
+
+// From version 1 to version 2: which office a run ran on, the verdict of its notice window, and
+// the tenants' answers to the offers. A new history is made as version 1 and brought to
+// version 2 by the same statements, so that every history of version 2 has one form.
+const char* const version_2 = R"sql(
+ALTER TABLE runs ADD COLUMN office TEXT;
+ALTER TABLE runs ADD COLUMN notice_window TEXT CHECK (notice_window = 'in window' OR notice_window = 'late' OR notice_window = 'early' OR notice_window = 'no window');
+CREATE TABLE offer_answers (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  run INTEGER NOT NULL REFERENCES runs (run),
+  seq INTEGER NOT NULL,
+  lease TEXT NOT NULL CHECK (lease = 'apartment' OR lease = 'garage'),
+  response TEXT NOT NULL CHECK (response = 'accepted' OR response = 'declined' OR response = 'withdrawn'),
+  term INTEGER CHECK (term = 1 OR term = 2),
+  answered TEXT NOT NULL CHECK (answered GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'),
+  signed_back TEXT CHECK (signed_back GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]'),
+  user TEXT NOT NULL,
+  host TEXT NOT NULL,
+  recorded TEXT NOT NULL,
+  CHECK ((response = 'accepted') = (term IS NOT NULL)),
+  CHECK (signed_back IS NULL OR response = 'accepted')
+);
+CREATE INDEX offer_answers_by_offer ON offer_answers (run, seq, lease);
+)sql";
+
+namespace {
+
+/// The statement of version 1's schema that creates table, up to its closing ");".
+std::string create_statement_v1(std::string_view table) {
+  const std::string_view text(schema_v1);
+  const std::size_t at = text.find("CREATE TABLE " + std::string(table) + " (");
+  const std::size_t end = text.find("\n);\n", at);
+  return std::string(text.substr(at, end + 3 - at));
+}
+
+}  // namespace
+
+std::string version_2_statements() {
+  // Version 2's tenants table takes one more reason for a pass, nothing to offer: the table is
+  // made again with that CHECK, its rows kept.
+  std::string tenants = create_statement_v1("tenants");
+  const std::string reasons = "passed_by = 'typed_99')";
+  tenants.replace(tenants.find(reasons), reasons.size(), "passed_by = 'typed_99' OR passed_by = 'nothing_to_offer')");
+  return std::string(version_2) + "ALTER TABLE tenants RENAME TO tenants_of_version_1;\n" + tenants + "\n" +
+         "INSERT INTO tenants (" + tenant_columns + ") SELECT " + tenant_columns + " FROM tenants_of_version_1;\n" +
+         "DROP TABLE tenants_of_version_1;\n";
+}
+
 const std::set<std::string> schema_tables = {"runs", "answers", "skipped_buildings", "tenants", "rewrites", "undone"};
 
 const char* const tenant_columns =
@@ -111,9 +165,127 @@ const char* const run_columns =
     "first_building, thru_building, start_account, expire_date, exp_code, tenants_printed, pages, "
     "records_rewritten";
 
-/// The column of the runs table that says a run was a check run. A history written before it
-/// was added is given it at its first open for writing; until then it reads as 0.
 const char* const check_column = "check_run";
+
+const char* const answer_columns = "id, run, seq, lease, response, term, answered, signed_back, user, host, recorded";
+
+namespace {
+
+/// One object of sqlite_schema as a file holds it: its type, name, table and the statement
+/// that made it (none for the indexes SQLite makes itself).
+struct SchemaObject {
+  std::string type;
+  std::string name;
+  std::string table;
+  std::optional<std::string> sql;
+  auto operator<=>(const SchemaObject&) const = default;
+};
+
+std::vector<SchemaObject> objects_of(sqlite3* db, const std::string& path) {
+  std::vector<SchemaObject> objects;
+  Statement select(db, path, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
+  while (select.step()) {
+    SchemaObject object{select.text(0), select.text(1), select.text(2), std::nullopt};
+    if (!select.null(3)) object.sql = select.text(3);
+    objects.push_back(std::move(object));
+  }
+  std::sort(objects.begin(), objects.end());
+  return objects;
+}
+
+/// A released form of the schema: the objects SQLite keeps for it, as it keeps them.
+struct Form {
+  int version = 0;
+  bool check_column = true;
+  std::vector<SchemaObject> objects;
+};
+
+/// The objects of a schema made by statements, in a database of its own in memory.
+std::vector<SchemaObject> made_by(const std::string& statements) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::vector<SchemaObject> objects;
+  if (sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+    objects = objects_of(db, ":memory:");
+  }
+  sqlite3_close_v2(db);
+  return objects;
+}
+
+/// Every form a history of a released version may have: version 1 as a new file has it, as
+/// a file made before the check column has it, and as that file has it once the column is
+/// added; version 2 made new, and migrated from each form of version 1 that is written.
+const std::vector<Form>& released_forms() {
+  static const std::vector<Form> forms = [] {
+    const std::string v1 = schema_v1;
+    const std::string v1_before_check = schema_v1_before_check_column();
+    const std::string v1_check_added = v1_before_check + add_check_column_sql() + ";";
+    return std::vector<Form>{
+        {1, true, made_by(v1)},
+        {1, false, made_by(v1_before_check)},
+        {1, true, made_by(v1_check_added)},
+        {2, true, made_by(v1 + version_2_statements())},
+        {2, true, made_by(v1_check_added + version_2_statements())},
+    };
+  }();
+  return forms;
+}
+
+std::string described(const SchemaObject& object) { return object.type + " " + object.name; }
+
+/// Why objects are no released form of version: the first difference from the form nearest to them.
+std::string difference(const std::vector<SchemaObject>& objects, int version) {
+  const Form* nearest = nullptr;
+  std::size_t fewest = 0;
+  for (const Form& form : released_forms()) {
+    if (form.version != version) continue;
+    std::vector<SchemaObject> apart;
+    std::set_symmetric_difference(objects.begin(), objects.end(), form.objects.begin(), form.objects.end(),
+                                  std::back_inserter(apart));
+    if (nearest == nullptr || apart.size() < fewest) {
+      nearest = &form;
+      fewest = apart.size();
+    }
+  }
+  if (nearest == nullptr) return "its schema version " + std::to_string(version) + " is none of the program's";
+  for (const SchemaObject& object : objects) {
+    if (std::binary_search(nearest->objects.begin(), nearest->objects.end(), object)) continue;
+    const bool same_name = std::any_of(nearest->objects.begin(), nearest->objects.end(), [&](const SchemaObject& own) {
+      return own.type == object.type && own.name == object.name;
+    });
+    return same_name ? "its " + described(object) + " is not the program's" : "it holds a " + described(object);
+  }
+  for (const SchemaObject& own : nearest->objects) {
+    if (!std::binary_search(objects.begin(), objects.end(), own)) return "its " + described(own) + " is missing";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string schema_v1_before_check_column() {
+  std::string text = schema_v1;
+  const std::string column = std::string(",\n  ") + check_column_definition;
+  text.erase(text.find(column), column.size());
+  return text;
+}
+
+std::string add_check_column_sql() { return std::string("ALTER TABLE runs ADD COLUMN ") + check_column_definition; }
+
+SchemaForm form_of(sqlite3* db, const std::string& path, std::int64_t version) {
+  const std::vector<SchemaObject> objects = objects_of(db, path);
+  for (const std::string& table : schema_tables) {
+    const bool found = std::any_of(objects.begin(), objects.end(), [&](const SchemaObject& object) {
+      return object.type == "table" && object.name == table;
+    });
+    if (!found) throw Refused(path + " is damaged: its table " + table + " is missing");
+  }
+  for (const Form& form : released_forms()) {
+    if (form.version == version && form.objects == objects) return SchemaForm{form.version, form.check_column};
+  }
+  const std::string why = difference(objects, static_cast<int>(version));
+  throw Refused(path + " is not a history of this program: " + why);
+}
 
 }  // namespace renewals::history::detail
 
@@ -132,58 +304,52 @@ void Database::set_journal() {
   }
 }
 
-void Database::prepare_schema(Access access) {
+namespace {
+
+/// The form of the file's schema; none for a new file. Throws Refused.
+std::optional<SchemaForm> read_form(sqlite3* db, const std::string& path) {
   const auto integer_pragma = [&](const char* sql) {
-    Statement statement(db_, path_, sql);
+    Statement statement(db, path, sql);
     std::int64_t value = 0;
     if (statement.step()) value = statement.integer(0);
     statement.reset();
     return value;
   };
-  const auto table_names = [&] {
-    std::set<std::string> names;
-    Statement statement(db_, path_, "SELECT name FROM sqlite_schema WHERE type = 'table'");
-    while (statement.step()) names.insert(statement.text(0));
-    return names;
+  const std::int64_t id = integer_pragma("PRAGMA application_id");
+  const std::int64_t version = integer_pragma("PRAGMA user_version");
+  if (id == 0 && integer_pragma("SELECT COUNT(*) FROM sqlite_schema") == 0) return std::nullopt;  // a new file
+  if (id != application_id) throw Refused(path + " is an SQLite database of another program");
+  if (version > schema_version) {
+    throw Refused(path + " was written by a newer version of the program (history schema " + std::to_string(version) +
+                  "; this program knows " + std::to_string(schema_version) + ")");
+  }
+  return form_of(db, path, version);
+}
+
+}  // namespace
+
+void Database::run_sql(const std::string& statements, const char* what) {
+  if (const int rc = sqlite3_exec(db_, statements.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) fail(rc, what);
+}
+
+void Database::prepare_schema(Access access) {
+  // The file's identity and its schema are read in one transaction, so that a schema another
+  // program commits meanwhile is seen whole or not at all.
+  const auto read_together_form = [&] {
+    std::optional<SchemaForm> form;
+    read_together([&] { form = read_form(db_, path_); });
+    return form;
   };
-  const auto check_ours = [&](std::int64_t id, std::int64_t version, const std::set<std::string>& tables) {
-    if (id == 0 && tables.empty()) return false;  // a new file
-    if (id != application_id) throw Refused(path_ + " is an SQLite database of another program");
-    if (version > schema_version) {
-      throw Refused(path_ + " was written by a newer version of the program (history schema " +
-                    std::to_string(version) + "; this program knows " + std::to_string(schema_version) + ")");
-    }
-    for (const std::string& table : schema_tables) {
-      if (!tables.contains(table)) throw Refused(path_ + " is damaged: its table " + table + " is missing");
-    }
-    return true;
+  const auto take = [&](const std::optional<SchemaForm>& form) {
+    empty_ = !form;
+    version_ = form ? form->version : schema_version;
+    check_column_ = !form || form->check_column;
   };
 
-  // The file's identity and its tables, read in this order: inside a transaction they are
-  // seen as of one moment, so that a schema another program commits meanwhile is seen whole
-  // or not at all.
-  const auto read_ours = [&] {
-    const std::int64_t id = integer_pragma("PRAGMA application_id");
-    const std::int64_t version = integer_pragma("PRAGMA user_version");
-    return check_ours(id, version, table_names());
-  };
-  const auto ours = [&] {
-    bool result = false;
-    read_together([&] { result = read_ours(); });
-    return result;
-  };
-
-  const auto has_check_column = [&] {
-    Statement statement(
-        db_, path_, std::string("SELECT COUNT(*) FROM pragma_table_info('runs') WHERE name = '") + check_column + "'");
-    const bool found = statement.step() && statement.integer(0) != 0;
-    statement.reset();
-    return found;
-  };
-
+  // Read before anything is set, so that a file refused is left as it was.
+  std::optional<SchemaForm> form = read_together_form();
   if (access == Access::read_only) {
-    empty_ = !ours();
-    check_column_ = empty_ || has_check_column();
+    take(form);
     return;
   }
   // The page size of a new file (an existing file keeps its own).
@@ -191,35 +357,46 @@ void Database::prepare_schema(Access access) {
   set_journal();
   if (journal_ == Journal::wal) {
     // A checkpoint waits for the disk twice: none is made by a commit, which a run may wait
-    // for; the upkeep at a run's start makes one when the log holds a few runs.
+    // for; the fold at the end of each run (on a thread of its own) makes one.
     const std::string pragmas =
         "PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 0; "
         "PRAGMA journal_size_limit = " +
         std::to_string(checkpoint_log_size);
     sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr);
   }
-  if (ours()) {
-    if (!has_check_column()) {
-      transaction("add the check runs' column", [&] {
-        if (has_check_column()) return;
-        const std::string alter =
-            std::string("ALTER TABLE runs ADD COLUMN ") + check_column + " INTEGER NOT NULL DEFAULT 0";
-        if (const int rc = sqlite3_exec(db_, alter.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-          fail(rc, "add the check runs' column");
-        }
-      });
-    }
+  if (form && form->version == schema_version) {
+    take(form);
     return;
   }
-  // A new file: its schema, unless another program gave it one meanwhile.
-  transaction("create the schema", [&] {
-    if (read_ours()) return;
-    const std::string create = std::string(schema) + "PRAGMA application_id = " + std::to_string(application_id) +
-                               "; PRAGMA user_version = " + std::to_string(schema_version) + ";";
-    if (const int rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr); rc != SQLITE_OK) {
-      fail(rc, "create the schema");
+  // A new file is given the schema, a file of version 1 is brought to version 2: in one
+  // transaction, the file read again inside it, as another program may have done either
+  // meanwhile. Killed at any point, the file is as it was or wholly of version 2.
+  transaction(form ? "bring the history to schema version 2" : "create the schema", [&] {
+    form = read_form(db_, path_);
+    if (form && form->version == schema_version) return;
+    std::string statements;
+    if (!form) {
+      statements = std::string(schema_v1) + "PRAGMA application_id = " + std::to_string(application_id) + ";";
+    } else if (!form->check_column) {
+      statements = add_check_column_sql() + ";";
     }
+    statements += version_2_statements();
+    statements += "PRAGMA user_version = " + std::to_string(schema_version) + ";";
+    run_sql(statements, form ? "bring the history to schema version 2" : "create the schema");
+    form = read_form(db_, path_);
   });
+  take(form);
+}
+
+void Database::check_pages() {
+  Statement check(db_, path_, "PRAGMA quick_check(1)");
+  std::string result = check.step() ? check.text(0) : "no answer";
+  check.reset();
+  if (result == "ok") return;
+  for (char& c : result) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  throw Refused(path_ + " is damaged (" + result + "): the program does not write it");
 }
 
 }  // namespace renewals::history

@@ -32,8 +32,8 @@ struct Database::Statements {
       : insert_run(db, path,
                    std::string("INSERT INTO runs (kind, undoes, mode, mode_name, started, user, host, "
                                "data_prefix, printer, updates, first_building, thru_building, start_account, "
-                               "expire_date, exp_code, check_run) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
-                               "?10, ?11, ?12, ?13, ?14, ?15, ?16)")),
+                               "expire_date, exp_code, check_run, office, notice_window) VALUES (?1, ?2, ?3, ?4, "
+                               "?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)")),
         insert_answer(db, path, "INSERT INTO answers (run, seq, answer) VALUES (?1, ?2, ?3)"),
         insert_tenant(db, path, detail::insert_of("tenants", detail::tenant_columns, tenant_parameters, 1)),
         insert_tenants(db, path,

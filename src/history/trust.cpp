@@ -26,7 +26,7 @@ Reference reference_of(const std::string& data_prefix) {
   return reference;
 }
 
-std::string office_of(const std::string& path) {
+std::string office_of_history(const std::string& path) {
   if (path.size() >= file_name.size() && path.ends_with(file_name))
     return path.substr(0, path.size() - file_name.size());
   const auto slash = path.rfind('/');

@@ -38,7 +38,7 @@ Reference reference_of(const std::string& data_prefix);
 
 /// The office behind a history at path when no office is named: the path without the
 /// history's own name (RENEWALS.DB) when it ends in it, else the path's folder.
-std::string office_of(const std::string& path);
+std::string office_of_history(const std::string& path);
 
 /// Why a file whose status is st may not be trusted as a file of the history ("owned by uid
 /// 1002, not by the office's owner"), or nothing when it may.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,18 @@
 #include "platform/record_file.h"
 
 namespace renewals::history {
+
+/// An undo refused before anything was written: a run of another office, or images of the
+/// run that are not the images of records this office has. what() names each, as the
+/// history's: "history run 4: image of building 1 account -107: account out of range".
+class UndoRefused : public std::runtime_error {
+ public:
+  explicit UndoRefused(std::vector<std::string> problems);
+  const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  std::vector<std::string> problems_;
+};
 
 struct UndoReport {
   RunRecord run;                         ///< the run undone
@@ -35,16 +48,24 @@ struct UndoReport {
   bool none_as_before() const;
 };
 
+/// Before anything is opened for writing, the run and each of its images are checked: the run
+/// must have run on the office of prefix (office_of; a run recorded before the history kept
+/// its office must be undone with the office's own history, prefix + RENEWALS.DB), and each
+/// image must be of a building 1 to 198 whose tenant file exists and an account 10 to 998,
+/// both images 256 bytes whose own account field is that account; an undo that writes first
+/// checks every page of the history (Database::check_pages, which throws Refused). Else UndoRefused lists
+/// every fault and nothing is written or recorded (in a dry run too).
+///
 /// Puts back the before-image of every tenant record that run rewrote and that still holds
 /// the run's after-image; a record that holds its before-image already is left so, and one
 /// that holds neither (another program or a later run changed it) is left as it is. The
 /// tenant files are opened for reading and writing, under the exclusive lock a mode-3 update
 /// takes, every one before anything is written: a file another program holds throws
-/// OperationError(permission_denied) with nothing written; a missing file leaves its records
-/// as they are (missing). An undo that writes a record is recorded as a run of its own, with
-/// the images of the records it writes committed before they are written (so an undo can
-/// itself be undone); what it found is recorded when it is done. One that finds nothing to
-/// write is not recorded. Once a record is written nothing throws: a write that fails stops
+/// OperationError(permission_denied) with nothing written (a missing file refuses the undo,
+/// above). An undo that writes a record is recorded as a run of its own, with the images of
+/// the records it writes committed before they are written (so an undo can itself be undone);
+/// what it found is recorded when it is done. One that finds nothing to write is not recorded
+/// (report.undo is none). Once a record is written nothing throws: a write that fails stops
 /// the writes (stopped), and an end that cannot be recorded is said (end_not_recorded). With
 /// dry_run nothing is written or recorded: the files are opened for shared reading and the
 /// report says what an undo would do. Throws std::invalid_argument when the history has no

@@ -56,23 +56,6 @@ std::string window_text(const OfferWindow& window) {
   return std::to_string(window.min_days) + "-" + std::to_string(window.max_days);
 }
 
-std::string_view verdict_name(Verdict verdict) {
-  switch (verdict) {
-    case Verdict::in_window: return "in window";
-    case Verdict::late: return "late";
-    case Verdict::early: return "early";
-    case Verdict::no_window: return "no window";
-  }
-  return "";
-}
-
-std::optional<Verdict> verdict_of_name(std::string_view name) {
-  for (const Verdict verdict : {Verdict::in_window, Verdict::late, Verdict::early, Verdict::no_window}) {
-    if (verdict_name(verdict) == name) return verdict;
-  }
-  return std::nullopt;
-}
-
 std::optional<year_month_day> letter_day(std::string_view letter_date, year_month_day near) {
   const std::string_view text = trimmed(letter_date);
   if (text.size() != 8 || text[2] != '/' || text[5] != '/') return std::nullopt;
@@ -114,13 +97,13 @@ std::optional<OfferTiming> offer_timing(std::string_view letter_date, std::int16
   timing.days_before = static_cast<int>((sys_days{timing.lease_end} - sys_days{timing.offer_date}).count());
   timing.window = window;
   if (!window) {
-    timing.verdict = Verdict::no_window;
+    timing.verdict = WindowVerdict::no_window;
   } else if (timing.days_before < window->min_days) {
-    timing.verdict = Verdict::late;
+    timing.verdict = WindowVerdict::late;
   } else if (timing.days_before > window->max_days) {
-    timing.verdict = Verdict::early;
+    timing.verdict = WindowVerdict::early;
   } else {
-    timing.verdict = Verdict::in_window;
+    timing.verdict = WindowVerdict::in_window;
   }
   return timing;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "history/records.h"
+
 namespace renewals::history {
 
 /// The days before a lease ends within which its renewal offer goes out, both ends counted.
@@ -44,18 +46,6 @@ std::optional<int> parse_window_days(std::string_view text);
 /// What "90-150" says of a window.
 std::string window_text(const OfferWindow& window);
 
-/// A run's offers against their window.
-enum class Verdict {
-  in_window,  ///< from the window's minimum to its maximum days before the leases end
-  late,       ///< fewer days before than the minimum (or after the leases ended)
-  early,      ///< more days before than the maximum
-  no_window,  ///< the mode has no offer window
-};
-/// "in window", "late", "early", "no window": the history's words.
-std::string_view verdict_name(Verdict verdict);
-/// The verdict of a history's word; nothing for another word.
-std::optional<Verdict> verdict_of_name(std::string_view name);
-
 /// The date of a letter date MM/DD/YY (blanks around it allowed), its year taken in the
 /// century that puts it nearest near: "11/15/26" near 2027-01-31 is 2026-11-15, "12/01/99"
 /// near 2000-01-31 1999-12-01. Nothing when the text is no such date (another form, a day
@@ -69,7 +59,7 @@ struct OfferTiming {
   std::chrono::year_month_day lease_end;
   int days_before = 0;  ///< from the offer date to the lease end; below 0 when the lease ended before
   std::optional<OfferWindow> window;
-  Verdict verdict = Verdict::no_window;
+  WindowVerdict verdict = WindowVerdict::no_window;
 };
 
 /// The timing of a run whose letters carry letter_date (the building table's LETTER-DATE)

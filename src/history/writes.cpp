@@ -28,6 +28,7 @@ std::string wider_columns(const OfferedAmounts& offered) {
 }  // namespace
 
 std::int64_t Database::begin_run(const RunStart& start) {
+  const std::string office = office_of(start.session.data_prefix);
   std::int64_t run = 0;
   transaction("record the start of a run", [&] {
     Statement& insert = statements_->insert_run;
@@ -47,7 +48,13 @@ std::int64_t Database::begin_run(const RunStart& start) {
         .bind(14, std::string_view(start.expire_date))
         .bind(15, static_cast<int>(start.exp_code))
         .bind(16, start.check ? 1 : 0)
-        .run();
+        .bind(17, std::string_view(office));
+    if (start.window) {
+      insert.bind(18, window_verdict_name(*start.window));
+    } else {
+      insert.bind(18, std::optional<std::int64_t>());
+    }
+    insert.run();
     run = sqlite3_last_insert_rowid(db_);
     int seq = 0;
     for (const std::string& answer : start.answers) {
@@ -158,10 +165,13 @@ namespace {
 
 /// Binds a run's end to the statement that records it, and runs it.
 void record_end(Statement& end_run, std::int64_t run, const RunEnd& end) {
-  end_run.bind(1, run)
-      .bind(2, std::string_view(end.ended))
-      .bind(3, run_outcome_name(end.outcome))
-      .bind(4, end.counts.tenants_printed)
+  end_run.bind(1, run).bind(2, std::string_view(end.ended));
+  if (end.outcome == RunOutcome::interrupted) {
+    end_run.bind(3, std::optional<std::int64_t>());
+  } else {
+    end_run.bind(3, run_outcome_name(end.outcome));
+  }
+  end_run.bind(4, end.counts.tenants_printed)
       .bind(5, static_cast<std::int64_t>(end.counts.pages))
       .bind(6, end.counts.records_rewritten)
       .run();
@@ -174,6 +184,7 @@ void Database::end_run(std::int64_t run, const RunEnd& end) {
 }
 
 std::int64_t Database::begin_undo(std::int64_t undone, const RunStart& start, const std::vector<RecordImages>& writes) {
+  const std::string office = office_of(start.session.data_prefix);
   std::int64_t undo = 0;
   transaction("record the start of an undo", [&] {
     Statement& insert = statements_->insert_run;
@@ -193,6 +204,8 @@ std::int64_t Database::begin_undo(std::int64_t undone, const RunStart& start, co
         .bind(14, std::string_view(start.expire_date))
         .bind(15, static_cast<int>(start.exp_code))
         .bind(16, 0)
+        .bind(17, std::string_view(office))
+        .bind(18, std::optional<std::int64_t>())
         .run();
     undo = sqlite3_last_insert_rowid(db_);
     for (const RecordImages& images : writes) {
@@ -218,6 +231,32 @@ void Database::end_undo(std::int64_t undo, const RunEnd& end, const std::vector<
     }
     record_end(statements_->end_run, undo, end);
   });
+}
+
+std::int64_t Database::record_answer(const OfferAnswer& answer) {
+  std::int64_t id = 0;
+  transaction("record a tenant's answer", [&] {
+    Statement insert(db_, path_,
+                     "INSERT INTO offer_answers (run, seq, lease, response, term, answered, signed_back, user, host, "
+                     "recorded) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    insert.bind(1, answer.run)
+        .bind(2, answer.seq)
+        .bind(3, lease_name(answer.lease))
+        .bind(4, response_name(answer.response))
+        .bind(5, answer.term ? std::optional<std::int64_t>(*answer.term) : std::nullopt)
+        .bind(6, std::string_view(answer.answered))
+        .bind(8, std::string_view(answer.user))
+        .bind(9, std::string_view(answer.host))
+        .bind(10, std::string_view(answer.recorded));
+    if (answer.signed_back) {
+      insert.bind(7, std::string_view(*answer.signed_back));
+    } else {
+      insert.bind(7, std::optional<std::int64_t>());
+    }
+    insert.run();
+    id = sqlite3_last_insert_rowid(db_);
+  });
+  return id;
 }
 
 }  // namespace renewals::history

@@ -55,7 +55,7 @@ run::Mode state_form_mode(Mode6State& state, newyork::RenewalOptions& options) {
 
 void new_york_laser_page(run::RunContext& context, newyork::Mode1State& state, const newyork::RenewalOptions& options) {
   laser_new_york_letter(context.printer, context.run, context.building, context.tenant, context.second(), options,
-                        state.dates, state.laser, context.offer_kept());
+                        state.dates, state.laser, context.offer_kept(), &state.run_lines);
 }
 
 }  // namespace renewals::laser

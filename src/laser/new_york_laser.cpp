@@ -16,7 +16,7 @@ namespace renewals::laser {
 void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const run::BuildingValues& building,
                            const run::SelectedTenant& selected, const run::SecondFile& second,
                            const newyork::RenewalOptions& options, const newyork::RenewalDates& dates,
-                           printer::LaserState& laser, run::Offer* offer) {
+                           printer::LaserState& laser, run::Offer* offer, newyork::RunLines* run_lines) {
   namespace tenant = data::tenant;
   const data::TenantFileRecord& record = selected.record;
   const std::string_view apt_no = data::view(record, tenant::apt_no);
@@ -42,11 +42,13 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   out.end_line();
 
   // The expiry date.
-  at(46, format::characters(run.expire_date, 1, 2));
-  at(51, format::characters(run.expire_date, 4, 2));
-  at(56, newyork::expiry_century(run.expire_date) + format::last_two(run.expire_date));
-  out.end_line();
-  out.end_lines(7);
+  newyork::same_for_the_run(out, run_lines, &newyork::RunLines::expiry, [&] {
+    at(46, format::characters(run.expire_date, 1, 2));
+    at(51, format::characters(run.expire_date, 4, 2));
+    at(56, newyork::expiry_century(run.expire_date) + format::last_two(run.expire_date));
+    out.end_line();
+    out.end_lines(7);
+  });
 
   // The renewal terms.
   out.tab(10);
@@ -103,18 +105,20 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   out.end_line();
 
   // The renewal dates and the attachments.
-  at(30, dates.lease_start_date);
-  out.end_line();
-  out.end_line();
-  out.end_line();
-  at(5, dates.end_date_1yr);
-  at(27, dates.end_date_2yr);
-  out.end_line();
-  out.end_line();
-  at(69, format::plain_single(options.lawful_provisions));
-  out.end_line();
-  at(21, format::plain_single(options.written_agreements));
-  out.form_feed();
+  newyork::same_for_the_run(out, run_lines, &newyork::RunLines::dates, [&] {
+    at(30, dates.lease_start_date);
+    out.end_line();
+    out.end_line();
+    out.end_line();
+    at(5, dates.end_date_1yr);
+    at(27, dates.end_date_2yr);
+    out.end_line();
+    out.end_line();
+    at(69, format::plain_single(options.lawful_provisions));
+    out.end_line();
+    at(21, format::plain_single(options.written_agreements));
+    out.form_feed();
+  });
   printer::vertical_position(out, laser, laser.top_margin);
   printer::horizontal_position(out, laser, 1);
   out.send(ask::Location::print_laser_new_york);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "newyork/dates.h"
+#include "newyork/letter.h"
 #include "newyork/options.h"
 #include "printer/pcl.h"
 #include "printer/printer.h"
@@ -23,10 +24,13 @@ namespace renewals::laser {
 /// EXPIRE-DATE, INCLUDE-GARAGE, LAWFUL-PROVISIONS, WRITTEN-AGREEMENTS, the dates and
 /// TOP-MARGIN. Ends with the form feed and the vertical position TOP-MARGIN and the horizontal
 /// position 1 of the next page (no line end); sets POS-X and POS-Y. Each term's total, garage
-/// column and additional security go into offer as printed.
+/// column and additional security go into offer as printed. With run_lines, the lines that
+/// are the same for every tenant of the run (the expiry date; the renewal dates, the
+/// attachments and the form feed) are laid out once.
 void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const run::BuildingValues& building,
                            const run::SelectedTenant& tenant, const run::SecondFile& second,
                            const newyork::RenewalOptions& options, const newyork::RenewalDates& dates,
-                           printer::LaserState& laser, run::Offer* offer = nullptr);
+                           printer::LaserState& laser, run::Offer* offer = nullptr,
+                           newyork::RunLines* run_lines = nullptr);
 
 }  // namespace renewals::laser

@@ -47,6 +47,19 @@ class Sheet {
     out_.text(figure);
   }
   void row(float rate_pct, int term);
+  /// Prints what lay_out prints, laid out by the run's first sheet into kept and copied
+  /// from there after.
+  template <typename LayOut>
+  void same_for_the_run(std::optional<printer::Printer::LaidOut> FormLines::*kept, const LayOut& lay_out) {
+    std::optional<printer::Printer::LaidOut>& lines = state_.form_lines.*kept;
+    if (lines.has_value()) {
+      out_.print(*lines);
+      return;
+    }
+    const printer::Printer::Mark mark = out_.mark();
+    lay_out();
+    lines = out_.since(mark);
+  }
 
   printer::Printer& out_;
   const run::RunParameters& run_;
@@ -112,31 +125,37 @@ void Sheet::print() {
   vertical(1350);
   row(run.pct_2yr, 2);
   vertical(1350);
-  out_.end_lines(5);
 
-  // The renewal dates.
+  // The renewal dates (the same for every tenant of the run).
   const newyork::RenewalDates& dates = state_.dates;
-  at(30, format::characters(dates.lease_start_date, 1, 2));
-  at(36, format::characters(dates.lease_start_date, 4, 2));
-  at(42, format::last_two(dates.lease_start_date));
-  out_.end_line();
+  same_for_the_run(&FormLines::lease_start, [&] {
+    out_.end_lines(5);
+    at(30, format::characters(dates.lease_start_date, 1, 2));
+    at(36, format::characters(dates.lease_start_date, 4, 2));
+    at(42, format::last_two(dates.lease_start_date));
+    out_.end_line();
+  });
   vertical(1750);
-  at(15, format::characters(dates.end_date_1yr, 1, 2));
-  at(21, format::characters(dates.end_date_1yr, 4, 2));
-  at(27, format::last_two(dates.end_date_1yr));
-  at(42, format::characters(dates.end_date_2yr, 1, 2));
-  at(48, format::characters(dates.end_date_2yr, 4, 2));
-  at(54, format::last_two(dates.end_date_2yr));
-  out_.end_line();
+  same_for_the_run(&FormLines::lease_ends, [&] {
+    at(15, format::characters(dates.end_date_1yr, 1, 2));
+    at(21, format::characters(dates.end_date_1yr, 4, 2));
+    at(27, format::last_two(dates.end_date_1yr));
+    at(42, format::characters(dates.end_date_2yr, 1, 2));
+    at(48, format::characters(dates.end_date_2yr, 4, 2));
+    at(54, format::last_two(dates.end_date_2yr));
+    out_.end_line();
+  });
 
   // The attachments.
   vertical(1830);
-  at(65, format::plain_single(options_.lawful_provisions));
-  out_.end_line();
-  at(15, format::plain_single(options_.written_agreements));
-  out_.end_line();
-  out_.form_feed();
-  out_.end_line();
+  same_for_the_run(&FormLines::attachments, [&] {
+    at(65, format::plain_single(options_.lawful_provisions));
+    out_.end_line();
+    at(15, format::plain_single(options_.written_agreements));
+    out_.end_line();
+    out_.form_feed();
+    out_.end_line();
+  });
 }
 
 // One renewal row: current rent, percentage (unless the minimum applies), increase, new rent,
@@ -194,6 +213,7 @@ bool state_form_dialogue(ask::Answers& answers, printer::Printer& out, run::RunP
   printer::laser_form_setup(out);
   out.send(ask::Location::print_laser_setup);
   state.dates = newyork::renewal_dates(run.expire_date);
+  state.form_lines = {};
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ask/answers.h"
@@ -17,6 +18,15 @@
 namespace renewals::laser {
 
 /// The run parameters of a New York State run.
+/// The parts of the form that are the same for every tenant of a run (the renewal dates and
+/// the attachments, between their position commands), laid out by the run's first sheet and
+/// copied into the others; the dialogue starts each run with none.
+struct FormLines {
+  std::optional<printer::Printer::LaidOut> lease_start;  // below position 1350
+  std::optional<printer::Printer::LaidOut> lease_ends;   // at position 1750
+  std::optional<printer::Printer::LaidOut> attachments;  // at position 1830, to the sheet's end
+};
+
 struct Mode6State {
   float nys_copies = 1;             // NYS-COPIES, 1 to 3, not necessarily whole
   std::int16_t nys_copy_count = 0;  // NYS-COPY-COUNT: sheets printed for the tenant, 0 between tenants
@@ -24,6 +34,7 @@ struct Mode6State {
       newyork::MailingAddress::lines_without_apartment;  // MAIL-OR-BUILDING: "M" or "B"
   newyork::RenewalDates dates;                           // LEASE-START-DATE, END-DATE-1YR, END-DATE-2YR
   printer::LaserState laser;                             // POS-X and POS-Y last sent
+  FormLines form_lines;                                  // the run's lines the same for every tenant
 };
 
 /// The renewal options of a New York State run: the minimum dollar increase, the apartment

@@ -16,10 +16,9 @@ namespace renewals::newyork {
 
 void new_york_letter(printer::Printer& out, const run::RunParameters& run, const run::BuildingValues& building,
                      const run::SelectedTenant& tenant, const run::SecondFile& second, const RenewalOptions& options,
-                     const RenewalDates& dates, run::Offer* offer) {
+                     const RenewalDates& dates, run::Offer* offer, RunLines* run_lines) {
   const data::TenantFileRecord& record = tenant.record;
   const auto money = [](double value) { return format::figure_in_full(value, format::pic_4_2c); };
-
   // Line 1: the date; line 2: the name, then the address lines are chosen.
   out.tab(59);
   out.text(run.letter_date);
@@ -52,14 +51,16 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   out.end_line();
 
   // Line 9: the expiry date as month, day and four-digit year.
-  out.tab(49);
-  out.text(format::characters(run.expire_date, 1, 2));
-  out.tab(59);
-  out.text(format::characters(run.expire_date, 4, 2));
-  out.tab(69);
-  out.text(expiry_century(run.expire_date) + format::last_two(run.expire_date));
-  out.end_line();
-  out.end_lines(9);
+  same_for_the_run(out, run_lines, &RunLines::expiry, [&] {
+    out.tab(49);
+    out.text(format::characters(run.expire_date, 1, 2));
+    out.tab(59);
+    out.text(format::characters(run.expire_date, 4, 2));
+    out.tab(69);
+    out.text(expiry_century(run.expire_date) + format::last_two(run.expire_date));
+    out.end_line();
+    out.end_lines(9);
+  });
 
   // Lines 19 and 20: the current rent and the terms.
   out.tab(10);
@@ -117,23 +118,25 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   out.end_lines(3);
 
   // Lines 38 to 44: the renewal dates and the attachments.
-  out.tab(31);
-  out.text(dates.lease_start_date);
-  out.end_line();
-  out.end_lines(2);
-  out.tab(5);
-  out.text(dates.end_date_1yr);
-  out.tab(27);
-  out.text(dates.end_date_2yr);
-  out.end_line();
-  out.end_lines(1);
-  out.tab(69);
-  out.text(format::plain_single(options.lawful_provisions));
-  out.end_line();
-  out.tab(21);
-  out.text(format::plain_single(options.written_agreements));
-  out.end_line();
-  out.end_lines(23);
+  same_for_the_run(out, run_lines, &RunLines::dates, [&] {
+    out.tab(31);
+    out.text(dates.lease_start_date);
+    out.end_line();
+    out.end_lines(2);
+    out.tab(5);
+    out.text(dates.end_date_1yr);
+    out.tab(27);
+    out.text(dates.end_date_2yr);
+    out.end_line();
+    out.end_lines(1);
+    out.tab(69);
+    out.text(format::plain_single(options.lawful_provisions));
+    out.end_line();
+    out.tab(21);
+    out.text(format::plain_single(options.written_agreements));
+    out.end_line();
+    out.end_lines(23);
+  });
 
   // Line 68: the landlord as agent for the owner; then to the end of the form.
   out.tab(20);

@@ -60,9 +60,9 @@ void new_york_renewal_options(ask::Answers& answers, RenewalOptions& options) {
   attachments(answers, options);
 }
 
-void new_york_regular_page(run::RunContext& context, const Mode1State& state, const RenewalOptions& options) {
+void new_york_regular_page(run::RunContext& context, Mode1State& state, const RenewalOptions& options) {
   new_york_letter(context.printer, context.run, context.building, context.tenant, context.second(), options,
-                  state.dates, context.offer_kept());
+                  state.dates, context.offer_kept(), &state.run_lines);
 }
 
 run::Mode new_york_mode(Mode1State& state, RenewalOptions& options) {
@@ -78,6 +78,7 @@ run::Mode new_york_mode(Mode1State& state, RenewalOptions& options) {
     });
     if (!mode1_printer(answers, context.printer, context.run, state.laser)) return false;
     state.dates = renewal_dates(context.run.expire_date);
+    state.run_lines = {};
     return true;
   };
   mode.tenant_step = [&state, &options](run::RunContext& context) { new_york_regular_page(context, state, options); };

@@ -6,6 +6,7 @@
 
 #include "ask/answers.h"
 #include "newyork/dates.h"
+#include "newyork/letter.h"
 #include "newyork/options.h"
 #include "printer/pcl.h"
 #include "printer/printer.h"
@@ -15,10 +16,12 @@
 namespace renewals::newyork {
 
 /// What a mode-1 run keeps beside the run parameters and the renewal options: the run's
-/// renewal dates and, on the laser printer, TOP-MARGIN and the positions sent.
+/// renewal dates, the lines of its letters that are the same for every tenant (made anew at
+/// each run's questions) and, on the laser printer, TOP-MARGIN and the positions sent.
 struct Mode1State {
   RenewalDates dates;
   printer::LaserState laser;
+  RunLines run_lines;  // the lines of the run's letters the same for every tenant (either printer)
 };
 
 /// The alignment pattern of the regular printer: LETTER-DATE at column 59, four lines of 37
@@ -40,7 +43,7 @@ void new_york_renewal_options(ask::Answers& answers, RenewalOptions& options);
 
 /// The 84-line New York letter of the selected tenant on the regular printer, with the run's
 /// renewal dates of state.
-void new_york_regular_page(run::RunContext& context, const Mode1State& state, const RenewalOptions& options);
+void new_york_regular_page(run::RunContext& context, Mode1State& state, const RenewalOptions& options);
 
 /// Mode 1's row: "  1=NEW YORK", the status and action letters, the apartment lease or a
 /// garage tenant's garage lease. Its questions: the percentages, the minimum-rent override,

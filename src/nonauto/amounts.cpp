@@ -40,6 +40,10 @@ float renewed_parking(float park_rent, float park_rent_pct) {
 
 }  // namespace
 
+bool offers_nothing(const TenantAmounts& amounts) {
+  return amounts.new_apt == 0 && amounts.new_park == 0 && amounts.new_recur == 0 && amounts.add_sec_due == 0;
+}
+
 float current_recurring(const data::TenantFileRecord& record, const Mode3Parameters& parameters) {
   if (data::get(record, tenant::recur_code1) == parameters.recur_letter()) return data::get(record, tenant::recur_amt1);
   if (data::get(record, tenant::recur_code2) == parameters.recur_letter()) return data::get(record, tenant::recur_amt2);

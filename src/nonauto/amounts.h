@@ -42,6 +42,11 @@ TenantBasis tenant_basis(const run::SelectedTenant& tenant);
 void complete_renewal_amounts(TenantAmounts& amounts, const Mode3Parameters& parameters, float apt_sec_mult,
                               float park_sec_mult, const TenantBasis& tenant);
 
+/// Whether completed amounts offer the tenant nothing: NEW-APT, NEW-PARK, NEW-RECUR and
+/// ADD-SEC-DUE all 0. Such a tenant gets no letter and no write (an unchanged rent is still an
+/// offer: with APT-RENT-PCT 0, NEW-APT is the current rent).
+bool offers_nothing(const TenantAmounts& amounts);
+
 /// The codes the update writes.
 struct RenewalCodes {
   std::int16_t renew_start_code = 0;  // RENEW-START-CODE

@@ -98,6 +98,15 @@ bool tenant_dialogue_held(const Mode3Parameters& parameters, const newyork::Rene
          options.apt_sec_mult == typed_per_tenant || options.park_sec_mult == typed_per_tenant;
 }
 
+bool tenant_dialogue_asks_amount(const Mode3Parameters& parameters, const newyork::RenewalOptions& options,
+                                 const run::SelectedTenant& tenant) {
+  const bool garage = data::get(tenant.record, data::tenant::status_code) == "G";
+  return (parameters.apt_rent_pct == typed_per_tenant && !garage) ||
+         (parameters.park_rent_pct == typed_per_tenant && tenant.cur_park_rent != 0) ||
+         (parameters.recur_setup && parameters.recur_pct == typed_per_tenant) ||
+         options.apt_sec_mult == typed_per_tenant || options.park_sec_mult == typed_per_tenant;
+}
+
 bool tenant_dialogue(ask::Answers& answers, const run::SelectedTenant& selected, const Mode3Parameters& parameters,
                      const newyork::RenewalOptions& options, TenantAmounts& amounts) {
   ask::Screen& screen = answers.screen();

@@ -26,6 +26,13 @@ void mode3_dialogue(ask::Answers& answers, const run::RunParameters& run, Mode3P
 /// is then typed per tenant).
 bool tenant_dialogue_held(const Mode3Parameters& parameters, const newyork::RenewalOptions& options);
 
+/// Whether the tenant dialogue asks this tenant for an amount: its apartment rent (not a
+/// garage tenant's), its parking rents (when it has some), the recurring charge's new amount
+/// or the additional security. When it asks none, its only question is "IS ABOVE CORRECT
+/// (Y-N):".
+bool tenant_dialogue_asks_amount(const Mode3Parameters& parameters, const newyork::RenewalOptions& options,
+                                 const run::SelectedTenant& tenant);
+
 /// The tenant dialogue for the selected tenant: the tenant's line in 12/1 ("APT:", APT-NO,
 /// TENANT-NAME and the current amounts the entries concern), then in 15/1 the entries: the new
 /// apartment rent (not for a garage tenant; 99 passes the tenant, a rent below the current

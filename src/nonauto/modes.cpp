@@ -25,15 +25,30 @@ std::function<void(run::RunContext&)> editor_of(int style) {
 
 void mode3_tenant_step(run::RunContext& context, Mode3State& state, const newyork::RenewalOptions& options) {
   state.amounts = TenantAmounts{};
-  if (tenant_dialogue_held(state.parameters, options)) {
+  if (state.parameters.recur_setup)
+    state.amounts.cur_recur = current_recurring(context.tenant.record, state.parameters);
+  // What the letter would offer, the amounts completed as it completes them.
+  const auto nothing_offered = [&] {
+    TenantAmounts completed = state.amounts;
+    complete_renewal_amounts(completed, state.parameters, options.apt_sec_mult, options.park_sec_mult,
+                             tenant_basis(context.tenant));
+    return offers_nothing(completed);
+  };
+  // A tenant with nothing to offer is passed: no letter, no write. The dialogue is not held
+  // for one whose amounts are all computed (its only question would be "IS ABOVE CORRECT
+  // (Y-N):", whose "N" asks it again); where it asks amounts, the amounts typed decide.
+  if (tenant_dialogue_held(state.parameters, options) &&
+      (tenant_dialogue_asks_amount(state.parameters, options, context.tenant) || !nothing_offered())) {
     if (!tenant_dialogue(context.answers, context.tenant, state.parameters, options, state.amounts)) {
       context.offer.passed_at_typed_rent = true;
       return;
     }
-  } else if (state.parameters.recur_setup) {
-    state.amounts.cur_recur = current_recurring(context.tenant.record, state.parameters);
   }
   if (state.parameters.recur_setup) context.offer.current_recurring = state.amounts.cur_recur;
+  if (nothing_offered()) {
+    context.offer.nothing_to_offer = true;
+    return;
+  }
   print_non_automatic_letter(context.printer, context.run, context.building, context.tenant, context.second(),
                              state.printout, options, state.parameters, state.amounts, context.offer_kept());
   std::optional<data::TenantFileRecord> updated;

@@ -29,8 +29,8 @@ namespace {
 
 constexpr const char* too_small_message = "TERMINAL TOO SMALL: 80 X 25 NEEDED";
 
-// Whether a session holds the terminal; read by the signal handler.
-volatile std::sig_atomic_t session_active = 0;
+// Whether a session holds the terminal.
+bool session_active = false;
 
 // Reads of a key that fail one after the other before the terminal counts as gone.
 constexpr int errors_at_end_of_input = 50;
@@ -49,13 +49,6 @@ constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 void restore_at_exit() { CursesSession::restore(); }
-
-void restore_on_signal() noexcept {
-  if (session_active) {
-    endwin();
-    session_active = 0;
-  }
-}
 
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -143,7 +136,7 @@ CursesSession::CursesSession() {
                              " is not a terminal type known here" + terminal_advice);
   }
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(escape_delay_ms);
-  session_active = 1;
+  session_active = true;
   static bool at_exit_registered = false;
   if (!at_exit_registered) {
     at_exit_registered = true;
@@ -162,10 +155,8 @@ CursesSession::CursesSession() {
 void CursesSession::restore() noexcept {
   if (!session_active) return;
   endwin();
-  session_active = 0;
+  session_active = false;
 }
-
-void install_terminal_restore_on_signals() { handle_ending_signals(restore_on_signal); }
 
 CursesTerminal::CursesTerminal() {
   erase();
@@ -352,6 +343,7 @@ std::optional<std::string> CursesTerminal::read_line(bool in_place, const LineLi
   show();
   int errors = 0;
   for (;;) {
+    throw_if_ending_signal();  // also a signal that interrupted the read (ERR)
     const Key key = read_key();
     if (key.kind == Key::error) {
       if (++errors >= errors_at_end_of_input) return std::nullopt;
@@ -415,6 +407,7 @@ ListKey CursesTerminal::read_list_key() {
   show();
   int errors = 0;
   for (;;) {
+    throw_if_ending_signal();
     const int key = wgetch(stdscr);
     if (key == ERR) {
       if (++errors >= errors_at_end_of_input) return ListKey::end_of_input;

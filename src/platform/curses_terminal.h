@@ -13,8 +13,8 @@
 namespace renewals::platform {
 
 /// Curses started on standard input and output for the lifetime of the object, and the
-/// terminal put back as it was on every way out: the destructor, exit(), and the signals
-/// that install_terminal_restore_on_signals covers. One session at a time.
+/// terminal put back as it was on every way out: the destructor (also when a signal unwinds
+/// the program, see signals.h) and exit(). One session at a time.
 class CursesSession {
  public:
   /// Takes the locale from the environment (a UTF-8 one when it names none). Throws
@@ -30,10 +30,6 @@ class CursesSession {
   static void restore() noexcept;
 };
 
-/// On SIGINT, SIGTERM and SIGHUP: puts back a terminal that a CursesSession holds, then ends
-/// the program by the same signal with its default action.
-void install_terminal_restore_on_signals();
-
 /// A terminal smaller than 80 x 25 shows "TERMINAL TOO SMALL: 80 X 25 NEEDED" on its first
 /// row, and below it its own size and how to get a larger one; the screen comes back when it
 /// is made large enough, and read_line takes no key before then. At the start a terminal of
@@ -45,7 +41,8 @@ void install_terminal_restore_on_signals();
 /// Enter. Keys come as UTF-8: a byte that is not part of a UTF-8 character is refused with
 /// the beep, like any key the answer cannot take. A lone Esc throws EscapeTyped where the
 /// limits allow it and is ignored elsewhere; an escape sequence that names no key is dropped
-/// whole. End of input (the terminal gone) gives nothing.
+/// whole. End of input (the terminal gone) gives nothing. A read interrupted by an ending
+/// signal (handle_ending_signals) throws platform::EndingSignal, as does a read begun after one.
 class CursesTerminal final : public Terminal {
  public:
   CursesTerminal();

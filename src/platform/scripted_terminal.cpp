@@ -5,6 +5,7 @@
 
 #include "platform/cp437.h"
 #include "platform/printable.h"
+#include "platform/signals.h"
 
 namespace renewals::platform {
 
@@ -20,8 +21,11 @@ void ScriptedTerminal::new_line() {
 
 std::optional<std::string> ScriptedTerminal::read_line(bool in_place, const LineLimits&) {
   out_.flush();
+  throw_if_ending_signal();
   std::string line;
-  if (!std::getline(in_, line)) return std::nullopt;
+  const bool read = static_cast<bool>(std::getline(in_, line));
+  throw_if_ending_signal();  // one that interrupted the read: no end of input, no answer cut short
+  if (!read) return std::nullopt;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   std::string answer = utf8_to_cp437(line);
   screen_.put(answer);

@@ -20,7 +20,8 @@ namespace renewals::platform {
 ///
 /// Input: read_line takes one line (without "\n" or "\r\n"; blanks kept) as UTF-8 and gives
 /// it in code page 437, whatever its length (the limits are for typing). A last line without
-/// a line end still counts; end of input is when no byte at all is left.
+/// a line end still counts; end of input is when no byte at all is left. A read begun after an
+/// ending signal, or that one interrupted (descriptor_input.h), throws platform::EndingSignal.
 ///
 /// Diagnostics: each line goes to the diagnostics stream, when there is one, after the
 /// prefix, its control characters escaped.

@@ -105,7 +105,9 @@ struct OpenFiles {
   /// waiting for the commits until at most may_wait buildings are left waiting.
   void write_ready(ask::Recovery& recovery, std::size_t may_wait = SIZE_MAX);
   /// Writes every record handed over, the building being scanned included, once its images
-  /// are committed. Nothing while the history reports a failure of its own.
+  /// are committed, then commits every row handed to the history (the rows of those records
+  /// as rewritten): what the program does before it waits for the operator. Nothing while the
+  /// history reports a failure of its own.
   void settle(ask::Recovery& recovery);
   /// The tenants whose records were handed over but never written (the run ended first);
   /// their records are given up.

@@ -14,6 +14,7 @@
 #include "history/windows.h"
 #include "platform/cp437.h"
 #include "platform/error.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "printer/pcl.h"
 #include "run/review.h"
@@ -159,6 +160,11 @@ struct RunRecord {
   std::int16_t from = 0;  ///< BLDG and THRU-BLDG as the dialogue set them
   std::int16_t thru = 0;
   ScanTally tally;
+  /// After "E" at a failure of the history: the tenants printed that it does not hold, and
+  /// the first and last of those printed whose records were not rewritten (a run that updates the tenant files).
+  int not_in_history = 0;
+  std::optional<TenantPlace> first_not_rewritten;
+  std::optional<TenantPlace> last_not_rewritten;
 };
 
 /// While a run's questions are asked and nothing has been printed, Esc typed at an answer
@@ -265,6 +271,22 @@ std::string how_far(const RunRecord& record) {
   return text + ", THE END OF THE RANGE";
 }
 
+/// Row 24 after "E" at a failure of the history: how many tenants printed it does not hold,
+/// and in an update the letters printed whose records were not rewritten (the first and the
+/// last in the scan's order; those between them too).
+std::string not_in_history(const RunRecord& record) {
+  std::string text = "HISTORY FAILED: " + std::to_string(record.not_in_history) + " PRINTED NOT IN IT";
+  if (record.first_not_rewritten && record.last_not_rewritten) {
+    const auto place = [](const TenantPlace& p) { return std::to_string(p.bldg) + "-" + std::to_string(p.acct); };
+    text += ", NO NEW RECORD: " + place(*record.first_not_rewritten);
+    if (!(record.last_not_rewritten->bldg == record.first_not_rewritten->bldg &&
+          record.last_not_rewritten->acct == record.first_not_rewritten->acct)) {
+      text += " TO " + place(*record.last_not_rewritten);
+    }
+  }
+  return text;
+}
+
 /// Stops the transcript of the answers when the dialogue ends, however it ends.
 class Transcript {
  public:
@@ -325,6 +347,10 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
   start.expire_date = run.expire_date;
   start.exp_code = run.exp_code;
   for (const std::string& answer : transcript.typed) start.answers.push_back(platform::cp437_to_utf8(answer));
+  // The run's offers against the mode's window, judged once for the run and recorded with it.
+  const std::optional<history::OfferTiming> timing =
+      history::offer_timing(run.letter_date, run.exp_code, run_day(started), mode.windows.offer);
+  if (timing) start.window = timing->verdict;
   scanning = true;
   std::vector<TenantSeen> reviewed;
   if (run.check) history.copy_tenants_to(&reviewed);
@@ -344,8 +370,18 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
       tally.last_printed.reset();
       if (open.last_written) tally.last_printed = TenantPlace{open.last_written->first, open.last_written->second};
     }
+    if (!unwritten.empty()) {
+      record.first_not_rewritten = TenantPlace{unwritten.front().building, unwritten.front().account};
+      record.last_not_rewritten = TenantPlace{unwritten.back().building, unwritten.back().account};
+    }
     for (TenantSeen& row : unwritten) history.add(std::move(row));
-    history.end(context.recovery, outcome, counts());
+    try {
+      history.end(context.recovery, outcome, counts());
+    } catch (...) {
+      record.not_in_history = history.printed_not_kept();
+      throw;
+    }
+    record.not_in_history = history.printed_not_kept();
   };
   try {
     const SettleBeforeWaiting settle(context.screen, open, context.recovery);
@@ -357,10 +393,13 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
   } catch (const ask::EndOfInput&) {
     end_with(history::RunOutcome::end_of_input);
     throw;
+  } catch (const platform::EndingSignal&) {
+    // The rows handed over are committed and the run's end recorded with its counts; a
+    // failure of the history meanwhile asks nothing (its read ends at once by the signal).
+    end_with(history::RunOutcome::interrupted);
+    throw;
   }
   end_with(history::RunOutcome::completed);
-  const std::optional<history::OfferTiming> timing =
-      history::offer_timing(run.letter_date, run.exp_code, run_day(started), mode.windows.offer);
   if (run.check) show_list(context.screen, check_review(reviewed, tally, run.mode, timing));
   if (!run.only.empty()) {
     const ListScreen missed =
@@ -383,21 +422,21 @@ bool laser_used(const Mode* mode, const RunParameters& run) {
   return (mode != nullptr && mode->printer == PrinterUse::laser) || run.printer == PrinterChoice::laser;
 }
 
-/// The summary of the last run on row 25 of an interactive screen, the cursor left where it
-/// was.
-void show_summary(ask::Screen& screen, const std::string& summary) {
+/// The summary of the last run on a row (25, or 24 for the line above it) of an interactive
+/// screen, the cursor left where it was.
+void show_summary(ask::Screen& screen, const std::string& summary, int row = platform::screen_rows) {
   if (summary.empty() || !screen.terminal().interactive()) return;
   const platform::Position saved = screen.cursor();
-  screen.move_to({platform::screen_rows, 1});
+  screen.move_to({row, 1});
   screen.colours(ask::prompt_colours);
   screen.show(summary.substr(0, platform::screen_columns - 1));
   screen.move_to(saved);
 }
 
-void clear_summary(ask::Screen& screen, const std::string& summary) {
+void clear_summary(ask::Screen& screen, const std::string& summary, int row = platform::screen_rows) {
   if (summary.empty() || !screen.terminal().interactive()) return;
   const platform::Position saved = screen.cursor();
-  screen.move_to({platform::screen_rows, 1});
+  screen.move_to({row, 1});
   screen.show(std::string(platform::screen_columns - 1, ' '));
   screen.move_to(saved);
 }
@@ -435,37 +474,49 @@ std::string commence_date(std::int16_t next_month, std::int16_t next_year) {
 void read_building_table(ask::Recovery& recovery, platform::FileSystem& files, std::string_view prefix,
                          RunParameters& run) {
   const std::string name = data::building_table_name(prefix);
-  auto table = recovery.run(ask::Location::open_building_table, [&] {
-    return files.open(name, data::building_table::record_length, platform::OpenMode::shared_read);
-  });
   // A record that the end of the table cuts (another program may be writing it) is never
   // taken with zeros for its missing fields, and record 1, the office date and the building
-  // count, must be there whole: "R" reads it again. Records 3 to 5 wholly beyond the end are
-  // an empty charge-code list.
-  const auto read_record = [&](int recno, data::building_table::Record& record, bool required) {
-    recovery.run(ask::Location::read_building_table, [&] {
-      const std::size_t present = table->read(recno, record);
-      if ((present != 0 || required) && present < record.size()) {
-        throw OperationError(ErrorCode::device_io, "record " + std::to_string(recno) + " of the building table is " +
-                                                       (present == 0 ? "missing" : "cut by the end of the file"));
-      }
-      // Buildings are numbered from 1: a count below 0 is a damaged table, as a cut one is.
-      if (recno != 1) return;
-      if (const auto count = data::get(record, data::building_table::bldg_count); count < 0) {
-        throw OperationError(ErrorCode::device_io,
-                             "the building count " + std::to_string(count) + " of the building table is below 0");
-      }
-    });
+  // count, must be there whole; a count below 0 is a damaged table, as a cut one is. Records
+  // 3 to 5 wholly beyond the end are an empty charge-code list. "R" after any of these opens
+  // the table again and reads it all from record 1: the operator may have mended it in place
+  // (the bytes read before are not kept) or replaced it (the file opened before is not read).
+  const auto read_record = [](platform::RecordFile& table, int recno, data::building_table::Record& record,
+                              bool required) {
+    const std::size_t present = table.read(recno, record);
+    if ((present != 0 || required) && present < record.size()) {
+      throw OperationError(ErrorCode::device_io, "record " + std::to_string(recno) + " of the building table is " +
+                                                     (present == 0 ? "missing" : "cut by the end of the file"));
+    }
+    // Buildings are numbered from 1.
+    if (recno != 1) return;
+    if (const auto count = data::get(record, data::building_table::bldg_count); count < 0) {
+      throw OperationError(ErrorCode::device_io,
+                           "the building count " + std::to_string(count) + " of the building table is below 0");
+    }
   };
   // The values are taken once every record is read: "E" at a failure takes nothing.
   data::building_table::Record header{};
-  read_record(1, header, true);
   std::array<data::building_table::Record, data::charge_codes::last_record - data::charge_codes::first_record + 1>
       charge_records{};
-  for (int r = data::charge_codes::first_record; r <= data::charge_codes::last_record; ++r) {
-    read_record(r, charge_records[static_cast<std::size_t>(r - data::charge_codes::first_record)], false);
+  for (;;) {
+    auto table = recovery.run(ask::Location::open_building_table, [&] {
+      return files.open(name, data::building_table::record_length, platform::OpenMode::shared_read);
+    });
+    try {
+      read_record(*table, 1, header, true);
+      for (int r = data::charge_codes::first_record; r <= data::charge_codes::last_record; ++r) {
+        read_record(*table, r, charge_records[static_cast<std::size_t>(r - data::charge_codes::first_record)], false);
+      }
+    } catch (const OperationError& error) {
+      // Let go before the error line waits, so that the operator's repair finds the table
+      // free; a table only read has nothing of this program's to lose.
+      table.reset();
+      recovery.report(ask::Location::read_building_table, error);  // returns on "R"
+      continue;
+    }
+    recovery.run(ask::Location::read_building_table, [&] { table->close(); });
+    break;
   }
-  recovery.run(ask::Location::read_building_table, [&] { table->close(); });
 
   run.letter_date = data::get(header, data::building_table::letter_date);
   run.bldg_count = data::get(header, data::building_table::bldg_count);
@@ -497,6 +548,7 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
   const std::string prompt = mode_prompt(table);
   const auto modes = static_cast<std::int16_t>(table.size());
   std::string summary;
+  std::string lacking;  // row 24: the tenants printed that the history lacks after "E" at its failure
   if (run.check) {
     summary = check_line;
     if (!screen.terminal().interactive()) screen.terminal().diagnostic(check_line);
@@ -521,9 +573,12 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       screen.colours(ask::heading_colours);
       screen.show(prompt);
       show_summary(screen, summary);
+      show_summary(screen, lacking, platform::screen_rows - 1);
       const auto typed = screen.read_line(false);
       clear_summary(screen, summary);
+      clear_summary(screen, lacking, platform::screen_rows - 1);
       summary.clear();
+      lacking.clear();
       if (!typed) return MenuExit::end_of_input;
       answer = *typed;
       screen.colours(ask::prompt_colours);
@@ -551,6 +606,11 @@ MenuExit mode_menu(RunContext& context, const ModeTable& table) {
       abandon_failed_job(context);
       if (record.started) {
         summary = failed_job(record, context.recovery.abandoned(), context.printer.resend()).value_or(how_far(record));
+        if (record.not_in_history > 0) {
+          // Above the line that says where to go on: what the history lacks.
+          lacking = not_in_history(record);
+          if (!screen.terminal().interactive()) screen.terminal().diagnostic(lacking);
+        }
       }
     } catch (const platform::EscapeTyped&) {
       // Esc at a question before anything was printed: back to the menu, nothing to sum up.

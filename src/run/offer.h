@@ -16,6 +16,7 @@ struct Offer {
   std::string recurring_name;               ///< RECUR-NAME of an offered recurring charge
   std::optional<double> current_recurring;  ///< CUR-RECUR, where the letter used it
   bool passed_at_typed_rent = false;        ///< "99" at the tenant's own new rent: passed
+  bool nothing_to_offer = false;            ///< passed: the renewal amounts offer nothing new
 
   /// Keeps the amount that text (value printed with picture) shows: its digits as printed,
   /// and whether it is wider than the picture (an amount too large for it, printed in full).

@@ -83,6 +83,7 @@ std::string_view not_printed_text(NotPrinted reason) {
     case NotPrinted::action_letter: return "PASSED BY ACTION LETTER";
     case NotPrinted::garage_without_rent: return "GARAGE TENANT WITHOUT PARKING RENT";
     case NotPrinted::passed: return "PASSED IN THE RUN, NOTHING PRINTED";
+    case NotPrinted::nothing_to_offer: return "NOTHING TO OFFER";
   }
   return "";
 }

@@ -51,6 +51,7 @@ enum class NotPrinted {
   action_letter,        ///< passed by its action letter
   garage_without_rent,  ///< a garage tenant without parking rent, which the run passes
   passed,               ///< selected, and passed at the dialogue ("99") or printed nothing
+  nothing_to_offer,     ///< selected, and passed: its renewal amounts offer nothing new
 };
 
 /// The reason as the operator reads it: "LEASE DOES NOT EXPIRE THAT MONTH".

@@ -112,11 +112,16 @@ void OpenFiles::settle(ask::Recovery& recovery) {
   if (settling_ || (history != nullptr && history->busy())) return;
   const Settling settling(settling_);
   write_ready(recovery, 0);
-  if (pending_.empty() || history == nullptr) return;
-  const std::uint64_t ticket = history->submit(recovery);
-  history->committed(ticket, recovery, true);
-  tenant_file_written_ = true;
-  write_records(recovery, *tenant_file, pending_);
+  if (history == nullptr) return;
+  if (!pending_.empty()) {
+    const std::uint64_t ticket = history->submit(recovery);
+    history->committed(ticket, recovery, true);
+    tenant_file_written_ = true;
+    write_records(recovery, *tenant_file, pending_);
+  }
+  // Every row handed over, the rows of the records just written with their outcome, is
+  // committed before the operator is asked anything: an end there loses none of them.
+  history->committed(history->submit(recovery), recovery, true);
 }
 
 std::vector<TenantSeen> OpenFiles::take_unwritten() {

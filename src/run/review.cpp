@@ -81,10 +81,10 @@ std::string offer_days_line(const history::OfferTiming& timing, OfferDaysForm fo
   constexpr const char* undated = " (NO LETTER DATE: TODAY)";
   std::string verdict;
   switch (timing.verdict) {
-    case history::Verdict::late:
-    case history::Verdict::early: verdict = "OUTSIDE " + history::window_text(*timing.window); break;
-    case history::Verdict::in_window: verdict = "WITHIN " + history::window_text(*timing.window); break;
-    case history::Verdict::no_window: verdict = "NO WINDOW SET"; break;
+    case history::WindowVerdict::late:
+    case history::WindowVerdict::early: verdict = "OUTSIDE " + history::window_text(*timing.window); break;
+    case history::WindowVerdict::in_window: verdict = "WITHIN " + history::window_text(*timing.window); break;
+    case history::WindowVerdict::no_window: verdict = "NO WINDOW SET"; break;
   }
   switch (form) {
     case OfferDaysForm::full: {
@@ -97,10 +97,10 @@ std::string offer_days_line(const history::OfferTiming& timing, OfferDaysForm fo
     case OfferDaysForm::short_: return "OFFERS " + count + (timing.days_before < 0 ? " AFTER: " : ": ") + verdict;
     case OfferDaysForm::least:
       switch (timing.verdict) {
-        case history::Verdict::late: return "OFFERS LATE";
-        case history::Verdict::early: return "OFFERS EARLY";
-        case history::Verdict::in_window: return "OFFERS IN WINDOW";
-        case history::Verdict::no_window: return "OFFERS " + count + (timing.days_before < 0 ? " AFTER" : "");
+        case history::WindowVerdict::late: return "OFFERS LATE";
+        case history::WindowVerdict::early: return "OFFERS EARLY";
+        case history::WindowVerdict::in_window: return "OFFERS IN WINDOW";
+        case history::WindowVerdict::no_window: return "OFFERS " + count + (timing.days_before < 0 ? " AFTER" : "");
       }
       break;
   }
@@ -117,7 +117,20 @@ ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally&
   double offered_sum[2] = {0, 0};
   int count = 0;
   for (const TenantSeen& seen : tenants) {
-    if (seen.outcome == history::Outcome::passed) continue;
+    const auto place_name_apt = [&] {
+      return fit(place_text(seen.building, seen.account), place_width) + " " +
+             fit(data::get(seen.record, tenant::tenant_name), name_width) + " " +
+             fit(data::get(seen.record, tenant::apt_no), apt_width) + " ";
+    };
+    if (seen.outcome == history::Outcome::passed) {
+      // A tenant the run passes because there is nothing to offer is named, with the reason in
+      // place of the offer: the operator sees who gets no letter. Other passes were his own.
+      if (seen.passed_by == history::PassedBy::nothing_to_offer) {
+        list.lines.push_back(place_name_apt() + right(amount_text(current_rent(handled(seen))), amount_width) + " " +
+                             std::string(not_printed_text(NotPrinted::nothing_to_offer)));
+      }
+      continue;
+    }
     ++count;
     const history::TenantHandled row = handled(seen);
     const std::optional<double> current = current_rent(row);
@@ -138,10 +151,7 @@ ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally&
     std::string marks;
     marks += increase ? increase_mark : ' ';
     marks += wider ? wider_mark : ' ';
-    list.lines.push_back(fit(place_text(seen.building, seen.account), place_width) + " " +
-                         fit(data::get(seen.record, tenant::tenant_name), name_width) + " " +
-                         fit(data::get(seen.record, tenant::apt_no), apt_width) + " " +
-                         right(amount_text(current), amount_width) + offers + " " +
+    list.lines.push_back(place_name_apt() + right(amount_text(current), amount_width) + offers + " " +
                          right(amount_text(security.amount), security_width) + " " + marks);
   }
   const std::string counts = std::to_string(count) + (count == 1 ? " TENANT, " : " TENANTS, ") +

@@ -36,10 +36,12 @@ inline constexpr char wider_mark = '%';     ///< an amount wider than its printe
 inline constexpr char increase_mark = '!';  ///< an offered rent more than 10 % above the current one
 
 /// The review of a check run: one line a tenant printed (BLDG-ACCT, name, apartment, current
-/// rent, the one- and two-year rents offered, the additional security, the marks), and the
-/// total of tenants, pages and rents, and under it the days before the leases end that the
-/// offers go out, against the mode's offer window (offer_days_line). tenants are the run's
-/// tenants as the history takes them; timing is none when the run's expiry is no month.
+/// rent, the one- and two-year rents offered, the additional security, the marks), one line a
+/// tenant passed with nothing to offer (BLDG-ACCT, name, apartment, current rent and "NOTHING
+/// TO OFFER"; not counted in the total), and the total of tenants, pages and rents, and under
+/// it the days before the leases end that the offers go out, against the mode's offer window
+/// (offer_days_line). tenants are the run's tenants as the history takes them; timing is none
+/// when the run's expiry is no month.
 ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally& tally, int mode,
                         const std::optional<history::OfferTiming>& timing);
 

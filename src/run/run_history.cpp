@@ -31,6 +31,18 @@ std::string not_kept_line(const std::string& where) {
 
 }  // namespace
 
+void LogFold::start(history::History& history) {
+  wait();
+  thread_ = std::thread([&history] {
+    platform::block_ending_signals_in_this_thread();
+    history.fold();
+  });
+}
+
+void LogFold::wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
 RunHistory::~RunHistory() {
   {
     const std::lock_guard lock(mutex_);
@@ -44,6 +56,7 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   started_ = start.started;
   if (!session_.open) return;
   start.session = session_.session;
+  session_.fold.wait();  // the fold after the last run, if it is still going on
   bool not_writable = false;
   std::string untrusted;  // which file of the history is not trusted, and why
   const auto unless_not_writable = [&](auto&& operation) {
@@ -58,6 +71,9 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   recovery.run(ask::Location::open_history, [&] {
     unless_not_writable([&] {
       if (!session_.opened) session_.opened = session_.open();
+      // A run that will write the tenant files needs a history whole to the last page: a
+      // damaged one is refused before anything is printed.
+      if (start.updates && !start.check) session_.opened->check_pages();
     });
   });
   if (!not_writable) {
@@ -82,7 +98,7 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   }
   history_ = session_.opened.get();
   in_background_ = history_->commits_in_background();
-  if (in_background_) start_worker();  // its upkeep goes on while the first building is scanned
+  if (in_background_) start_worker();
 }
 
 std::string RunHistory::label() const { return kept() ? "run " + std::to_string(run_) : "run started " + started_; }
@@ -137,6 +153,18 @@ void RunHistory::add_to(history::Batch& batch, Gathered&& gathered) {
                     std::make_move_iterator(gathered.pdfs.end()));
 }
 
+void RunHistory::given_up(const history::Batch& batch) {
+  for (const history::TenantHandled& tenant : batch.tenants) {
+    if (tenant.outcome != history::Outcome::passed) ++printed_not_kept_;
+  }
+}
+
+void RunHistory::given_up(const Gathered& gathered) {
+  for (const TenantSeen& tenant : gathered.tenants) {
+    if (tenant.outcome != history::Outcome::passed) ++printed_not_kept_;
+  }
+}
+
 std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
   if (!kept() || given_up_) return 0;
   {
@@ -156,6 +184,7 @@ std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
       recovery.run(location_of(batch), [&] { history_->commit(run_, batch); });
     } catch (const ask::RunAbandoned&) {
       given_up_ = true;
+      given_up(batch);
       throw;
     }
     done_ = ++submitted_;
@@ -204,8 +233,10 @@ void RunHistory::settle_failure(ask::Recovery& recovery) {
     });
   } catch (const ask::RunAbandoned&) {
     given_up_ = true;
+    given_up(failure.batch);
     {
       const std::lock_guard lock(mutex_);
+      for (const auto& [ticket, gathered] : queued_) given_up(gathered);
       failure_.reset();
       queued_.clear();
     }
@@ -224,12 +255,11 @@ void RunHistory::start_worker() {
   worker_ = std::thread([this] { work(); });
 }
 
-// The second thread: the history's upkeep, then the batches queued, those waiting at one time
+// The second thread: the batches queued, those waiting at one time
 // committed in one transaction, oldest first; after a failure it waits until the program's
 // thread has committed the failed batch again.
 void RunHistory::work() {
   platform::block_ending_signals_in_this_thread();
-  history_->upkeep();
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || (!queued_.empty() && !failure_); });
@@ -284,6 +314,7 @@ void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const
   const history::RunEnd end{history::now(), outcome, counts};
   const Busy busy(busy_);
   if (given_up_) {
+    given_up(std::exchange(gathering_, Gathered()));
     // The operator ended the run at a failure of the history: its end is recorded if the
     // history takes it now, without asking again.
     try {
@@ -292,6 +323,11 @@ void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const
     }
   } else {
     recovery.run(ask::Location::write_run_end, [&] { history_->end_run(run_, end); });
+  }
+  if (in_background_) {
+    session_.fold.start(*history_);
+  } else {
+    history_->fold();
   }
   history_ = nullptr;
 }

@@ -26,6 +26,25 @@ namespace renewals::run {
 /// history::Refused) when it cannot.
 using HistoryOpener = std::function<std::unique_ptr<history::History>()>;
 
+/// The fold of the history's log after a run (history::History::fold), on a thread of its
+/// own so that the operator waits for none of it: the mode menu is shown meanwhile. The next
+/// run, and the end of the session, wait for it.
+class LogFold {
+ public:
+  LogFold() = default;
+  ~LogFold() { wait(); }
+  LogFold(const LogFold&) = delete;
+  LogFold& operator=(const LogFold&) = delete;
+
+  /// Starts the fold of history, once the fold before has ended.
+  void start(history::History& history);
+  /// Waits until the fold started last has ended.
+  void wait();
+
+ private:
+  std::thread thread_;
+};
+
 /// The history as a session keeps it: opened when the first run reaches its scan, then kept
 /// open for every later run.
 struct SessionHistory {
@@ -34,6 +53,7 @@ struct SessionHistory {
   history::Session session;  ///< who runs the program, where it prints
   std::unique_ptr<history::History> opened;
   bool said_not_kept = false;  ///< the operator was told that no history is kept
+  LogFold fold;                ///< after opened: it ends before the history is closed
 };
 
 /// What a run records. Until begin() the run keeps no history and every call does nothing.
@@ -100,12 +120,17 @@ class RunHistory {
 
   /// Records the end of the run (location write_run_end), once every row gathered is
   /// committed. After "E" at a failure of the history itself the rows not committed are given
-  /// up and only the end is recorded.
+  /// up and only the end is recorded. Then the history's log is folded into its file
+  /// (SessionHistory::fold), in the background where its commits are.
   void end(ask::Recovery& recovery, history::RunOutcome outcome, const history::RunCounts& counts);
 
   /// The history is reporting a failure of its own: what settles before the operator waits
   /// must not touch it.
   bool busy() const { return busy_; }
+
+  /// The tenants printed (or rewritten) whose rows were given up after "E" at a failure of the
+  /// history: their letters are out, the history does not hold them.
+  int printed_not_kept() const { return printed_not_kept_; }
 
   SessionHistory& session() { return session_; }
 
@@ -121,6 +146,9 @@ class RunHistory {
   };
   /// Appends the rows of gathered to batch, its tenants made into the history's rows.
   static void add_to(history::Batch& batch, Gathered&& gathered);
+  /// Counts the printed tenants of rows given up.
+  void given_up(const history::Batch& batch);
+  void given_up(const Gathered& gathered);
 
   struct Failure {
     std::uint64_t last = 0;  ///< the last ticket of the batch that failed
@@ -144,6 +172,7 @@ class RunHistory {
   std::vector<TenantSeen>* copies_ = nullptr;
   bool busy_ = false;
   bool given_up_ = false;  ///< "E" at a failure of the history
+  int printed_not_kept_ = 0;
   bool in_background_ = false;
   Gathered gathering_;
 

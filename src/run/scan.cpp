@@ -8,6 +8,7 @@
 #include "data/field.h"
 #include "data/file_names.h"
 #include "platform/error.h"
+#include "platform/signals.h"
 
 namespace renewals::run {
 
@@ -265,6 +266,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
   // The mode's tenant step; a tenant is counted as printed when the step printed anything,
   // and recorded as printed once its pages have reached the printer.
   const auto dispatch = [&] {
+    platform::throw_if_ending_signal();  // between two tenants: the one before is done whole
     context.offer = Offer{};
     const std::size_t before = context.printer.bytes_printed();
     const std::size_t sent_before = context.printer.bytes_sent();
@@ -281,15 +283,19 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     count_pages();
     if (listed) {
       tally.listed_seen[{run.bldg, chosen.acct}] =
-          context.printer.bytes_printed() != before ? std::nullopt : std::optional(NotPrinted::passed);
+          context.printer.bytes_printed() != before
+              ? std::nullopt
+              : std::optional(context.offer.nothing_to_offer ? NotPrinted::nothing_to_offer : NotPrinted::passed);
     }
     int seq = 0;
     if (context.history.records()) {
       const bool printed = context.printer.bytes_sent() != sent_before;
-      if (printed || context.offer.passed_at_typed_rent) {
-        TenantSeen row =
-            tenant_seen(context, mode, *as_read, printed ? history::Outcome::printed : history::Outcome::passed,
-                        printed ? history::PassedBy::none : history::PassedBy::typed_99);
+      if (printed || context.offer.passed_at_typed_rent || context.offer.nothing_to_offer) {
+        const history::PassedBy passed_by = printed                          ? history::PassedBy::none
+                                            : context.offer.nothing_to_offer ? history::PassedBy::nothing_to_offer
+                                                                             : history::PassedBy::typed_99;
+        TenantSeen row = tenant_seen(context, mode, *as_read,
+                                     printed ? history::Outcome::printed : history::Outcome::passed, passed_by);
         seq = row.seq;
         if (context.open.rewrites_handed != handed_before) {
           context.open.attach_row(std::move(row));

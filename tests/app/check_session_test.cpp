@@ -487,6 +487,57 @@ TEST(OnlyListed, TheTenantsNotPrintedAreNamedWithTheReason) {
             std::string::npos);
 }
 
+// Mode 3 over building 1 with the apartment rents raised 5 %, no parking increase, no
+// recurring charge and a security multiplier of 1: the garage tenant 1-18 has nothing to be
+// offered. Its letter is not printed and its record not written; the history has it as passed
+// with that reason, the check run's review names it with the reason and without counting it,
+// and a list of tenants names it with the reason.
+TEST(NothingToOffer, TheTenantIsPassedAndNamedWithTheReason) {
+  const std::vector<std::string> answers = {"3", "1", "1", "N", "ABG", "",  "01/31/27",
+                                            "Y", "5", "0", "N", "1",   "Y", "E"};
+  const Ran whole = session(answers, {});
+  ASSERT_EQ(whole.runs.size(), 1u);
+  std::optional<history::TenantHandled> garage;
+  for (const auto& tenant : whole.runs[0].tenants()) {
+    if (tenant.building == 1 && tenant.account == 18) garage = tenant;
+  }
+  ASSERT_TRUE(garage) << "1-18 is not on record";
+  EXPECT_EQ(garage->outcome, history::Outcome::passed);
+  EXPECT_EQ(garage->passed_by, history::PassedBy::nothing_to_offer);
+  EXPECT_TRUE(std::all_of(garage->offered.begin(), garage->offered.end(), [](const auto& o) { return !o.amount; }));
+  const std::size_t record = 18 * 256;
+  const Bytes& before = testing::demo_office_files().at("A-APT.1");
+  ASSERT_GE(whole.files.at("A-APT.1").size(), record);
+  EXPECT_TRUE(std::equal(before.begin() + record - 256, before.begin() + record,
+                         whole.files.at("A-APT.1").begin() + record - 256))
+      << "its record was written";
+  const std::vector<history::TenantHandled> printed = printed_tenants(whole.runs[0]);
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(static_cast<std::size_t>(std::count(whole.printed.begin(), whole.printed.end(), '\f')), printed.size())
+      << "a letter for each tenant printed, none for 1-18";
+  EXPECT_EQ(whole.printed.find("* NEW   "), std::string::npos) << "an empty offer line was printed";
+
+  const Ran checked = session(answers, checking());
+  const auto review = lines_between(checked.transcript, "CHECK RUN OF MODE 3", "TOTAL ");
+  const auto named = std::find_if(review.begin(), review.end(),
+                                  [](const std::string& line) { return line.rfind(place(1, 18), 0) == 0; });
+  ASSERT_NE(named, review.end()) << checked.transcript;
+  EXPECT_EQ(named->substr(named->size() - 17), " NOTHING TO OFFER") << *named;
+  EXPECT_NE(review.back().find("TOTAL " + std::to_string(printed.size()) + " TENANTS"), std::string::npos)
+      << review.back();
+  EXPECT_EQ(review.size(), printed.size() + 4) << "a line for each tenant printed, one for 1-18";
+
+  const Ran listed = session(answers, listing({{1, 18, 18}}));
+  const auto shown =
+      lines_between(listed.transcript, "TENANTS LISTED (--only) THAT THE RUN DID NOT PRINT", " LISTED PRINTED");
+  EXPECT_EQ(shown, (std::vector<std::string>{"TENANTS LISTED (--only) THAT THE RUN DID NOT PRINT", "BLDG-ACCT REASON",
+                                             place(1, 18) + "   NOTHING TO OFFER", "0 OF 1 LISTED PRINTED"}))
+      << listed.transcript;
+  ASSERT_EQ(listed.runs.size(), 1u);
+  ASSERT_EQ(listed.runs[0].tenants().size(), 1u);
+  EXPECT_EQ(listed.runs[0].tenants()[0].passed_by, history::PassedBy::nothing_to_offer);
+}
+
 TEST(OnlyListed, RestartAccountAndRangeLeaveOutTheTenantsBeforeThem) {
   // Building 1 only, from account 12 on: account 10 is outside the run.
   std::vector<std::string> answers = {"1", "1", "1", "Y", "12", "ABG", "",  "01/31/27", "3",

@@ -377,6 +377,14 @@ TEST_P(FaultSweepTest, EveryOperationFailedOnceIsRetriedOrEnded) {
           EXPECT_EQ(run.end->outcome, history::RunOutcome::ended) << what;
         }
         EXPECT_EQ(history_as_far_as_it_went(recorded(run), recorded(clean.history[0])), "") << what;
+        if (history_step == nullptr && run.end) {
+          // "E" at a failure of a file or the printer: every tenant printed is in the history
+          // (the rows are committed before the error line waits), as many as the run counts.
+          const auto tenants = run.tenants();
+          const auto held = std::count_if(tenants.begin(), tenants.end(),
+                                          [](const auto& t) { return t.outcome != history::Outcome::passed; });
+          EXPECT_EQ(held, run.end->counts.tenants_printed) << what << ": printed tenants not in the history";
+        }
       }
     }
     for (const auto& [name, bytes] : before) {

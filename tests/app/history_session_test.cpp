@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "data/field.h"
 #include "data/layouts.h"
 #include "format/picture.h"
+#include "platform/signals.h"
 #include "scenarios.h"
 #include "support/captured_printer.h"
 #include "support/fault_files.h"
@@ -350,6 +352,83 @@ TEST(NoHistory, AnOperatorWhoMayOnlyReadStillPrintsAndIsToldOnce) {
   EXPECT_TRUE(update.printed.empty());
 }
 
+// Before every question of the scan, every tenant whose letter has printed is committed with
+// its outcome: a rewritten record's tenant as rewritten once the record is written. Whatever
+// ends the run at that question (an end of input, a signal, the machine stopping) loses none.
+TEST(CommitPoints, EveryTenantPrintedIsCommittedWithItsOutcomeBeforeTheNextQuestion) {
+  for (const bool in_background : {false, true}) {
+    SCOPED_TRACE(in_background ? "commits on the second thread" : "commits on the program's thread");
+    MemoryHistory history(in_background);
+    testing::MemoryFileSystem memory;
+    for (const auto& [name, bytes] : testing::demo_office_files()) memory.put_file(prefix + name, bytes);
+    testing::MemoryTerminal terminal;
+    for (const auto& answer : test::scenarios()[4].answers) terminal.push_answer(answer);  // mode 3, rents typed
+    testing::CapturedPrinter printer;
+    int questions_checked = 0;
+    terminal.before_read([&](const testing::LineRead&) {
+      if (history.runs().empty() || history.runs()[0].end) return;  // before the scan or after it
+      const std::string printed = printer.bytes();
+      const auto letters = static_cast<int>(std::count(printed.begin(), printed.end(), '\f'));
+      const auto tenants = history.runs()[0].tenants();
+      int recorded = 0;
+      for (const auto& tenant : tenants) {
+        if (tenant.outcome == history::Outcome::passed) continue;
+        ++recorded;
+        EXPECT_EQ(tenant.outcome, history::Outcome::rewritten) << tenant.account;
+        EXPECT_NE(record_in(memory.contents(prefix + "A-APT.1"), tenant.account),
+                  record_in(testing::demo_office_files().at("A-APT.1"), tenant.account))
+            << "recorded rewritten before its record was written: " << tenant.account;
+      }
+      EXPECT_EQ(recorded, letters) << "question " << questions_checked;
+      ++questions_checked;
+    });
+    run_session(testing::demo_settings(), terminal, printer, memory, opener_of(history));
+    EXPECT_GT(questions_checked, 8) << "the questions of the tenants after the first";
+    ASSERT_EQ(history.runs().size(), 1u);
+    ASSERT_TRUE(history.runs()[0].end);
+    EXPECT_EQ(history.runs()[0].end->outcome, history::RunOutcome::completed);
+  }
+}
+
+// A signal at a question of the scan (the terminal's read ends by it): the session unwinds,
+// and on the way the run's tenants are committed and its end recorded as interrupted, with its
+// counts. The case: 1-10 and 1-11 typed and confirmed, the signal at 1-12's rent.
+TEST(EndingSignal, AtAQuestionOfTheScanKeepsEveryTenantAndTheRunsCounts) {
+  for (const bool in_background : {false, true}) {
+    SCOPED_TRACE(in_background ? "commits on the second thread" : "commits on the program's thread");
+    MemoryHistory history(in_background);
+    testing::MemoryFileSystem memory;
+    for (const auto& [name, bytes] : testing::demo_office_files()) memory.put_file(prefix + name, bytes);
+    testing::MemoryTerminal terminal;
+    for (const auto& answer :
+         {"3", "1", "1", "N", "AB", "", "01/31/27", "Y", "99", "0", "N", "0", "Y", "2500", "Y", "2500", "Y"}) {
+      terminal.push_answer(answer);
+    }
+    testing::CapturedPrinter printer;
+    terminal.before_read([&](const testing::LineRead&) {
+      if (terminal.answers_left() == 0) throw platform::EndingSignal(SIGINT);
+    });
+    EXPECT_THROW(run_session(testing::demo_settings(), terminal, printer, memory, opener_of(history)),
+                 platform::EndingSignal);
+    const auto runs = history.runs();
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_TRUE(runs[0].end);
+    EXPECT_EQ(runs[0].end->outcome, history::RunOutcome::interrupted);
+    EXPECT_EQ(runs[0].end->counts.tenants_printed, 2);
+    EXPECT_EQ(runs[0].end->counts.records_rewritten, 2);
+    EXPECT_EQ(runs[0].end->counts.pages, 2u);
+    const auto tenants = runs[0].tenants();
+    ASSERT_EQ(tenants.size(), 2u);
+    for (std::size_t i = 0; i < tenants.size(); ++i) {
+      EXPECT_EQ(tenants[i].account, i == 0 ? 10 : 11);
+      EXPECT_EQ(tenants[i].outcome, history::Outcome::rewritten);
+    }
+    EXPECT_EQ(runs[0].images().size(), 2u);
+    const std::string printed = printer.bytes();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 2);
+  }
+}
+
 TEST(EndOfInput, InTheMiddleOfARunRecordsItsTenantsSoFarAndHowItEnded) {
   std::vector<std::string> answers = test::scenarios()[4].answers;  // mode 3, rents typed
   answers.resize(answers.size() - 8);                               // the input ends at a later tenant
@@ -380,6 +459,7 @@ namespace {
 // "E" at a failure of the history's commit of a building's images: the records waiting for
 // them are not written, and row 25 of the menu sends the operator back to the last tenant
 // renewed; following it renews every tenant the clean run renews, the files as it leaves them.
+// Row 24 says how many tenants printed the history lacks and which letters have no new record.
 TEST(EndedAtTheImages, RowTwentyFiveGoesOnFromTheLastTenantRenewed) {
   const test::Scenario& update = test::scenarios()[3];
   ASSERT_STREQ(update.name, "mode3_update");
@@ -389,12 +469,16 @@ TEST(EndedAtTheImages, RowTwentyFiveGoesOnFromTheLastTenantRenewed) {
     int failing_commit;  // the commits of the images of building 1, 2, ... in turn
     const char* row25;
     std::vector<std::string> go_on;  // the answers that follow row 25
+    const char* row24;               // above it, what the history lacks
   };
   const std::vector<Case> cases = {
-      {1, "RUN ENDED BEFORE ANY TENANT WAS PRINTED: START IT AGAIN AS BEFORE", update.answers},
+      {1, "RUN ENDED BEFORE ANY TENANT WAS PRINTED: START IT AGAIN AS BEFORE", update.answers,
+       "HISTORY FAILED: 7 PRINTED NOT IN IT, NO NEW RECORD: 1-10 TO 1-21"},
       {2,
        "LAST PRINTED: BLDG 1 ACCT 21. GO ON WITH FROM 1, RESTART Y, ACCOUNT 22",
-       {"3", "1", "6", "Y", "22", "ABG", "", "01/31/27", "Y", "5", "10", "1.5", "1", "Y", "E"}},
+       {"3", "1", "6", "Y", "22", "ABG", "", "01/31/27", "Y", "5", "10", "1.5", "1", "Y", "E"},
+       // building 1's tenants, rewritten, went with building 2's images
+       "HISTORY FAILED: 11 PRINTED NOT IN IT, NO NEW RECORD: 2-10 TO 2-14"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing_commit);
@@ -408,6 +492,8 @@ TEST(EndedAtTheImages, RowTwentyFiveGoesOnFromTheLastTenantRenewed) {
     for (std::size_t i = 0; i + 1 < update.answers.size(); ++i) terminal.push_answer(update.answers[i]);
     terminal.answer_error_line([](const std::string&) { return "E"; });
     testing::CapturedPrinter printer;
+    std::string row24;
+    terminal.before_read([&](const testing::LineRead&) { row24 = terminal.row_trimmed(24); });
     run_session(testing::demo_settings(), terminal, printer, memory, [&faulty] { return faulty.open(); });
     ASSERT_EQ(terminal.error_lines().size(), 1u);
     EXPECT_TRUE(terminal.error_lines()[0].starts_with("FILE IN USE ( 61  43 )")) << terminal.error_lines()[0];
@@ -415,6 +501,7 @@ TEST(EndedAtTheImages, RowTwentyFiveGoesOnFromTheLastTenantRenewed) {
     std::string row25 = menu.bottom_row;
     row25.erase(row25.find_last_not_of(' ') + 1);
     EXPECT_EQ(row25, c.row25);
+    EXPECT_EQ(row24, c.row24);
     ASSERT_FALSE(history.runs().empty());
     ASSERT_TRUE(history.runs()[0].end);
     EXPECT_EQ(history.runs()[0].end->outcome, history::RunOutcome::ended);

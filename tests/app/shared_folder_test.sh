@@ -8,6 +8,7 @@
 #   pipes    a named pipe or a device in place of each data file: the error line at once
 #            (57), never a program that waits before any word on the screen.
 #   damaged  a letter text cut short (57, then "R" once it is whole), a building count of
+#            -1 (57, then "R" once it is mended in place or replaced), a building count of
 #            32767, and tenant names that hold a printer's control sequences.
 # Usage: shared_folder_test.sh RENEWALS RENEWALS-DATA GROUP
 set -euo pipefail
@@ -168,6 +169,44 @@ group_damaged() {
   wait "$pid" || fail "a letter text cut short, then R: status $?"
   pid=""
   same "a letter text cut short, then R" "$work/l.prn" "$work/ref2.prn"
+
+  # A building count of -1: 57 at the read of the table at start-up; the operator mends the
+  # table while the error line waits, in place or by a whole new file put over it, and "R"
+  # reads it again: the run prints what the clean office prints.
+  for repair in in_place replaced; do
+    office m
+    rm -f "$work/m.prn"
+    cp "$work/m/A-APT.TAB" "$work/TAB.whole"
+    python3 - "$work/m/A-APT.TAB" <<'PY'
+import sys
+with open(sys.argv[1], "r+b") as table:
+    table.write((-1).to_bytes(2, "little", signed=True))
+PY
+    rm -f "$work/in"
+    mkfifo "$work/in"
+    timeout 20 "$renewals" --printer "$work/m.prn" --menu-program true "$work/m/" <"$work/in" >"$work/out" 2>&1 &
+    pid=$!
+    exec 3>"$work/in"
+    for _ in $(seq 1 200); do grep -qF "FILE IN USE ( 57  2 )" "$work/out" && break; sleep 0.05; done
+    shows "a building count of -1 ($repair)" "FILE IN USE ( 57  2 ) TYPE (R)ETRY OR (E)ND"
+    if [ "$repair" = in_place ]; then
+      python3 - "$work/m/A-APT.TAB" "$work/TAB.whole" <<'PY'
+import sys
+with open(sys.argv[2], "rb") as whole, open(sys.argv[1], "r+b") as table:
+    table.write(whole.read(2))
+PY
+    else
+      cp "$work/TAB.whole" "$work/m/A-APT.TAB.new"
+      mv "$work/m/A-APT.TAB.new" "$work/m/A-APT.TAB"
+    fi
+    printf '%s\n' R "${mode1_all[@]}" E >&3
+    exec 3>&-
+    wait "$pid" || fail "a building count of -1 ($repair), then R: status $?"
+    pid=""
+    [ "$(grep -cF "FILE IN USE ( 57  2 )" "$work/out")" = 1 ] ||
+      fail "a building count of -1 ($repair): the error line came back after R"
+    same "a building count of -1 ($repair), then R" "$work/m.prn" "$work/ref_all.prn"
+  done
 
   # A building count of 32767: a run over every building scans to the last and ends as the
   # demo's six buildings print.

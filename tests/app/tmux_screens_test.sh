@@ -899,12 +899,22 @@ group_escape() {
   wait_for "ALIGNMENT OK (Y-N):N"
   [ -s "$work/LPT1.PRN" ] || fail "the alignment pattern was not printed"
   settle
+  expect_cursor "the question waits" "24 20"
   tm send-keys -t t Escape
-  sleep 0.5
-  settle
+  # The key typed after the Esc (beyond the program's escape delay of 100 ms, so that the two
+  # are not read as Alt and a key) is read after it: once it shows at the question, the Esc
+  # has been taken, and neither it nor the key went to the menu.
+  sleep 0.3
+  tm send-keys -t t -l Y
+  for _ in $(seq 1 200); do
+    plain | grep -qF -e "ALIGNMENT OK (Y-N):Y" -e "$menu_prompt" && break
+    sleep 0.05
+  done
+  snap
   grep -qF "$menu_prompt" "$work/snap.p" && fail "Esc after printing went back to the menu"
-  expect_cursor "the question still waits after Esc" "24 20"
-  type_line Y
+  grep -qF "ALIGNMENT OK (Y-N):Y" "$work/snap.p" || fail "the key after Esc was not taken at the question"
+  expect_cursor "the question still waits after Esc" "24 21"
+  tm send-keys -t t Enter
   check_menu "15/1" "14/1" "the run after Esc"
 }
 

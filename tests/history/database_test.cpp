@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "history/journal.h"
+#include "history/schema.h"
 #include "history/session.h"
 #include "support/temp_folder.h"
 
@@ -49,6 +50,16 @@ void sql(const fs::path& path, const std::string& statements) {
   sqlite3_free(error);
   sqlite3_close(db);
   ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+/// A history of version 1 as a program made it before runs were marked as check runs, with
+/// one run.
+void history_before_check_runs(const fs::path& path) {
+  sql(path, detail::schema_v1_before_check_column() + "PRAGMA application_id = " + std::to_string(application_id) +
+                "; PRAGMA user_version = 1; INSERT INTO runs (kind, mode, mode_name, started, user, host, "
+                "data_prefix, printer, updates, first_building, thru_building, start_account, expire_date, "
+                "exp_code) VALUES ('letters', 3, 'NON-AUTOMATIC', '2026-11-15T09:30:12-05:00', 'clerk', "
+                "'office-pc', '/srv/office/', '|lp', 1, 1, 6, 0, '01/31/27', 127);");
 }
 
 RunStart a_start(int mode = 3) {
@@ -183,8 +194,7 @@ TEST_F(DatabaseTest, ACheckRunIsMarkedAndItsTenantsAreNoOffers) {
 }
 
 TEST_F(DatabaseTest, AHistoryWithoutTheCheckColumnReadsAsNoCheckRunsAndGetsItWhenWritten) {
-  Database::open(path, Access::read_write, Journal::rollback)->begin_run(a_start());
-  sql(path, "ALTER TABLE runs DROP COLUMN check_run");
+  history_before_check_runs(path);
   {
     const auto reader = Database::open(path, Access::read_only, Journal::rollback);
     const auto runs = reader->runs();
@@ -207,6 +217,53 @@ TEST_F(DatabaseTest, AHistoryWithoutTheCheckColumnReadsAsNoCheckRunsAndGetsItWhe
   EXPECT_EQ(runs[0].run, run);
   EXPECT_TRUE(runs[0].start.check);
   EXPECT_FALSE(runs[1].start.check);
+}
+
+// A history written before a tenant could be passed with nothing to offer (version 1, as the
+// program released with it wrote it) has a tenants table whose CHECK refuses that reason: a
+// report reads it as it is and writes nothing, and its first open for writing makes the table
+// again with every row kept, as a new history makes it, so that the reason is recorded.
+TEST_F(DatabaseTest, AHistoryWithoutTheNothingToOfferReasonTakesItWhenWritten) {
+  const auto tenants_table = [](const fs::path& file) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_schema WHERE name = 'tenants'", -1, &statement, nullptr);
+    std::string table;
+    if (sqlite3_step(statement) == SQLITE_ROW) table = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return table;
+  };
+  const fs::path fresh = folder.path() / "NEW.DB";
+  Database::open(fresh, Access::read_write, Journal::rollback);
+  const std::string table = tenants_table(fresh);
+  ASSERT_NE(table.find("passed_by = 'nothing_to_offer'"), std::string::npos) << table;
+
+  fs::copy_file(fs::path(RENEWALS_SOURCE_DIR) / "tests/history/fixtures/v1/RENEWALS.DB", path);
+  ASSERT_EQ(tenants_table(path).find("nothing_to_offer"), std::string::npos) << "the fixture is of version 1";
+  const std::string before = slurp(path);
+  const std::size_t rows = Database::open(path, Access::read_only, Journal::rollback)->tenants({}).size();
+  ASSERT_GT(rows, 0u);
+  EXPECT_EQ(slurp(path), before) << "a report writes nothing";
+
+  const auto writer = Database::open(path, Access::read_write, Journal::rollback);
+  std::map<std::pair<std::int64_t, int>, PassedBy> kept;
+  for (const auto& row : writer->tenants({})) kept[{row.run, row.tenant.seq}] = row.tenant.passed_by;
+  EXPECT_EQ(kept.size(), rows) << "every row kept";
+  const std::int64_t run = writer->begin_run(a_start());
+  Batch batch;
+  batch.tenants = {a_tenant(1, 12)};
+  batch.tenants[0].outcome = Outcome::passed;
+  batch.tenants[0].passed_by = PassedBy::nothing_to_offer;
+  batch.tenants[0].offered = {};
+  writer->commit(run, batch);
+  TenantFilter filter;
+  filter.run = run;
+  ASSERT_EQ(writer->tenants(filter).size(), 1u);
+  EXPECT_EQ(writer->tenants(filter)[0].tenant, batch.tenants[0]);
+  EXPECT_EQ(writer->tenants({}).size(), rows + 1);
+  EXPECT_EQ(tenants_table(path), table) << "the table made again as a new history makes it";
 }
 
 TEST_F(DatabaseTest, ATenantsPdfComesInItsRowOrFromALaterBatchOfItsRun) {
@@ -282,6 +339,7 @@ TEST_F(DatabaseTest, ANewOrEmptyFileGetsTheSchemaAndTheProgramsIdentity) {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(header[at]); };
     EXPECT_EQ((byte(68) << 24) | (byte(69) << 16) | (byte(70) << 8) | byte(71), application_id);
     EXPECT_EQ(byte(63), schema_version);
+    EXPECT_EQ((byte(16) << 8) | byte(17), page_size) << "the page size is set before the file is first written";
     EXPECT_FALSE(refusal(path)) << "the program takes its own file again";
   }
 }
@@ -305,7 +363,7 @@ TEST_F(DatabaseTest, AFileThatIsNoHistoryOfThisProgramIsRefusedAndLeftAsItWas) {
          Database::open(p, Access::read_write, Journal::rollback);
          sql(p, "PRAGMA user_version = 7;");
        },
-       "newer version of the program (history schema 7; this program knows 1)"},
+       "newer version of the program (history schema 7; this program knows 2)"},
       {"a table missing",
        [](const fs::path& p) {
          Database::open(p, Access::read_write, Journal::rollback);

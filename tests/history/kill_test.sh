@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # A mode-3 update run over an office whose every account is taken, killed with SIGKILL at each
 # write and flush of its tenant files and its history in turn, then the undo of that run: the
-# tenant files are afterwards byte for byte as before the run. The writes and flushes are
+# tenant files are afterwards byte for byte as before the run. Before the undo the history's
+# rows are checked against what the kill left (kill_rows.py): the tenants it holds as printed
+# are the letters whole in the printer output, less at most those of the buildings still in
+# flight, and those it holds as rewritten have records that changed. The writes and flushes are
 # counted in a first run through the system-call injector (kill_points.cpp), which then kills
 # each later run right before the write or flush asked for.
 #
@@ -37,6 +40,20 @@ KILL_POINTS_DIR="$work/office" KILL_POINTS_COUNT="$work/count" LD_PRELOAD="$libr
   "$renewals" --printer "$work/count.prn" "$work/office/" <"$work/answers" >"$work/count.out" 2>&1 || {
   echo "FAIL: the run to count its writes did not end well"; tail -5 "$work/count.out"; exit 1; }
 points=$(cat "$work/count")
+cp -r "$work/office" "$work/counted"
+# The rows a kill may lose: those of the tenants since the last commit point. With no question
+# in the scan these are the buildings in flight: up to 16 whose images wait for their commit
+# (OpenFiles::most_waiting), 8 more merged into the commit under way (RunHistory::images_merged),
+# the building being scanned and the one whose rows wait to go with the next batch. The bound is
+# that many buildings of the most tenants any building of the office has.
+"$data_tool" history --format csv "$work/office/" >"$work/count.csv"
+most=$(python3 -c 'import csv, collections, sys
+rows = csv.DictReader(open(sys.argv[1], newline=""))
+print(max(collections.Counter(r["building"] for r in rows).values()))' "$work/count.csv")
+bound=$(( (16 + 8 + 2) * most ))
+letters=$(tr -cd '\f' <"$work/count.prn" | wc -c)
+printed=$("$data_tool" runs --format csv "$work/office/" | awk -F, 'NR == 2 {print $(NF-2)}' | tr -d '\r')
+[ "$letters" -eq "$printed" ] || { echo "FAIL: $letters letters in the printer output for $printed tenants printed"; exit 1; }
 rewritten=$("$data_tool" runs --format csv "$work/office/" | awk -F, 'NR == 2 {print $NF}' | tr -d '\r')
 [ "$rewritten" -gt 0 ] || { echo "FAIL: the run rewrote no record"; exit 1; }
 [ "$points" -gt "$rewritten" ] || { echo "FAIL: $points writes and flushes counted for $rewritten records"; exit 1; }
@@ -52,7 +69,7 @@ tried=0
 undone=0
 finished=0
 for point in $at; do
-  rm -rf "$work/office" && cp -r "$work/base" "$work/office"
+  rm -rf "$work/office" "$work/killed.prn" && cp -r "$work/base" "$work/office"
   set +e
   # In a subshell of its own, whose word of the kill goes nowhere.
   (KILL_POINTS_DIR="$work/office" KILL_POINTS_AT="$point" LD_PRELOAD="$library" \
@@ -75,6 +92,13 @@ for point in $at; do
   # its start was committed wrote no record.
   run=$("$data_tool" runs --format csv "$work/office/" 2>"$work/runs.err" | awk -F, 'NR == 2 {print $1}' || true)
   if [ -n "$run" ]; then
+    "$data_tool" history --run "$run" --format csv "$work/office/" >"$work/killed.csv"
+    if ! python3 "$(dirname "$0")/kill_rows.py" "$work/base" "$work/office" "$work/killed.prn" "$work/killed.csv" \
+      "$bound" "$work/counted" >"$work/rows.out" 2>/dev/null; then
+      echo "FAIL: kill point $point: the history's rows: $(tr '\n' ';' <"$work/rows.out")"
+      failures=$((failures + 1))
+      continue
+    fi
     set +e
     "$data_tool" undo "$run" "$work/office/" >"$work/undo.out" 2>&1
     status=$?
@@ -114,4 +138,4 @@ if [ "$failures" -ne 0 ]; then
   echo "FAIL: $failures kill points"
   exit 1
 fi
-echo "every tenant file as before the run after each kill and undo"
+echo "every tenant file as before the run after each kill and undo; the history's rows within $bound tenants of the letters"

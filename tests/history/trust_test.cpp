@@ -121,9 +121,9 @@ TEST(TrustRule, NewFilesTakeTheTablesBitsForGroupAndOthers) {
   EXPECT_EQ(creation_mode(table(operator_uid, office_gid, 0600), office_gid), 0600u);
   EXPECT_EQ(creation_mode(table(operator_uid, office_gid, 04775), office_gid), 0664u) << "no set-id, no execute";
   EXPECT_EQ(creation_mode(Reference{operator_uid, false, 0, 0, 0}, office_gid), 0644u);
-  EXPECT_EQ(office_of("/srv/office/RENEWALS.DB"), "/srv/office/");
-  EXPECT_EQ(office_of("/srv/office/X-RENEWALS.DB"), "/srv/office/X-");
-  EXPECT_EQ(office_of("/srv/keep/history.db"), "/srv/keep/");
+  EXPECT_EQ(office_of_history("/srv/office/RENEWALS.DB"), "/srv/office/");
+  EXPECT_EQ(office_of_history("/srv/office/X-RENEWALS.DB"), "/srv/office/X-");
+  EXPECT_EQ(office_of_history("/srv/keep/history.db"), "/srv/keep/");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "data/codec.h"
 #include "data/field.h"
 #include "history/database.h"
 #include "support/fault_files.h"
@@ -22,6 +26,7 @@
 namespace renewals::history {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::Bytes;
 using testing::MemoryFileSystem;
 
@@ -67,6 +72,26 @@ void put_record_into(MemoryFileSystem& files, std::int16_t bldg, std::int16_t ac
   files.put_file(prefix + "A-APT." + std::to_string(bldg), bytes);
 }
 
+/// Runs SQL on the history with SQLite itself, as a colleague could.
+void run_sql(const fs::path& path, const std::string& statements) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error);
+  const std::string message = error != nullptr ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+/// A 256-byte image in SQL whose account field holds account.
+std::string image_sql(int account) {
+  const auto field = data::encode_int16(static_cast<std::int16_t>(account));
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%02X%02X", field[0], field[1]);
+  return "X'" + std::string(hex) + std::string(254 * 2, '0') + "'";
+}
+
 class UndoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -74,6 +99,7 @@ class UndoTest : public ::testing::Test {
     database = Database::open(folder.path() / "RENEWALS.DB", Access::read_write, Journal::rollback);
     // The run: every tenant of buildings 1 and 2 renewed, its rent raised.
     RunStart start;
+    start.session.data_prefix = prefix;
     start.started = "2026-11-15T09:30:00-05:00";
     start.mode = 3;
     start.mode_name = "NON-AUTOMATIC";
@@ -214,23 +240,106 @@ TEST_F(UndoTest, NothingIsWrittenWhileAnotherProgramHoldsATenantFile) {
   EXPECT_EQ(files.open_count(prefix + "A-APT.1"), 0) << "every file closed again";
 }
 
-TEST_F(UndoTest, AMissingTenantFileLeavesItsRecordsAndNoneAsBeforeSaysSo) {
-  files.remove_file(prefix + "A-APT.1");
-  for (std::int16_t acct = 10; acct <= 13; ++acct) {
-    data::TenantFileRecord other = record_of(files, 2, acct);
-    other[3] ^= 0x5A;
-    put_record_into(files, 2, acct, other);
+TEST_F(UndoTest, AnImageThatIsNoRecordOfThisOfficeRefusesTheWholeUndoAndNamesItAsTheHistorys) {
+  const fs::path history = folder.path() / "RENEWALS.DB";
+  // Rows as a colleague with SQLite could add them: each case's images beside the run's own.
+  const auto forged = [&](int building, int account, int before_length, int after_account) {
+    return "INSERT INTO rewrites (run, building, account, before, after) VALUES (" + std::to_string(run) + ", " +
+           std::to_string(building) + ", " + std::to_string(account) + ", " +
+           (before_length == 256 ? image_sql(account) : "zeroblob(" + std::to_string(before_length) + ")") + ", " +
+           image_sql(after_account) + ");";
+  };
+  const std::string line = "history run " + std::to_string(run) + ": image of building ";
+  struct Case {
+    const char* name;
+    std::function<std::string()> statements;
+    std::vector<std::string> named;
+  };
+  const std::vector<Case> cases = {
+      {"the building header", [&] { return forged(1, 1, 256, 1); }, {line + "1 account 1: account out of range"}},
+      {"an account past the file's last",
+       [&] { return forged(1, 30000, 256, 30000); },
+       {line + "1 account 30000: account out of range"}},
+      {"a negative account",
+       [&] { return forged(1, -107, 256, -107); },
+       {line + "1 account -107: account out of range"}},
+      {"a building past the last",
+       [&] { return forged(65537, 10, 256, 10); },
+       {line + "65537 account 10: building out of range"}},
+      {"a short image",
+       [&] { return "PRAGMA ignore_check_constraints = ON; " + forged(3, 10, 100, 10); },
+       {line + "3 account 10: before-image of 100 bytes, not 256"}},
+      {"another account's image",
+       [&] { return forged(3, 11, 256, 12); },
+       {line + "3 account 11: after-image holds account 12"}},
+      {"a building without its tenant file",
+       [&] { return forged(7, 10, 256, 10); },
+       {line + "7 account 10: no tenant file /office/A-APT.7"}},
+      {"a run of another office",
+       [&] { return "UPDATE runs SET office = '/elsewhere/' WHERE run = " + std::to_string(run) + ";"; },
+       {"history run " + std::to_string(run) + " ran on the office /elsewhere/, not on /office/"}},
+      {"a run before the offices, in another office's history",
+       [&] { return "UPDATE runs SET office = NULL WHERE run = " + std::to_string(run) + ";"; },
+       {"history run " + std::to_string(run) + " was recorded before the history named the office"}},
+  };
+  const Bytes building1 = files.contents(prefix + "A-APT.1");
+  const Bytes building2 = files.contents(prefix + "A-APT.2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_sql(history, c.statements());
+    for (const bool dry_run : {false, true}) {
+      try {
+        undo(dry_run);
+        ADD_FAILURE() << "the undo went on";
+      } catch (const UndoRefused& refused) {
+        const std::string what = refused.what();
+        for (const std::string& named : c.named) EXPECT_NE(what.find(named), std::string::npos) << what;
+        EXPECT_EQ(refused.problems().size(), c.named.size()) << what;
+        EXPECT_EQ(what.find('\n'), std::string::npos) << "one line";
+      }
+    }
+    EXPECT_EQ(files.contents(prefix + "A-APT.1"), building1) << "nothing written";
+    EXPECT_EQ(files.contents(prefix + "A-APT.2"), building2);
+    EXPECT_FALSE(files.exists(prefix + "A-APT.7")) << "nothing created";
+    EXPECT_EQ(database->runs().size(), 1u) << "the undo is not recorded";
+    EXPECT_EQ(files.open_count(prefix + "A-APT.1"), 0) << "every file closed again";
+    run_sql(history, "DELETE FROM rewrites WHERE rowid > 8; UPDATE runs SET office = '/office/';");
   }
-  const UndoReport report = undo();
-  EXPECT_EQ(report.count(UndoResult::missing), 4);
-  EXPECT_EQ(report.count(UndoResult::changed), 4);
-  EXPECT_TRUE(report.none_as_before());
-  EXPECT_FALSE(files.exists(prefix + "A-APT.1")) << "nothing is created";
+  EXPECT_EQ(undo().count(UndoResult::restored), 8) << "the run's own images alone are undone";
+}
+
+TEST_F(UndoTest, ADamagedHistoryIsNotUndoneFrom) {
+  const fs::path history = folder.path() / "RENEWALS.DB";
+  database.reset();
+  // Bytes flipped in a table the undo does not read: only the check of every page finds them.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(history.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE name = 'skipped_buildings'", -1,
+                               &statement, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  const auto root = static_cast<std::size_t>(sqlite3_column_int64(statement, 0));
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  {
+    std::fstream file(history, std::ios::in | std::ios::out | std::ios::binary);
+    const auto at = static_cast<std::streamoff>((root - 1) * static_cast<std::size_t>(page_size));
+    file.seekp(at);
+    const std::string junk(16, '\x7F');
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  database = Database::open(history, Access::read_write, Journal::rollback);
+  const Bytes building1 = files.contents(prefix + "A-APT.1");
+  EXPECT_NO_THROW(undo(true)) << "a dry run writes nothing and reads what it can";
+  EXPECT_THROW(undo(), Refused);
+  EXPECT_EQ(files.contents(prefix + "A-APT.1"), building1) << "nothing written";
 }
 
 TEST_F(UndoTest, ARecordTheRunWroteBackUnchangedIsAsBeforeAlready) {
   // A tenant with nothing new: the update writes its record back as it was.
   RunStart start;
+  start.session.data_prefix = prefix;
   start.started = "2026-11-16T09:30:00-05:00";
   start.mode = 3;
   const std::int64_t unchanged = database->begin_run(start);
@@ -297,6 +406,7 @@ TEST_F(UndoTest, AWriteThatFailsStopsTheUndoAndTheReportSaysWhatWasPutBack) {
   EXPECT_EQ(recorded->end->outcome, RunOutcome::ended);
   EXPECT_EQ(recorded->end->counts.records_rewritten, 5);
   EXPECT_EQ(database->undone(*report.undo).size(), 5u) << "the records not written are not recorded as restored";
+  EXPECT_EQ(database->rewrites(*report.undo).size(), 8u) << "every image committed before the writes";
 
   // The undo again puts back the rest.
   const UndoReport rest = undo();

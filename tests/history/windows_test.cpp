@@ -66,18 +66,12 @@ TEST(OfferWindows, TheFormsOfANumberOfDays) {
   }
 }
 
-TEST(OfferWindows, NewYorksWindowsAndTheirWords) {
+TEST(OfferWindows, NewYorksWindows) {
   const NoticeWindows ny = new_york_windows();
   EXPECT_EQ(ny.offer, (OfferWindow{90, 150}));
   EXPECT_EQ(ny.answer_days, 60);
   EXPECT_EQ(ny.signed_back_days, 30);
   EXPECT_EQ(window_text(OfferWindow{90, 150}), "90-150");
-  for (const Verdict verdict : {Verdict::in_window, Verdict::late, Verdict::early, Verdict::no_window}) {
-    EXPECT_EQ(verdict_of_name(verdict_name(verdict)), verdict) << verdict_name(verdict);
-  }
-  EXPECT_EQ(verdict_name(Verdict::in_window), "in window");
-  EXPECT_EQ(verdict_name(Verdict::no_window), "no window");
-  EXPECT_EQ(verdict_of_name("late "), std::nullopt);
 }
 
 TEST(LetterDay, TheCenturyNearestTheLeasesEnd) {
@@ -124,27 +118,27 @@ TEST(OfferTiming, TheVerdictOfARun) {
     year_month_day offer_date;
     bool from_letter_date;
     int days_before;
-    Verdict verdict;
+    WindowVerdict verdict;
   };
   const Case cases[] = {
       // The demo office: 11/15/26 against leases ending 01/31/27.
-      {"11/15/26", 127, ny, ymd(2026, 11, 15), true, 77, Verdict::late},
-      {"10/01/26", 127, ny, ymd(2026, 10, 1), true, 122, Verdict::in_window},
-      {"11/02/26", 127, ny, ymd(2026, 11, 2), true, 90, Verdict::in_window},  // the window's ends count
-      {"11/03/26", 127, ny, ymd(2026, 11, 3), true, 89, Verdict::late},
-      {"09/03/26", 127, ny, ymd(2026, 9, 3), true, 150, Verdict::in_window},
-      {"09/02/26", 127, ny, ymd(2026, 9, 2), true, 151, Verdict::early},
-      {"02/10/27", 127, ny, ymd(2027, 2, 10), true, -10, Verdict::late},  // after the leases ended
-      {"11/15/26", 127, std::nullopt, ymd(2026, 11, 15), true, 77, Verdict::no_window},
+      {"11/15/26", 127, ny, ymd(2026, 11, 15), true, 77, WindowVerdict::late},
+      {"10/01/26", 127, ny, ymd(2026, 10, 1), true, 122, WindowVerdict::in_window},
+      {"11/02/26", 127, ny, ymd(2026, 11, 2), true, 90, WindowVerdict::in_window},  // the window's ends count
+      {"11/03/26", 127, ny, ymd(2026, 11, 3), true, 89, WindowVerdict::late},
+      {"09/03/26", 127, ny, ymd(2026, 9, 3), true, 150, WindowVerdict::in_window},
+      {"09/02/26", 127, ny, ymd(2026, 9, 2), true, 151, WindowVerdict::early},
+      {"02/10/27", 127, ny, ymd(2027, 2, 10), true, -10, WindowVerdict::late},  // after the leases ended
+      {"11/15/26", 127, std::nullopt, ymd(2026, 11, 15), true, 77, WindowVerdict::no_window},
       // February's last day, in a leap year and not.
-      {"12/01/27", 228, ny, ymd(2027, 12, 1), true, 90, Verdict::in_window},
-      {"12/01/26", 227, ny, ymd(2026, 12, 1), true, 89, Verdict::late},
+      {"12/01/27", 228, ny, ymd(2027, 12, 1), true, 90, WindowVerdict::in_window},
+      {"12/01/26", 227, ny, ymd(2026, 12, 1), true, 89, WindowVerdict::late},
       // A letter date that is no date: the day of the run.
-      {"", 127, ny, run_day, false, 61, Verdict::late},
-      {"SOON", 327, ny, run_day, false, 120, Verdict::in_window},
-      {"11/31/26", 127, ny, run_day, false, 61, Verdict::late},
+      {"", 127, ny, run_day, false, 61, WindowVerdict::late},
+      {"SOON", 327, ny, run_day, false, 120, WindowVerdict::in_window},
+      {"11/31/26", 127, ny, run_day, false, 61, WindowVerdict::late},
       // A December 1999 lease from a 1999 letter date.
-      {"09/15/99", 1299, ny, ymd(1999, 9, 15), true, 107, Verdict::in_window},
+      {"09/15/99", 1299, ny, ymd(1999, 9, 15), true, 107, WindowVerdict::in_window},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.letter_date) + " against " + std::to_string(c.exp_code));

@@ -40,11 +40,11 @@ struct LaserLetterTest : testing::LaserFixture {
     laser.top_margin = 470;
   }
 
-  std::vector<std::string> letter(const TenantEntry& tenant) {
+  std::vector<std::string> letter(const TenantEntry& tenant, newyork::RunLines* run_lines = nullptr) {
     harness->device.clear();
     select(tenant);
     laser_new_york_letter(harness->printer, harness->run, harness->building, harness->tenant, harness->context.second(),
-                          options, dates, laser);
+                          options, dates, laser, nullptr, run_lines);
     return printed_lines(printed());
   }
 
@@ -258,6 +258,22 @@ TEST_F(LaserLetterTest, EachPageEndsWithTheFormFeedAndTheTopOfTheNextPage) {
                         options, dates, laser);
   EXPECT_EQ(printed(), first);
   EXPECT_EQ(harness->device.writes(), 2);
+}
+
+// The lines the same for every tenant of the run, laid out by the first page and copied
+// into the next ones, are those each page lays out for itself, whatever the tenant, and the
+// positions after the form feed are still sent and kept.
+TEST_F(LaserLetterTest, LinesLaidOutOnceForTheRunAreThoseOfEveryPage) {
+  const std::vector<TenantEntry> tenants{plain_tenant(), mailing_tenant(), plain_tenant()};
+  newyork::RunLines run_lines;
+  for (const TenantEntry& tenant : tenants) {
+    const std::vector<std::string> each = letter(tenant);
+    laser = printer::LaserState{470, 0, 0};
+    EXPECT_EQ(letter(tenant, &run_lines), each);
+    EXPECT_TRUE(run_lines.expiry.has_value() && run_lines.dates.has_value());
+    EXPECT_EQ(laser.pos_y, 470);
+    EXPECT_EQ(laser.pos_x, 1);
+  }
 }
 
 }  // namespace

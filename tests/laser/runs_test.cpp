@@ -226,6 +226,40 @@ TEST_F(LaserRunTest, NewYorkStateFormInTwoAndAHalfCopiesWithTheBuildingAddress) 
   EXPECT_EQ(printed().find("PO BOX 4411"), std::string::npos);
 }
 
+// The lines of a run's sheets that are the same for every tenant (the renewal dates, the
+// attachments) are laid out by its first sheet; the next run of the session, of another
+// month and other attachments, prints its own: two runs in one session print what each
+// prints as the first run of a session, for the state form and the laser New York letter.
+TEST_F(LaserRunTest, ASecondRunOfTheSessionPrintsItsOwnDatesAndAttachments) {
+  const auto session = [this](std::initializer_list<std::initializer_list<std::string_view>> runs) {
+    renewals::testing::RunHarness fresh{office.prefix()};
+    fresh.start();
+    app::Settings settings;
+    settings.phone = "(212) 555-0100";
+    app::Modes fresh_modes(settings);
+    const run::ModeTable& fresh_table = fresh_modes.table();
+    for (const auto& answers : runs) fresh.terminal.push_answers(answers);
+    fresh.terminal.push_answers({"E"});
+    EXPECT_EQ(fresh.menu(fresh_table), run::MenuExit::exit);
+    EXPECT_EQ(fresh.terminal.answers_left(), 0);
+    return fresh.device.bytes();
+  };
+  const std::initializer_list<std::string_view> state_january = {"6",   "1", "1", "N", "ABG", "X", "01/31/27", "4",
+                                                                 "6.5", "N", "1", "2", "1",   "Y", "1",        "M"};
+  const std::initializer_list<std::string_view> state_february = {"6",   "1", "1", "N", "ABG", "X", "02/28/27", "4",
+                                                                  "6.5", "N", "1", "3", "0",   "Y", "1",        "M"};
+  const std::initializer_list<std::string_view> letter_january = {
+      "1", "1", "1", "N", "ABG", "X", "01/31/27", "3", "4.5", "0", "Y", "2", "1", "Y", "L", "1", "470", "N"};
+  const std::initializer_list<std::string_view> letter_february = {
+      "1", "1", "1", "N", "ABG", "X", "02/28/27", "3", "4.5", "0", "Y", "0", "3", "Y", "L", "1", "470", "N"};
+  for (const auto& [first, second] :
+       {std::pair{state_january, state_february}, std::pair{letter_january, letter_february}}) {
+    const std::string second_alone = session({second});
+    ASSERT_NE(second_alone.find('\f'), std::string::npos) << "the second run prints sheets";
+    EXPECT_TRUE(session({first, second}) == session({first}) + second_alone);
+  }
+}
+
 TEST_F(LaserRunTest, NewYorkLetterOnTheLaserPrinter) {
   EXPECT_EQ(run({"1",   "1",   "1",   "N", "ABG", "X", "01/31/27",  // run dialogue
                  "3",   "4.5", "0",                                 // percentages, no minimum-rent override

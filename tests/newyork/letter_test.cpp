@@ -38,10 +38,10 @@ struct LetterFixture : ::testing::Test {
     harness.run.pct_2yr = 6;
   }
 
-  std::string print(const testing::TenantEntry& tenant) {
+  std::string print(const testing::TenantEntry& tenant, RunLines* run_lines = nullptr) {
     testing::select_tenant(harness, files, test::building(), tenant);
     new_york_letter(harness.printer, harness.run, harness.building, harness.tenant, harness.context.second(), options,
-                    renewal_dates(harness.run.expire_date));
+                    renewal_dates(harness.run.expire_date), nullptr, run_lines);
     return harness.device.bytes();
   }
 };
@@ -301,6 +301,40 @@ TEST_F(LetterFixture, FormsFollowEachOtherWithNothingBetween) {
   std::string garage_form = test::golden.read("mode1-garage-tenant");
   garage_form.replace(garage_form.find(" 1 - 10 "), 8, " 1 - 11 ");  // the second account
   testing::expect_printout("mode1-plain-and-garage-tenants", plain + garage_form, both);
+}
+
+// The lines the same for every tenant of a run, laid out by the first letter and copied
+// into the next ones, are the bytes each letter lays out for itself: tenants of every kind
+// (plain, garage, a second name, a mailing address) one after the other, both ways.
+TEST_F(LetterFixture, LinesLaidOutOnceForTheRunAreThoseOfEveryLetter) {
+  std::vector<testing::TenantEntry> tenants{test::tenant()};
+  tenants.push_back(with([](testing::TenantEntry& t) {
+    t.acct = 11;
+    t.status_code = "G";
+    t.apt_rent = 0;
+    t.park_rent1 = 30;
+  }));
+  tenants.push_back(with([](testing::TenantEntry& t) {
+    t.acct = 12;
+    t.name2_flag = "Y";
+    t.name2 = "MARY SMITH";
+  }));
+  tenants.push_back(with([](testing::TenantEntry& t) {
+    t.acct = 13;
+    t.addr_code = "9";
+    t.mail_addr1 = "PO BOX 12";
+    t.mail_addr2 = "ALBANY NY 12201";
+  }));
+  std::string each;
+  for (const testing::TenantEntry& t : tenants) each = print(t);
+  RunLines run_lines;
+  std::string once;
+  for (const testing::TenantEntry& t : tenants) {
+    once = print(t, &run_lines);
+    EXPECT_TRUE(run_lines.expiry.has_value() && run_lines.dates.has_value()) << "kept after account " << t.acct;
+  }
+  ASSERT_EQ(once.size(), 2 * each.size());
+  EXPECT_EQ(once.substr(each.size()), each);
 }
 
 TEST_F(LetterFixture, APrinterFaultSendsTheWholeFormAgainOnRetry) {

@@ -165,6 +165,35 @@ TEST_F(Mode1Fixture, ASecondRecordCutByTheEndOfItsFileIsReadAgainNotPrintedFromZ
   }
 }
 
+// A run's letters share the lines that are the same for all its tenants (the expiry date,
+// the renewal dates, the attachments); the next run of the session, of another month and
+// other attachments, prints its own: the two runs in one session print what each prints as
+// the first run of a session.
+TEST_F(Mode1Fixture, ASecondRunOfTheSessionPrintsItsOwnDatesAndAttachments) {
+  const std::initializer_list<std::string_view> january = {"1", "A", "N", "AG", "",  "01/31/27", "4", "6",
+                                                           "0", "Y", "3", "2",  "Y", "R",        "Y"};
+  const std::initializer_list<std::string_view> february = {"1", "A", "N", "AG", "",  "02/28/27", "4", "6",
+                                                            "0", "Y", "1", "0",  "Y", "R",        "Y"};
+  memory_office();
+  harness->terminal.push_answers(january);
+  answer({"E"});
+  const std::string january_alone = harness->device.bytes();
+  state = Mode1State{};  // a new session: nothing kept from the one before
+  start("office/", true);
+  harness->terminal.push_answers(february);
+  answer({"E"});
+  const std::string february_alone = harness->device.bytes();
+  ASSERT_NE(february_alone.find(" 1 - 12 "), std::string::npos);  // the tenant of the other month
+
+  state = Mode1State{};
+  start("office/", true);
+  harness->terminal.push_answers(january);
+  harness->terminal.push_answers(february);
+  answer({"E"});
+  EXPECT_EQ(harness->terminal.answers_left(), 0);
+  EXPECT_TRUE(harness->device.bytes() == january_alone + february_alone);
+}
+
 TEST_F(Mode1Fixture, NoAtTheConfirmationAsksThePercentagesAndOptionsAgain) {
   memory_office();
   answer({"1", "A", "N", "A", "",  "01/31/27", "9", "9", "0", "N", "0", "0", "N",  // not confirmed

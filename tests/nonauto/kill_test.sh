@@ -3,6 +3,8 @@
 # every tenant record is afterwards either exactly as before or exactly as the complete run
 # writes it, and the records of the tenants renewed before the kill are written. Without
 # python3 the test cannot run: it is reported as skipped (exit status 77).
+# The run with percentages is killed a random 0-90 ms after its first record write (the
+# delay is printed; KILL_TEST_DELAY_MS=N repeats a run with that delay).
 # Usage: kill_test.sh RENEWALS NONAUTO-MAKE-OFFICE
 set -euo pipefail
 command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
@@ -49,17 +51,39 @@ wait "$pid" 2>/dev/null || true
 pid=""
 exec 3>&-
 
-# A run with percentages, complete and killed after a short while, wherever it has got to.
+# A run with percentages, complete and killed a while after its first record write, wherever
+# it has got to.
+delay_ms=${KILL_TEST_DELAY_MS:-$((RANDOM % 91))}
+if ! [[ "$delay_ms" =~ ^[0-9]{1,4}$ ]]; then
+  echo "FAIL: KILL_TEST_DELAY_MS=$delay_ms is not a number of milliseconds (0-9999)"
+  exit 1
+fi
+echo "the run with percentages is killed $delay_ms ms after its first write (KILL_TEST_DELAY_MS=$delay_ms repeats it)"
 percentages() { printf '%s\n' 3 1 1 N A "" 01/31/27 Y 5 10 1.5 1 Y; }
 { percentages; echo E; } |
   "$renewals" --printer "$work/timed-reference.prn" --menu-program /bin/true "$work/timed-reference/" >/dev/null 2>&1 || true
-{ percentages; sleep 2; } |
-  "$renewals" --printer "$work/timed.prn" --menu-program /bin/true "$work/timed/" >"$work/timed.out" 2>&1 &
+mkfifo "$work/timed-answers"
+"$renewals" --printer "$work/timed.prn" --menu-program /bin/true "$work/timed/" <"$work/timed-answers" \
+  >"$work/timed.out" 2>&1 &
 pid=$!
-sleep 0.0$((RANDOM % 9 + 1))
+exec 4>"$work/timed-answers"
+percentages >&4
+# The file is watched until a record differs from the one before the run (at most 10 s).
+python3 - "$work/before/A-APT.1" "$work/timed/A-APT.1" "$pid" "$delay_ms" <<'PY' || { echo "FAIL: $work/timed: no record written within 10 s"; exit 1; }
+import os, signal, sys, time
+before, path, pid, delay = open(sys.argv[1], "rb").read(), sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+deadline = time.monotonic() + 10
+while open(path, "rb").read() == before:
+    if time.monotonic() > deadline:
+        sys.exit(1)
+    time.sleep(0.0005)
+time.sleep(delay / 1000)
+os.kill(pid, signal.SIGKILL)
+PY
 kill -9 "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=""
+exec 4>&-
 
 python3 - "$work" "$answered" <<'PY'
 import sys
@@ -91,6 +115,8 @@ for n, (b, r, t) in enumerate(zip(before, timed_reference, timed), start=1):
     if n >= 10 and r == b:
         failures.append(f"record {n} is not changed by the complete percentage run")
     updated += t != b
+if updated == 0:
+    failures.append("the timed run was killed before it wrote a record")
 print(f"killed run: {answered} renewed records written; timed run: {updated} records updated before the kill")
 for f in failures[:20]:
     print("FAIL:", f)

@@ -299,7 +299,9 @@ TEST_F(LetterFixture, Mode3RecurringChargeAlternateAddress) {
   test::golden.expect("mode3-recurring-charge-alternate-address", print(3));
 }
 
-TEST_F(LetterFixture, Mode3GarageTenantNothingNew) {
+// A garage tenant whose parking rent is not increased, in a run without a recurring charge or
+// security: nothing to offer, so no letter at all (not a letter whose offer line is empty).
+TEST_F(LetterFixture, Mode3GarageTenantNothingNewGetsNoLetter) {
   test::TenantEntry& entry = add(10, "G1", "CAR OWNER");
   entry.status_code = "G";
   entry.addr_code = "9";
@@ -315,7 +317,10 @@ TEST_F(LetterFixture, Mode3GarageTenantNothingNew) {
   mode3.parameters.park_rent_pct = 0;
   options.apt_sec_mult = 0;
   options.park_sec_mult = 0;
-  test::golden.expect("mode3-garage-tenant-nothing-new", print(3));
+  EXPECT_EQ(print(3), "");
+  // The same tenant with its parking rent raised gets its letter.
+  mode3.parameters.park_rent_pct = 5;
+  EXPECT_NE(print(3).find("PARK-RENT: 84.00"), std::string::npos);
 }
 
 // The letter text is laid out at a run's first letter and copied into the others: a later

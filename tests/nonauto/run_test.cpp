@@ -65,6 +65,11 @@ struct RunFixture : ::testing::Test {
 
   void open_office() {
     office = std::make_unique<test::TempOffice>(test::office(5, {building}));
+    open_office_on_disk();
+  }
+
+  /// The harness over the office written, with a fresh mode table.
+  void open_office_on_disk() {
     faults = std::make_unique<testing::FaultFileSystem>(*disk);
     harness = std::make_unique<testing::RunHarness>(office->prefix(), *faults);
     harness->start();
@@ -172,17 +177,71 @@ TEST_F(RunFixture, Mode3WithoutUpdateLeavesTheTenantFileByteForByte) {
   EXPECT_EQ(faults->count(testing::FileOperation::write), 0);
 }
 
-TEST_F(RunFixture, Mode3UpdateWithNothingNewRewritesTheRecordUnchanged) {
-  test::TenantEntry& garage = add(10);
-  garage.status_code = "G";
-  garage.apt_rent = 0;
-  garage.park_rent1 = 80;
-  garage.park_lease_exp = 127;
-  // Parking 0 %, no recurring set-up, no apartment increase for a garage tenant.
-  menu(mode3_run({"Y", "5", "0", "N", "0", "Y"}));
-  EXPECT_EQ(letters(), 1);
-  EXPECT_EQ(faults->count(testing::FileOperation::write, "A-APT.5"), 1);
-  EXPECT_EQ(tenant_file(), original_tenant_file());
+// A tenant whose renewal amounts offer nothing new (no apartment rent, parking rent,
+// recurring charge or additional security) gets no letter and no write, in an update run too;
+// an unchanged rent is still an offer (APT-RENT-PCT 0 renews the lease at the current rent).
+// With the amounts typed per tenant, a tenant whose dialogue would ask no amount and that has
+// nothing to offer is passed without its "IS ABOVE CORRECT (Y-N):"; amounts typed as 0 pass
+// the tenant once they are confirmed.
+TEST_F(RunFixture, Mode3TenantWithNothingToOfferGetsNoLetterAndNoWrite) {
+  struct Case {
+    const char* what;
+    bool garage;
+    bool carries_the_charge;  // RECUR-CODE1 "B" with 20.00
+    std::vector<std::string> dialogue;
+    int letters;
+    bool asked_to_confirm;  // the tenant's "IS ABOVE CORRECT (Y-N):" was shown
+  };
+  const Case cases[] = {
+      {"garage tenant, apartment 5 %, parking 0 %", true, false, {"Y", "5", "0", "N", "0", "Y"}, 0, false},
+      {"garage tenant, a charge it does not carry",
+       true,
+       false,
+       {"Y", "5", "0", "Y", "B", "Y", "10", "0", "Y"},
+       0,
+       false},
+      {"garage tenant carrying the charge", true, true, {"Y", "5", "0", "Y", "B", "Y", "10", "0", "Y"}, 1, false},
+      {"apartment tenant at 0 %", false, false, {"Y", "0", "0", "N", "Y"}, 1, false},
+      {"garage tenant, apartment rents typed", true, false, {"Y", "99", "0", "N", "0", "Y"}, 0, false},
+      {"garage tenant, apartment rents typed, carrying the charge",
+       true,
+       true,
+       {"Y", "99", "0", "Y", "B", "Y", "10", "0", "Y", "Y"},
+       1,
+       true},
+      {"garage tenant, security typed as 0", true, false, {"Y", "5", "0", "N", "99", "Y", "0", "Y"}, 0, true},
+      {"garage tenant, security typed as 150", true, false, {"Y", "5", "0", "N", "99", "Y", "150", "Y"}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    building.tenants.clear();
+    test::TenantEntry& entry = add(10);
+    entry.cur_sec = 100;
+    if (c.garage) {
+      entry.status_code = "G";
+      entry.apt_rent = 0;
+      entry.park_rent1 = 80;
+      entry.park_lease_exp = 127;
+    }
+    entry.recur_code1 = c.carries_the_charge ? "B" : "A";
+    entry.recur_amt1 = 20;
+    office = std::make_unique<test::TempOffice>(test::office(5, {building}, {{'B', "STORAGE ROOM"}}));
+    open_office_on_disk();
+    menu(mode3_run(c.dialogue));
+    EXPECT_EQ(letters(), c.letters);
+    EXPECT_EQ(faults->count(testing::FileOperation::write, "A-APT.5"), c.letters);
+    EXPECT_EQ(transcript().find("IS ABOVE CORRECT (Y-N):") != transcript().rfind("IS ABOVE CORRECT (Y-N):"),
+              c.asked_to_confirm)
+        << "the run's and the tenant's confirmation";
+    const data::TenantFileRecord written = record_at(tenant_file(), 10);
+    if (c.letters == 0) {
+      EXPECT_EQ(tenant_file(), original_tenant_file());
+      EXPECT_EQ(printed(), "");
+    } else if (!c.garage) {
+      EXPECT_EQ(data::get(written, tenant::new_apt_rent), 1000.0);
+      EXPECT_EQ(data::get(written, tenant::apt_lease_exp), 128);
+    }
+  }
 }
 
 TEST_F(RunFixture, Mode3TypedAmountsAndAPassedTenant) {

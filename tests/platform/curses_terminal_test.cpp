@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/signals.h"
+
 namespace renewals::platform {
 namespace {
 
@@ -203,12 +205,18 @@ TEST(CursesTerminal, ATerminalThatGoesAwayEndsTheInput) {
   EXPECT_EQ(child.result(), "end of input");
 }
 
-TEST(CursesTerminal, ASignalRestoresTheTerminalAndEndsTheProgram) {
+// The signal wakes the read up; the program unwinds (the terminal restored on the way) and
+// ends by the signal.
+TEST(CursesTerminal, ASignalEndsTheReadAndTheTerminalIsRestoredOnTheWayOut) {
   PtyChild child(25, 80, [] {
-    install_terminal_restore_on_signals();
-    CursesTerminal terminal;
-    terminal.put("READY");
-    terminal.read_line(false);
+    handle_ending_signals();
+    try {
+      CursesTerminal terminal;
+      terminal.put("READY");
+      terminal.read_line(false);
+    } catch (const EndingSignal& signal) {
+      end_by_signal(signal.number());
+    }
     return std::string("not ended");
   });
   ASSERT_TRUE(child.wait_for("READY"));

@@ -793,7 +793,7 @@ TEST_F(ToolTest, CountsAreCheckedAgainstTheRecordsGiven) {
   for (int n = 1; n <= 100; ++n)
     big["files"].push_back({{"name", "A-APT." + std::to_string(n)}, {"record_count", 100000u}});
   std::ofstream(json()) << big.dump();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   const std::string limit;  // the sanitizer's shadow memory needs more address space than a limit leaves
 #else
   const std::string limit = "ulimit -v 200000; ";

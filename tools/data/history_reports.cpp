@@ -254,6 +254,7 @@ std::string outcome_shown(const history::RunRecord& run) {
     case history::RunOutcome::completed: return "completed";
     case history::RunOutcome::ended: return run.undo ? "stopped" : "ended (E)";  // an undo: a write failed
     case history::RunOutcome::end_of_input: return "end of input";
+    case history::RunOutcome::interrupted: return "interrupted";
   }
   return "";
 }
