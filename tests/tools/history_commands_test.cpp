@@ -206,13 +206,16 @@ TEST_F(HistoryCommands, DueListsEveryLeaseWithItsLastOfferOrNone) {
   const Ran table = data("due --on 11/15/26 " + quote(prefix()));
   ASSERT_EQ(table.status, 0) << table.err;
   EXPECT_LE(widest_line(table.out), 80u) << table.out;
-  EXPECT_NE(table.out.find("no offer"), std::string::npos);
+  EXPECT_NE(table.out.find("NO OFFER"), std::string::npos);
   const auto rows = parse_csv(data("due --on 11/15/26 --days 150 --format csv " + quote(prefix())).out);
   ASSERT_GT(rows.size(), 10u);
-  std::string last_expiry;
+  std::string last_expiry, last_status;
   int offered = 0;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const auto lease = by_name(rows[0], rows[i]);
+    // The most pressing status first, then the oldest expiry first.
+    if (lease.at("status") != last_status) last_expiry.clear();
+    last_status = lease.at("status");
     EXPECT_LE(last_expiry, lease.at("expires")) << "oldest expiry first";
     last_expiry = lease.at("expires");
     if (!lease.at("offer_run").empty()) {

@@ -245,10 +245,11 @@ TEST(HistoryReports, AmountsAreWholeInCsvAndJsonAndFitTheirColumns) {
     EXPECT_EQ(table[1].substr(53, 8), expected);
     EXPECT_EQ(table[1].substr(62, 8), expected);
     EXPECT_EQ(table[1].substr(71), "printed");
+    // The leases due: the table shows their statuses, CSV the amounts.
     const auto due = lines_of(due_report({due_of("GARCIA, MARIA", "4A", c.amount)}, ReportFormat::table));
     ASSERT_EQ(due.size(), 2u);
-    EXPECT_EQ(due[1].size(), 78u) << due[1];
-    EXPECT_EQ(due[1].substr(70), expected);
+    EXPECT_LE(due[1].size(), 79u) << due[1];
+    EXPECT_EQ(csv_field(due_report({due_of("GARCIA MARIA", "4A", c.amount)}, ReportFormat::csv), "rent_1yr"), cell);
   }
 
   // A NaN, which a history cannot hold, is none in every format.
