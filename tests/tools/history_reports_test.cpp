@@ -156,6 +156,21 @@ TEST(HistoryReports, TextsOfTheHistoryReachNoTerminalAsControls) {
        }},
       {"history", [](ReportFormat format) { return history_report({tenant_of(hostile, hostile, 1000)}, format); }},
       {"due", [](ReportFormat format) { return due_report({due_of(hostile, hostile, 1000)}, format); }},
+      {"answers",
+       [](ReportFormat format) {
+         AnswerRow row;
+         row.answer.run = 1;
+         row.answer.response = history::Response::accepted;
+         row.answer.term = 1;
+         row.answer.answered = hostile;
+         row.answer.signed_back = hostile;
+         row.answer.user = hostile;
+         row.answer.host = hostile;
+         row.answer.recorded = hostile;
+         row.offer = tenant_of(hostile, hostile, 1000);
+         row.replaced = true;
+         return answers_report({row, row}, format);
+       }},
       {"undo", [](ReportFormat) { return undo_report(undo_of(hostile, hostile), false); }},
   };
   for (const EscapeCase& c : cases) {

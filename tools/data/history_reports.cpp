@@ -385,6 +385,9 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
     row.emplace_back("pages", run.end ? Field::of(static_cast<long long>(run.end->counts.pages)) : Field{});
     row.emplace_back("records_rewritten",
                      run.end ? Field::of(static_cast<long long>(run.end->counts.records_rewritten)) : Field{});
+    row.emplace_back("notice_window", run.start.window
+                                          ? Field::of(std::string(history::window_verdict_name(*run.start.window)))
+                                          : Field{});
     rows.push_back(std::move(row));
   }
   static const std::vector<std::string> header = {"run",
@@ -407,7 +410,8 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
                                                   "expire_date",
                                                   "tenants_printed",
                                                   "pages",
-                                                  "records_rewritten"};
+                                                  "records_rewritten",
+                                                  "notice_window"};
   return structured(rows, header, format);
 }
 
