@@ -380,14 +380,14 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
     row.emplace_back("thru_building", Field::of(static_cast<long long>(run.start.thru_building)));
     row.emplace_back("start_account", Field::of(static_cast<long long>(run.start.start_account)));
     row.emplace_back("expire_date", Field::of(run.start.expire_date));
+    row.emplace_back("notice_window", run.start.window
+                                          ? Field::of(std::string(history::window_verdict_name(*run.start.window)))
+                                          : Field{});
     row.emplace_back("tenants_printed",
                      run.end ? Field::of(static_cast<long long>(run.end->counts.tenants_printed)) : Field{});
     row.emplace_back("pages", run.end ? Field::of(static_cast<long long>(run.end->counts.pages)) : Field{});
     row.emplace_back("records_rewritten",
                      run.end ? Field::of(static_cast<long long>(run.end->counts.records_rewritten)) : Field{});
-    row.emplace_back("notice_window", run.start.window
-                                          ? Field::of(std::string(history::window_verdict_name(*run.start.window)))
-                                          : Field{});
     rows.push_back(std::move(row));
   }
   static const std::vector<std::string> header = {"run",
@@ -408,10 +408,10 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
                                                   "thru_building",
                                                   "start_account",
                                                   "expire_date",
+                                                  "notice_window",
                                                   "tenants_printed",
                                                   "pages",
-                                                  "records_rewritten",
-                                                  "notice_window"};
+                                                  "records_rewritten"};
   return structured(rows, header, format);
 }
 

@@ -35,9 +35,9 @@ std::optional<ReportFormat> report_format(std::string_view name);
 /// printer, updates, check (1 for a check run, which printed nothing and wrote no record;
 /// the table shows CHECK after its mode's number, its counts in parentheses, what it would
 /// have printed, its records as "-", and a line under the table that says so),
-/// first_building, thru_building, start_account, expire_date, tenants_printed, pages,
-/// records_rewritten, notice_window (the run's offers against its mode's window: "in window",
-/// "late", "early", "no window"; empty, null, for a run recorded before the history kept it).
+/// first_building, thru_building, start_account, expire_date, notice_window (the run's offers
+/// against its mode's window: "in window", "late", "early", "no window"; empty, null, for a
+/// run recorded before the history kept it), tenants_printed, pages, records_rewritten.
 std::string runs_report(const std::vector<history::RunRecord>& runs, ReportFormat format);
 
 /// One line per tenant handled. CSV and JSON fields: run, mode, started, building, account,
