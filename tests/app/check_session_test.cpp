@@ -265,20 +265,25 @@ TEST(CheckSession, TheReviewEndsWithTheOffersDaysAgainstTheWindow) {
     const char* letter_date;
     const char* settings;
     const char* line;
+    history::WindowVerdict verdict;
   };
+  using V = history::WindowVerdict;
   const Case cases[] = {
-      {"mode1_regular", "11/15/26", "", "OFFERS 77 DAYS BEFORE THE LEASES END: OUTSIDE 90-150"},
+      {"mode1_regular", "11/15/26", "", "OFFERS 77 DAYS BEFORE THE LEASES END: OUTSIDE 90-150", V::late},
       {"mode1_regular", datatool::demo::letter_date_in_window, "",
-       "OFFERS 122 DAYS BEFORE THE LEASES END: WITHIN 90-150"},
-      {"mode1_laser", "11/02/26", "", "OFFERS 90 DAYS BEFORE THE LEASES END: WITHIN 90-150"},
-      {"mode6", "11/15/26", "", "OFFERS 77 DAYS BEFORE THE LEASES END: OUTSIDE 90-150"},
-      {"mode6", "08/01/26", "", "OFFERS 183 DAYS BEFORE THE LEASES END: OUTSIDE 90-150"},
-      {"mode6", "01/31/27", "", "OFFERS 0 DAYS BEFORE THE LEASES END: OUTSIDE 90-150"},
-      {"mode6", "02/01/27", "", "OFFERS 1 DAY AFTER THE LEASES END: OUTSIDE 90-150"},
-      {"mode2", "11/15/26", "", "OFFERS 77 DAYS BEFORE THE LEASES END: NO WINDOW SET"},
-      {"mode4", "11/15/26", "offer-window-4 = 60-120\n", "OFFERS 77 DAYS BEFORE THE LEASES END: WITHIN 60-120"},
-      {"mode1_regular", "11/15/26", "offer-window-1 = none\n", "OFFERS 77 DAYS BEFORE THE LEASES END: NO WINDOW SET"},
-      {"mode1_regular", "11/15/26", "offer-window-1 = 70-80\n", "OFFERS 77 DAYS BEFORE THE LEASES END: WITHIN 70-80"},
+       "OFFERS 122 DAYS BEFORE THE LEASES END: WITHIN 90-150", V::in_window},
+      {"mode1_laser", "11/02/26", "", "OFFERS 90 DAYS BEFORE THE LEASES END: WITHIN 90-150", V::in_window},
+      {"mode6", "11/15/26", "", "OFFERS 77 DAYS BEFORE THE LEASES END: OUTSIDE 90-150", V::late},
+      {"mode6", "08/01/26", "", "OFFERS 183 DAYS BEFORE THE LEASES END: OUTSIDE 90-150", V::early},
+      {"mode6", "01/31/27", "", "OFFERS 0 DAYS BEFORE THE LEASES END: OUTSIDE 90-150", V::late},
+      {"mode6", "02/01/27", "", "OFFERS 1 DAY AFTER THE LEASES END: OUTSIDE 90-150", V::late},
+      {"mode2", "11/15/26", "", "OFFERS 77 DAYS BEFORE THE LEASES END: NO WINDOW SET", V::no_window},
+      {"mode4", "11/15/26", "offer-window-4 = 60-120\n", "OFFERS 77 DAYS BEFORE THE LEASES END: WITHIN 60-120",
+       V::in_window},
+      {"mode1_regular", "11/15/26", "offer-window-1 = none\n", "OFFERS 77 DAYS BEFORE THE LEASES END: NO WINDOW SET",
+       V::no_window},
+      {"mode1_regular", "11/15/26", "offer-window-1 = 70-80\n", "OFFERS 77 DAYS BEFORE THE LEASES END: WITHIN 70-80",
+       V::in_window},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scenario) + " dated " + c.letter_date + " " + c.settings);
@@ -292,6 +297,10 @@ TEST(CheckSession, TheReviewEndsWithTheOffersDaysAgainstTheWindow) {
     ASSERT_NE(total, lines.end());
     ASSERT_NE(total + 1, lines.end());
     EXPECT_EQ(*(total + 1), c.line);
+    // The history takes the verdict with the run.
+    ASSERT_EQ(ran.runs.size(), 1u);
+    ASSERT_TRUE(ran.runs[0].start.window.has_value());
+    EXPECT_EQ(history::window_verdict_name(*ran.runs[0].start.window), history::window_verdict_name(c.verdict));
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.find("THE LEASES END") != std::string::npos; }),
               1);
