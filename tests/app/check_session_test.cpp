@@ -368,6 +368,7 @@ TEST(CheckSession, TheReviewIsAScreenOfItsOwnLeftWithEnterOrEsc) {
     EXPECT_EQ(screen[1].rfind("BLDG-ACCT TENANT", 0), 0u);
     EXPECT_EQ(screen[2].substr(0, 7), "  1-010");
     EXPECT_EQ(screen[22].rfind("TOTAL ", 0), 0u);
+    EXPECT_EQ(screen[23].rfind("OFFERS 77 DAYS BEFORE THE LEASES END: OUTSIDE 90-150", 0), 0u) << screen[23];
     EXPECT_EQ(screen[24].rfind("LINES 1-", 0), 0u) << screen[24];
     // Fewer lines than rows: the list does not move.
     EXPECT_EQ(checked.key_screens[1], screen);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "history/database.h"
+#include "history_reports.h"
 #include "offer_answer.h"
 #include "support/temp_folder.h"
 
@@ -194,6 +195,26 @@ TEST_F(OfferAnswers, ALaterAnswerReplacesTheEarlierAndBothStay) {
   ASSERT_EQ(all.size(), 3u);
   EXPECT_LT(all[0].id, all[1].id);
   EXPECT_LT(all[1].id, all[2].id);
+}
+
+// The list of answers: the replaced one marked, and said so under the table.
+TEST_F(OfferAnswers, TheListMarksTheAnswersReplaced) {
+  ASSERT_FALSE(answer(with(request(10, Response::declined), [](auto& r) { r.on = 2026y / December / 5; })).refused);
+  ASSERT_FALSE(answer(request(10, Response::accepted, 1)).refused);
+  const auto answers = database->offer_answers();
+  ASSERT_EQ(answers.size(), 2u);
+  std::vector<AnswerRow> rows(2);
+  for (std::size_t i = 0; i < 2; ++i) {
+    rows[i].answer = answers[i];
+    rows[i].offer = database->tenants({}).back();
+  }
+  rows[0].replaced = true;
+  const std::string table = answers_report(rows, ReportFormat::table);
+  EXPECT_NE(table.find(" declined*  "), std::string::npos) << table;
+  EXPECT_NE(table.find(" accepted   1 12/20/26          clerk"), std::string::npos) << table;
+  EXPECT_TRUE(table.ends_with("* replaced by a later answer to the same offer, which counts\n")) << table;
+  rows[0].replaced = false;
+  EXPECT_EQ(answers_report(rows, ReportFormat::table).find("replaced"), std::string::npos);
 }
 
 TEST(OfferAnswerWords, TheTenantAndTheAnswer) {
