@@ -60,6 +60,8 @@ Modes::Modes(const Settings& settings) : states_(std::make_unique<States>()) {
       with_letter(laser::garage_only_mode(s.mode5, settings.phone), "M5"),
       with_letter(laser::state_form_mode(s.mode6, s.options), "M6", printer::Stationery::mode6),
   };
+  for (std::size_t n = 0; n < table_.size() && n < settings.windows.size(); ++n)
+    table_[n].windows = settings.windows[n];
 }
 
 Modes::~Modes() = default;

@@ -41,8 +41,9 @@ constexpr const char* description =
     "Settings file: --config FILE, else $RENEWALS_CONFIG, else $XDG_CONFIG_HOME/renewals/\n"
     "renewals.conf (~/.config/renewals/renewals.conf), with lines \"key = value\" for the keys\n"
     "printer, phone, menu-program, preview, pdf-dir, history, stationery-new-york,\n"
-    "stationery-new-york-laser and stationery-new-york-state (\"#\" starts a comment). Options on the\n"
-    "command line win over it.\n"
+    "stationery-new-york-laser and stationery-new-york-state, and mode N's notice windows\n"
+    "offer-window-N, answer-days-N and signed-back-days-N (\"#\" starts a comment). Options on\n"
+    "the command line win over it.\n"
     "The renewal history (every run, every tenant handled, the records a mode-3 update rewrote)\n"
     "is kept in DATA-PREFIX + RENEWALS.DB; renewals-data runs, history, due and undo read it.";
 

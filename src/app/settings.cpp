@@ -72,6 +72,55 @@ std::string value_of(std::string_view rest, std::string& problem) {
   return value;
 }
 
+/// The window keys, each followed by "-N" for mode N.
+constexpr std::string_view offer_window_key = "offer-window-";
+constexpr std::string_view answer_days_key = "answer-days-";
+constexpr std::string_view signed_back_days_key = "signed-back-days-";
+
+/// The mode N of a key "PREFIX" + "N", N 1 to window_modes; nothing for another key.
+std::optional<int> window_mode(std::string_view key, std::string_view prefix) {
+  if (key.size() != prefix.size() + 1 || key.substr(0, prefix.size()) != prefix) return std::nullopt;
+  const char digit = key.back();
+  if (digit < '1' || digit > '0' + window_modes) return std::nullopt;
+  return digit - '0';
+}
+
+/// Sets a window key of mode N to value; returns what is wrong with the value, "" when all is
+/// well, nothing when key is no window key.
+std::optional<std::string> set_window(const std::string& key, const std::string& value, Settings& settings) {
+  const auto none = [&] { return value == "none"; };
+  if (const auto n = window_mode(key, offer_window_key)) {
+    auto& offer = settings.windows[static_cast<std::size_t>(*n - 1)].offer;
+    if (none()) {
+      offer.reset();
+      return "";
+    }
+    offer = history::parse_offer_window(value);
+    if (!offer) {
+      return key + " takes MIN-MAX, the days before the lease ends (" + std::to_string(history::most_window_days) +
+             " at most, MIN not above MAX: 90-150), or none, found " + quoted(value);
+    }
+    return "";
+  }
+  for (const auto prefix : {answer_days_key, signed_back_days_key}) {
+    const auto n = window_mode(key, prefix);
+    if (!n) continue;
+    history::NoticeWindows& windows = settings.windows[static_cast<std::size_t>(*n - 1)];
+    auto& days = prefix == answer_days_key ? windows.answer_days : windows.signed_back_days;
+    if (none()) {
+      days.reset();
+      return "";
+    }
+    days = history::parse_window_days(value);
+    if (!days) {
+      return key + " takes a number of days from 1 to " + std::to_string(history::most_window_days) +
+             ", or none, found " + quoted(value);
+    }
+    return "";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string history_path(const Settings& settings) {
@@ -150,10 +199,13 @@ std::optional<std::string> parse_settings(std::string_view text, const std::stri
                at != stationery_keys.end()) {
       if (value.empty()) return where + key + " needs a file";
       settings.stationery_files[static_cast<std::size_t>(at - stationery_keys.begin())] = value;
+    } else if (const auto window = set_window(key, value, settings)) {
+      if (!window->empty()) return where + platform::escape_controls(*window);
     } else {
       return where + "unknown key " + quoted(key) +
              " (known: printer, phone, menu-program, preview, pdf-dir, history, stationery-new-york, "
-             "stationery-new-york-laser, stationery-new-york-state)";
+             "stationery-new-york-laser, stationery-new-york-state, offer-window-N, answer-days-N, "
+             "signed-back-days-N)";
     }
   }
   return std::nullopt;

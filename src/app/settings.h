@@ -7,11 +7,24 @@
 #include <string_view>
 #include <vector>
 
+#include "history/windows.h"
 #include "preview/stationery.h"
 #include "printer/tenant_pages.h"
 #include "run/only.h"
 
 namespace renewals::app {
+
+/// The modes whose notice windows the settings set (offer-window-N and the others, N 1 to 6).
+inline constexpr int window_modes = 6;
+
+/// The windows of each mode before the settings file sets them: New York's for modes 1 and 6
+/// (the New York renewal form and the New York State form), none for modes 2 to 5.
+inline std::array<history::NoticeWindows, window_modes> default_windows() {
+  std::array<history::NoticeWindows, window_modes> windows{};
+  windows[0] = history::new_york_windows();
+  windows[5] = history::new_york_windows();
+  return windows;
+}
 
 struct Settings {
   std::string printer = "LPT1.PRN";      // printer: a path, or "|COMMAND"
@@ -28,6 +41,8 @@ struct Settings {
   std::array<std::string, printer::stationery_kinds> stationery_files;
   /// The same, read at start-up (load_stationery).
   std::vector<preview::Stationery> stationery;
+  // offer-window-N, answer-days-N, signed-back-days-N: mode N's notice windows.
+  std::array<history::NoticeWindows, window_modes> windows = default_windows();
   // Only on the command line, chosen for each session:
   bool check = false;    // --check: check runs, nothing printed, no record written, no letter text saved
   run::TenantList only;  // --only: the tenants the scan takes; empty: all
@@ -62,7 +77,9 @@ std::optional<std::string> read_settings_file(const std::string& path, bool requ
 /// \" is a quote and \\ a backslash ("printer = \"|lp -d office#2\""). Keys: printer, phone,
 /// menu-program, preview, pdf-dir (a folder), history (a file, or "off"),
 /// stationery-new-york, stationery-new-york-laser, stationery-new-york-state (a file: read by
-/// load_stationery). Returns a one-line message "NAME:LINE: ..."
+/// load_stationery), and for each mode N from 1 to 6 offer-window-N ("MIN-MAX" days before the
+/// lease ends, or "none"), answer-days-N and signed-back-days-N (1 to 999 days, or "none").
+/// Returns a one-line message "NAME:LINE: ..."
 /// for an unknown key, a line without "=", a quote not closed or followed by more than a comment, a NUL byte, or a bad
 /// value; nothing when all is well (settings then holds the values read).
 std::optional<std::string> parse_settings(std::string_view text, const std::string& name, Settings& settings);

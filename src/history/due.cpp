@@ -48,6 +48,16 @@ std::map<OfferKey, TenantRecord> last_offers(const Database* database) {
   return offers;
 }
 
+/// The newest answer to each offer (run, seq, lease).
+std::map<std::tuple<std::int64_t, int, Lease>, OfferAnswer> newest_answers(const Database* database) {
+  std::map<std::tuple<std::int64_t, int, Lease>, OfferAnswer> answers;
+  if (database == nullptr) return answers;
+  for (OfferAnswer& answer : database->offer_answers()) {  // oldest first: the newest wins
+    answers[{answer.run, answer.seq, answer.lease}] = std::move(answer);
+  }
+  return answers;
+}
+
 }  // namespace
 
 std::optional<year_month_day> expiry_day(std::int16_t exp_code) {
@@ -77,6 +87,7 @@ std::vector<DueLease> due_leases(platform::FileSystem& files, const std::string&
   const sys_days first{on};
   const sys_days last = first + std::chrono::days{days};
   const std::map<OfferKey, TenantRecord> offers = last_offers(database);
+  const auto answers = newest_answers(database);
 
   std::int16_t bldg_count = 0;
   {
@@ -116,6 +127,10 @@ std::vector<DueLease> due_leases(platform::FileSystem& files, const std::string&
         lease_due.days_left = static_cast<int>((sys_days{*expires} - first).count());
         if (const auto found = offers.find({bldg, lease_due.account, lease, code}); found != offers.end()) {
           lease_due.last_offer = found->second;
+          if (const auto answer = answers.find({found->second.run, found->second.tenant.seq, lease});
+              answer != answers.end()) {
+            lease_due.answer = answer->second;
+          }
         }
         due.push_back(std::move(lease_due));
       };
@@ -129,6 +144,71 @@ std::vector<DueLease> due_leases(platform::FileSystem& files, const std::string&
            std::tuple(sys_days{b.expires}, b.building, b.account, b.lease);
   });
   return due;
+}
+
+std::string_view due_status_name(DueStatus status) {
+  switch (status) {
+    case DueStatus::late: return "LATE";
+    case DueStatus::no_offer: return "NO OFFER";
+    case DueStatus::answer_overdue: return "ANSWER OVERDUE";
+    case DueStatus::offered: return "OFFERED";
+    case DueStatus::signed_lease_due: return "SIGNED LEASE DUE";
+    case DueStatus::accepted_1yr: return "ACCEPTED 1-YR";
+    case DueStatus::accepted_2yr: return "ACCEPTED 2-YR";
+    case DueStatus::declined: return "DECLINED";
+  }
+  return "";
+}
+
+std::optional<DueStatus> due_status_of(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  for (const DueStatus status : all_due_statuses) {
+    if (due_status_name(status) == upper) return status;
+  }
+  return std::nullopt;
+}
+
+std::optional<year_month_day> iso_date(std::string_view text) { return date_of_time(text); }
+
+LeaseStatus lease_status(const DueLease& lease, const NoticeWindows& windows, year_month_day on) {
+  LeaseStatus status;
+  const sys_days today{on};
+  const auto days_to = [&](year_month_day day) { return static_cast<int>((sys_days{day} - today).count()); };
+  const bool withdrawn = lease.answer && lease.answer->response == Response::withdrawn;
+  if (!lease.last_offer || withdrawn) {
+    if (lease.last_offer) status.offered = date_of_time(lease.last_offer->started);
+    status.days_left = lease.days_left;
+    status.status = windows.offer && lease.days_left < windows.offer->min_days ? DueStatus::late : DueStatus::no_offer;
+    return status;
+  }
+  status.offered = date_of_time(lease.last_offer->started);
+  if (!lease.answer) {
+    status.status = DueStatus::offered;
+    if (windows.answer_days && status.offered) {
+      status.answer_due = year_month_day{sys_days{*status.offered} + days{*windows.answer_days}};
+      status.days_left = days_to(*status.answer_due);
+      if (*status.days_left < 0) status.status = DueStatus::answer_overdue;
+    }
+    return status;
+  }
+  const OfferAnswer& answer = *lease.answer;
+  status.answered = iso_date(answer.answered);
+  if (answer.response == Response::declined) {
+    status.status = DueStatus::declined;
+    return status;
+  }
+  if (answer.signed_back) {
+    status.signed_back = iso_date(*answer.signed_back);
+    status.status = answer.term == 2 ? DueStatus::accepted_2yr : DueStatus::accepted_1yr;
+    return status;
+  }
+  status.status = DueStatus::signed_lease_due;
+  if (windows.signed_back_days && status.answered) {
+    status.signed_back_due = year_month_day{sys_days{*status.answered} + days{*windows.signed_back_days}};
+    status.days_left = days_to(*status.signed_back_due);
+  }
+  return status;
 }
 
 }  // namespace renewals::history

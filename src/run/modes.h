@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "history/windows.h"
 #include "run/context.h"
 
 namespace renewals::run {
@@ -64,6 +65,9 @@ struct Mode {
   /// The editor of the mode's stored letter text, reached with "C" and the mode's number at
   /// the mode prompt; empty when the mode has none.
   std::function<void(MenuContext&)> letter_editor;
+  /// The office's notice windows for the mode's offers (the settings'); a run's offers are
+  /// measured against its offer window.
+  history::NoticeWindows windows;
 };
 
 /// Mode n is row n - 1. The mode prompt takes a one-character answer, so a table holds at

@@ -1,10 +1,12 @@
 #include "run/one_run.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "format/text.h"
 #include "history/session.h"
+#include "history/windows.h"
 #include "platform/cp437.h"
 #include "platform/signals.h"
 #include "run/dialogue.h"
@@ -70,6 +72,12 @@ class Transcript {
   ask::Answers& answers_;
 };
 
+/// The day of a run started at started (the history's time), or today where that is no date.
+std::chrono::year_month_day run_day(const std::string& started) {
+  if (const auto day = history::date_of_time(started)) return *day;
+  return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
+}
+
 }  // namespace
 
 std::string one_run(MenuContext& menu, const Mode& mode, RunRecord& record) {
@@ -104,6 +112,10 @@ std::string one_run(MenuContext& menu, const Mode& mode, RunRecord& record) {
   start.expire_date = run.expire_date;
   start.exp_code = run.exp_code;
   for (const std::string& answer : transcript.typed) start.answers.push_back(platform::cp437_to_utf8(answer));
+  // The run's offers against the mode's window, judged once for the run and recorded with it.
+  const std::optional<history::OfferTiming> timing =
+      history::offer_timing(run.letter_date, run.exp_code, run_day(started), mode.windows.offer);
+  if (timing) start.window = timing->verdict;
   scanning = true;
   std::vector<TenantSeen> reviewed;
   if (run.check) history.copy_tenants_to(&reviewed);
@@ -153,16 +165,15 @@ std::string one_run(MenuContext& menu, const Mode& mode, RunRecord& record) {
     throw;
   }
   end_with(history::RunOutcome::completed);
-  if (run.check) show_list(context.screen, check_review(reviewed, tally, run.mode));
+  if (run.check) show_list(context.screen, check_review(reviewed, tally, run.mode, timing));
   if (!run.only.empty()) {
     const ListScreen missed =
         listed_not_printed(run.only, tally, {record.from, record.thru, run.start_acct}, run.check);
     if (!missed.lines.empty()) show_list(context.screen, missed);
   }
   if (run.check) return check_summary(tally);
-  std::string summary = run_summary(tally, updates_tenant_files(mode), open.tenant_records_written);
-  if (history.told_not_kept()) summary += ", NO HISTORY KEPT";
-  return summary;
+  return run_summary(tally, updates_tenant_files(mode), open.tenant_records_written,
+                     history.told_not_kept() ? ", NO HISTORY KEPT" : "", timing);
 }
 
 }  // namespace renewals::run

@@ -74,7 +74,41 @@ constexpr int review_mark_column =
 
 }  // namespace
 
-ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally& tally, int mode) {
+std::string offer_days_line(const history::OfferTiming& timing, OfferDaysForm form) {
+  const int days = timing.days_before < 0 ? -timing.days_before : timing.days_before;
+  const std::string count = std::to_string(days) + (days == 1 ? " DAY" : " DAYS");
+  const char* const side = timing.days_before < 0 ? " AFTER" : " BEFORE";
+  constexpr const char* undated = " (NO LETTER DATE: TODAY)";
+  std::string verdict;
+  switch (timing.verdict) {
+    case history::WindowVerdict::late:
+    case history::WindowVerdict::early: verdict = "OUTSIDE " + history::window_text(*timing.window); break;
+    case history::WindowVerdict::in_window: verdict = "WITHIN " + history::window_text(*timing.window); break;
+    case history::WindowVerdict::no_window: verdict = "NO WINDOW SET"; break;
+  }
+  switch (form) {
+    case OfferDaysForm::full: {
+      if (timing.from_letter_date) return "OFFERS " + count + side + " THE LEASES END: " + verdict;
+      std::string line = "OFFERS " + count + side + " THE LEASES END: " + verdict + undated;
+      if (line.size() >= platform::screen_columns) line = "OFFERS " + count + side + " THE END: " + verdict + undated;
+      return line;
+    }
+    case OfferDaysForm::shorter: return "OFFERS " + count + side + " THE END: " + verdict;
+    case OfferDaysForm::short_: return "OFFERS " + count + (timing.days_before < 0 ? " AFTER: " : ": ") + verdict;
+    case OfferDaysForm::least:
+      switch (timing.verdict) {
+        case history::WindowVerdict::late: return "OFFERS LATE";
+        case history::WindowVerdict::early: return "OFFERS EARLY";
+        case history::WindowVerdict::in_window: return "OFFERS IN WINDOW";
+        case history::WindowVerdict::no_window: return "OFFERS " + count + (timing.days_before < 0 ? " AFTER" : "");
+      }
+      break;
+  }
+  return "";
+}
+
+ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally& tally, int mode,
+                        const std::optional<history::OfferTiming>& timing) {
   ListScreen list;
   list.title = "CHECK RUN OF MODE " + std::to_string(mode) + ": NOTHING WAS PRINTED, NO RECORD WRITTEN";
   list.columns = review_columns();
@@ -125,6 +159,7 @@ ListScreen check_review(const std::vector<TenantSeen>& tenants, const ScanTally&
   list.total = fit("TOTAL " + counts, place_width + name_width + apt_width + 2) + " " +
                right(amount_text(current_sum), amount_width) + " " + right(amount_text(offered_sum[0]), amount_width) +
                " " + right(amount_text(offered_sum[1]), amount_width);
+  if (timing) list.note = offer_days_line(*timing, OfferDaysForm::full);
   return list;
 }
 
@@ -167,6 +202,10 @@ void show_list(ask::Screen& screen, const ListScreen& list) {
     }
     screen.show(list.total);
     screen.end_line();
+    if (!list.note.empty()) {
+      screen.show(list.note);
+      screen.end_line();
+    }
     return;
   }
   const int count = static_cast<int>(list.lines.size());
@@ -193,6 +232,7 @@ void show_list(ask::Screen& screen, const ListScreen& list) {
       }
     }
     row_of(total_row, list.total, ask::heading_colours);
+    if (!list.note.empty()) row_of(total_row + 1, list.note, ask::heading_colours);
     const std::string where = count == 0 ? "NO LINES"
                                          : "LINES " + std::to_string(top + 1) + "-" +
                                                std::to_string(std::min(count, top + list_rows)) + " OF " +

@@ -5,6 +5,7 @@
 #include "data/layouts.h"
 #include "platform/error.h"
 #include "platform/terminal.h"
+#include "run/review.h"
 
 namespace renewals::run {
 
@@ -17,18 +18,30 @@ std::string skipped_text(int buildings, const char* word) {
 
 }  // namespace
 
-std::string run_summary(const ScanTally& tally, bool updates, int records_written) {
+std::string run_summary(const ScanTally& tally, bool updates, int records_written, const std::string& after_counts,
+                        const std::optional<history::OfferTiming>& timing) {
   const std::string tenants = std::to_string(tally.tenants_printed);
   const std::string pages = std::to_string(tally.pages);
   const std::string records = std::to_string(records_written);
-  std::string summary = "LAST RUN: " + tenants + " TENANTS PRINTED, " + pages + " PAGES";
-  if (updates) summary += ", " + records + " TENANT RECORDS REWRITTEN";
-  if (tally.buildings_skipped > 0) summary += ", " + skipped_text(tally.buildings_skipped, "BUILDING");
-  if (summary.size() < platform::screen_columns) return summary;
-  summary = "LAST RUN: " + tenants + " PRINTED, " + pages + " PAGES";
-  if (updates) summary += ", " + records + " REWRITTEN";
-  if (tally.buildings_skipped > 0) summary += ", " + skipped_text(tally.buildings_skipped, "BLDG");
-  return summary;
+  std::string full = "LAST RUN: " + tenants + " TENANTS PRINTED, " + pages + " PAGES";
+  if (updates) full += ", " + records + " TENANT RECORDS REWRITTEN";
+  if (tally.buildings_skipped > 0) full += ", " + skipped_text(tally.buildings_skipped, "BUILDING");
+  full += after_counts;
+  std::string shortened = "LAST RUN: " + tenants + " PRINTED, " + pages + " PAGES";
+  if (updates) shortened += ", " + records + " REWRITTEN";
+  if (tally.buildings_skipped > 0) shortened += ", " + skipped_text(tally.buildings_skipped, "BLDG");
+  shortened += after_counts;
+  const auto fits = [](const std::string& line) { return line.size() < platform::screen_columns; };
+  if (!timing || !timing->window) return fits(full) ? full : shortened;
+  std::string line;
+  for (const OfferDaysForm form :
+       {OfferDaysForm::full, OfferDaysForm::shorter, OfferDaysForm::short_, OfferDaysForm::least}) {
+    for (const std::string* counts : {&full, &shortened}) {
+      line = *counts + ", " + offer_days_line(*timing, form);
+      if (fits(line)) return line;
+    }
+  }
+  return line;
 }
 
 std::string check_summary(const ScanTally& tally) {

@@ -5,15 +5,18 @@
 #include <string>
 
 #include "ask/recovery.h"
+#include "history/windows.h"
 #include "printer/printer.h"
 #include "run/last_run.h"
 #include "run/scan.h"
 
 namespace renewals::run {
 
-/// The line that sums up a run that reached the end of its scan; shortened where the full
-/// words do not fit the row.
-std::string run_summary(const ScanTally& tally, bool updates, int records_written);
+/// The line that sums up a run that reached the end of its scan, with the pieces that follow
+/// the counts (", NO HISTORY KEPT") and the offers' days against the mode's window where it
+/// has one; shortened where the full words do not fit the row.
+std::string run_summary(const ScanTally& tally, bool updates, int records_written, const std::string& after_counts,
+                        const std::optional<history::OfferTiming>& timing);
 
 /// The line that sums up a check run that reached the end of its scan.
 std::string check_summary(const ScanTally& tally);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "demo_office.h"
 #include "run/only.h"
 #include "scenarios.h"
 #include "support/captured_printer.h"
@@ -47,6 +48,8 @@ struct Options {
   bool interactive = false;
   std::vector<platform::ListKey> keys;
   std::string pdf_dir;
+  std::string letter_date = "11/15/26";  ///< the building table's LETTER-DATE
+  std::string settings_text;             ///< settings lines read over the demo's settings
 };
 
 Options checking(std::vector<run::TenantRange> only = {}) {
@@ -65,6 +68,10 @@ Options listing(std::vector<run::TenantRange> only) {
 Ran session(const std::vector<std::string>& answers, const Options& options) {
   testing::MemoryFileSystem files;
   for (const auto& [name, bytes] : testing::demo_office_files()) files.put_file(prefix + name, bytes);
+  if (options.letter_date != datatool::demo::letter_date) {
+    const datatool::FileImage table = datatool::demo_building_table(options.letter_date);
+    files.put_file(prefix + table.name, table.bytes);
+  }
   testing::MemoryTerminal terminal;
   terminal.set_interactive(options.interactive);
   for (const auto& answer : answers) terminal.push_answer(answer);
@@ -75,6 +82,7 @@ Ran session(const std::vector<std::string>& answers, const Options& options) {
   settings.check = options.check;
   settings.only = run::TenantList(options.only);
   settings.pdf_dir = options.pdf_dir;
+  if (const auto problem = parse_settings(options.settings_text, "test.conf", settings)) ADD_FAILURE() << *problem;
   Ran ran;
   ran.outcome = run_session(settings, terminal, printer, files,
                             [&history] { return std::make_unique<testing::HistoryHandle>(history); });
@@ -249,6 +257,71 @@ TEST_P(CheckRun, WritesNoFileRecordsItselfAndReviewsWhatTheSameRunPrints) {
 INSTANTIATE_TEST_SUITE_P(DemoOffice, CheckRun, ::testing::ValuesIn(runs_of_modes()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The review's last line, under its total: the days from the letter date to the end of the
+// run's leases (01/31/27), against the mode's offer window.
+TEST(CheckSession, TheReviewEndsWithTheOffersDaysAgainstTheWindow) {
+  struct Case {
+    const char* scenario;
+    const char* letter_date;
+    const char* settings;
+    const char* line;
+    history::WindowVerdict verdict;
+  };
+  using V = history::WindowVerdict;
+  const Case cases[] = {
+      {"mode1_regular", "11/15/26", "", "OFFERS 77 DAYS BEFORE THE LEASES END: OUTSIDE 90-150", V::late},
+      {"mode1_regular", datatool::demo::letter_date_in_window, "",
+       "OFFERS 122 DAYS BEFORE THE LEASES END: WITHIN 90-150", V::in_window},
+      {"mode1_laser", "11/02/26", "", "OFFERS 90 DAYS BEFORE THE LEASES END: WITHIN 90-150", V::in_window},
+      {"mode6", "11/15/26", "", "OFFERS 77 DAYS BEFORE THE LEASES END: OUTSIDE 90-150", V::late},
+      {"mode6", "08/01/26", "", "OFFERS 183 DAYS BEFORE THE LEASES END: OUTSIDE 90-150", V::early},
+      {"mode6", "01/31/27", "", "OFFERS 0 DAYS BEFORE THE LEASES END: OUTSIDE 90-150", V::late},
+      {"mode6", "02/01/27", "", "OFFERS 1 DAY AFTER THE LEASES END: OUTSIDE 90-150", V::late},
+      {"mode2", "11/15/26", "", "OFFERS 77 DAYS BEFORE THE LEASES END: NO WINDOW SET", V::no_window},
+      {"mode4", "11/15/26", "offer-window-4 = 60-120\n", "OFFERS 77 DAYS BEFORE THE LEASES END: WITHIN 60-120",
+       V::in_window},
+      {"mode1_regular", "11/15/26", "offer-window-1 = none\n", "OFFERS 77 DAYS BEFORE THE LEASES END: NO WINDOW SET",
+       V::no_window},
+      {"mode1_regular", "11/15/26", "offer-window-1 = 70-80\n", "OFFERS 77 DAYS BEFORE THE LEASES END: WITHIN 70-80",
+       V::in_window},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scenario) + " dated " + c.letter_date + " " + c.settings);
+    Options options = checking();
+    options.letter_date = c.letter_date;
+    options.settings_text = c.settings;
+    const Ran ran = session(test::named_scenario(c.scenario).answers, options);
+    const std::vector<std::string> lines = lines_of(ran.transcript);
+    const auto total =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("TOTAL ", 0) == 0; });
+    ASSERT_NE(total, lines.end());
+    ASSERT_NE(total + 1, lines.end());
+    EXPECT_EQ(*(total + 1), c.line);
+    // The history takes the verdict with the run.
+    ASSERT_EQ(ran.runs.size(), 1u);
+    ASSERT_TRUE(ran.runs[0].start.window.has_value());
+    EXPECT_EQ(history::window_verdict_name(*ran.runs[0].start.window), history::window_verdict_name(c.verdict));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("THE LEASES END") != std::string::npos; }),
+              1);
+  }
+  // A letter date that is no date: the offers go out on the day of the run, and the review
+  // says so.
+  for (const char* no_date : {"", "SOON", "11/31/26"}) {
+    Options options = checking();
+    options.letter_date = no_date;
+    const std::vector<std::string> lines =
+        lines_of(session(test::named_scenario("mode1_regular").answers, options).transcript);
+    const auto total =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("TOTAL ", 0) == 0; });
+    ASSERT_NE(total, lines.end());
+    ASSERT_NE(total + 1, lines.end());
+    EXPECT_EQ((total + 1)->rfind("OFFERS ", 0), 0u) << *(total + 1);
+    EXPECT_TRUE((total + 1)->ends_with(" (NO LETTER DATE: TODAY)")) << *(total + 1);
+    EXPECT_LE((total + 1)->size(), 79u);
+  }
+}
+
 TEST(CheckSession, WritesNoTenantsPdf) {
   // Every run of a mode, with the tenants' PDFs asked for: the run without --check writes
   // them, the check run none.
@@ -295,6 +368,7 @@ TEST(CheckSession, TheReviewIsAScreenOfItsOwnLeftWithEnterOrEsc) {
     EXPECT_EQ(screen[1].rfind("BLDG-ACCT TENANT", 0), 0u);
     EXPECT_EQ(screen[2].substr(0, 7), "  1-010");
     EXPECT_EQ(screen[22].rfind("TOTAL ", 0), 0u);
+    EXPECT_EQ(screen[23].rfind("OFFERS 77 DAYS BEFORE THE LEASES END: OUTSIDE 90-150", 0), 0u) << screen[23];
     EXPECT_EQ(screen[24].rfind("LINES 1-", 0), 0u) << screen[24];
     // Fewer lines than rows: the list does not move.
     EXPECT_EQ(checked.key_screens[1], screen);

@@ -64,7 +64,7 @@ if done.returncode != 2 or not known:
     fail("an unknown settings key: status %d, %s" % (done.returncode, done.stderr.strip()))
 else:
     table = section("Settings", "###")
-    keys = set(re.findall(r"^\| `([a-z][a-z-]+)` \|", table, re.M))
+    keys = set(re.findall(r"^\| `([a-z][a-z-]+(?:-N)?)` \|", table, re.M))
     compare("settings keys", keys, set(k.strip() for k in known.group(1).split(",")))
 
 # The data tool's commands and their options.

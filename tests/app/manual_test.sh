@@ -70,7 +70,7 @@ set -e
 [ "$status" -eq 2 ] || fail "an unknown settings key gave status $status"
 known=$(sed -n 's/.*(known: \(.*\))$/\1/p' "$work/keys.err" | tr -d ',')
 [ -n "$known" ] || fail "the program did not name its settings keys: $(cat "$work/keys.err")"
-page_keys=$(section SETTINGS | sed -nE 's/^       ([a-z][a-z-]+)(  +as .*)?$/\1/p' | sort -u)
+page_keys=$(section SETTINGS | sed -nE 's/^       ([a-z][a-z-]+(-N)?)(  +as .*)?$/\1/p' | sort -u)
 [ "$(tr ' ' '\n' <<<"$known" | sort -u)" = "$page_keys" ] \
   || fail "settings keys of the program [$known] and of the page [$(echo $page_keys)] differ"
 

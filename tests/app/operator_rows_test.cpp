@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_office.h"
 #include "platform/error.h"
 #include "scenarios.h"
 #include "session_office.h"
@@ -263,6 +264,52 @@ TEST(TheLastRunLine, CountsTheBuildingsSkipped) {
     EXPECT_TRUE(row.ends_with(c.end)) << row;
     EXPECT_LT(row.size(), 80u);
   }
+}
+
+// Where the mode has an offer window, the line ends with the days from the letter date to the
+// end of the run's leases against it, in the longest form that fits the row with the counts.
+TEST(TheLastRunLine, EndsWithTheOffersDaysAgainstTheWindow) {
+  struct Case {
+    const char* scenario;
+    const char* letter_date;
+    const char* settings;
+    const char* end;  ///< what follows the counts
+  };
+  const Case cases[] = {
+      {"mode1_regular", "11/15/26", "", "3 BLDGS SKIPPED, OFFERS 77 DAYS: OUTSIDE 90-150"},
+      {"mode1_regular", datatool::demo::letter_date_in_window, "", "3 BLDGS SKIPPED, OFFERS 122 DAYS: WITHIN 90-150"},
+      {"mode6", "11/15/26", "", "3 BLDGS SKIPPED, OFFERS 77 DAYS: OUTSIDE 90-150"},
+      {"mode6", "02/10/27", "", "3 BUILDINGS SKIPPED, OFFERS LATE"},  // "10 DAYS AFTER" does not fit
+      {"mode1_regular", "11/15/26", "offer-window-1 = none\n", "3 BUILDINGS SKIPPED"},
+      {"mode2", "11/15/26", "", "3 BUILDINGS SKIPPED"},
+      {"mode3_update", "11/15/26", "offer-window-3 = 60-120\n", "3 BLDGS SKIPPED, OFFERS IN WINDOW"},
+      {"mode3_update", "11/15/26", "offer-window-3 = 100-999\n", "3 BLDGS SKIPPED, OFFERS LATE"},
+      {"mode3_update", "11/15/26", "offer-window-3 = 10-20\n", "3 BLDGS SKIPPED, OFFERS EARLY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.scenario) + " dated " + c.letter_date + " " + c.settings);
+    Office office;
+    office.terminal.set_interactive(true);
+    const datatool::FileImage table = datatool::demo_building_table(c.letter_date);
+    office.put(table.name, table.bytes);
+    Settings settings = testing::demo_settings();
+    ASSERT_FALSE(parse_settings(c.settings, "test.conf", settings).has_value());
+    for (const auto& answer : scenario(c.scenario).answers) office.terminal.push_answer(answer);
+    run_session(settings, office.terminal, office.printer, office.files);
+    const std::vector<std::string> rows = menu_rows(office.terminal);
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string& row = rows[1];
+    EXPECT_EQ(row.rfind("LAST RUN: ", 0), 0u) << row;
+    EXPECT_TRUE(row.ends_with(std::string(", ") + c.end)) << row;
+    EXPECT_LT(row.size(), 80u) << row;
+  }
+  // The mode-1 run of buildings 1 to 3 skips none: the whole words fit.
+  Office office;
+  office.terminal.set_interactive(true);
+  office.run({"1", "1", "3", "N", "ABG", "", "01/31/27", "3", "5", "0", "Y", "1", "0", "Y", "R", "N", "Y", "E"});
+  const std::vector<std::string> rows = menu_rows(office.terminal);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[1].ends_with(" PAGES, OFFERS 77 DAYS BEFORE THE END: OUTSIDE 90-150")) << rows[1];
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,14 @@ inline const std::vector<Scenario>& scenarios() {
       {"editor", {"C2", "3", "DEAR TENANT, YOUR LEASE IS DUE FOR RENEWAL.", "P", "E", "E"}, L::write_letter_editor},
   };
   return all;
+}
+
+/// The scenario of that name; throws std::logic_error for another name.
+inline const Scenario& named_scenario(const std::string& name) {
+  for (const Scenario& s : scenarios()) {
+    if (name == s.name) return s;
+  }
+  throw std::logic_error("no scenario " + name);
 }
 
 }  // namespace renewals::app::test

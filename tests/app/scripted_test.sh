@@ -73,5 +73,19 @@ set -e
 check "status for a bad settings file" 2 "$status"
 grep -q 'unknown key "colour"' "$work/err" || { echo "FAIL: unknown key not named"; failures=$((failures + 1)); }
 
+# A notice window that is no window: refused at start-up in one line, status 2.
+for setting in "offer-window-1 = 150-90" "offer-window-6 = -5" "answer-days-1 = abc" "signed-back-days-2 = 0"; do
+  printf 'printer = %s\n%s\n' "$work/LPT1.PRN" "$setting" >"$work/window.conf"
+  set +e
+  printf 'E\n' | "$renewals" --config "$work/window.conf" "$work/office/" >"$work/out" 2>"$work/err"
+  status=$?
+  set -e
+  check "status for [$setting]" 2 "$status"
+  check "lines on standard error for [$setting]" 1 "$(wc -l <"$work/err")"
+  check "nothing on the screen for [$setting]" "" "$(cat "$work/out")"
+  grep -q "window.conf:2: ${setting%% *} takes" "$work/err" \
+    || { echo "FAIL: [$setting] not named: $(cat "$work/err")"; failures=$((failures + 1)); }
+done
+
 if [ "$failures" -ne 0 ]; then exit 1; fi
 echo "scripted test passed"

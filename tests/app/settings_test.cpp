@@ -106,6 +106,74 @@ TEST(SettingsLines, EachFormsStationeryIsReadAtStartUp) {
   std::filesystem::remove_all(folder);
 }
 
+// The notice windows: New York's for modes 1 and 6 unless the office sets its own, none for
+// the other modes; each key of each mode set on its own, "none" taking a window away.
+TEST(SettingsWindows, TheDefaultsAndTheOfficesOwn) {
+  const history::NoticeWindows ny{history::OfferWindow{90, 150}, 60, 30};
+  const Settings defaults;
+  for (int n = 1; n <= window_modes; ++n) {
+    EXPECT_EQ(defaults.windows[static_cast<std::size_t>(n - 1)], (n == 1 || n == 6) ? ny : history::NoticeWindows{})
+        << "mode " << n;
+  }
+  struct Case {
+    const char* text;
+    int mode;
+    history::NoticeWindows windows;
+  };
+  const Case cases[] = {
+      {"offer-window-2 = 60-120\n", 2, {history::OfferWindow{60, 120}, {}, {}}},
+      {"offer-window-1 = 100-140  # our own\nanswer-days-1 = 45\n", 1, {history::OfferWindow{100, 140}, 45, 30}},
+      {"signed-back-days-6 = 14\n", 6, {history::OfferWindow{90, 150}, 60, 14}},
+      {"offer-window-1 = none\nanswer-days-1 = none\nsigned-back-days-1 = none\n", 1, {}},
+      {"answer-days-5 = 30\nsigned-back-days-5 = 10\n", 5, {{}, 30, 10}},
+      {"offer-window-3 = \"0-999\"\n", 3, {history::OfferWindow{0, 999}, {}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Settings settings;
+    const auto problem = parse_settings(c.text, "office.conf", settings);
+    ASSERT_FALSE(problem.has_value()) << *problem;
+    for (int n = 1; n <= window_modes; ++n) {
+      const auto& read = settings.windows[static_cast<std::size_t>(n - 1)];
+      EXPECT_EQ(read, n == c.mode ? c.windows : defaults.windows[static_cast<std::size_t>(n - 1)]) << "mode " << n;
+    }
+  }
+}
+
+TEST(SettingsWindows, WhatIsNoWindowIsRefusedInOneLine) {
+  struct Case {
+    const char* text;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"offer-window-1 = 150-90\n", "offer-window-1 takes MIN-MAX"},
+      {"offer-window-1 = -5\n", "found \"-5\""},
+      {"offer-window-6 = abc\n", "offer-window-6 takes MIN-MAX"},
+      {"offer-window-2 = 90\n", "found \"90\""},
+      {"offer-window-2 = 90-1000\n", "999 at most"},
+      {"offer-window-2 =\n", "found \"\""},
+      {"answer-days-1 = 0\n", "answer-days-1 takes a number of days from 1 to 999"},
+      {"answer-days-1 = -5\n", "found \"-5\""},
+      {"signed-back-days-6 = abc\n", "signed-back-days-6 takes a number of days"},
+      {"signed-back-days-6 = 30-60\n", "found \"30-60\""},
+      {"offer-window-7 = 90-150\n", "unknown key \"offer-window-7\""},
+      {"offer-window-0 = 90-150\n", "unknown key \"offer-window-0\""},
+      {"offer-window = 90-150\n", "unknown key \"offer-window\""},
+      {"answer-days-10 = 60\n", "unknown key \"answer-days-10\""},
+      {"offer-window-1 = 9\x1b[31m0-150\n", "found \"9\\x1b[31m0-150\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Settings settings;
+    const auto problem = parse_settings(c.text, "office.conf", settings);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+    EXPECT_EQ(problem->rfind("office.conf:1: ", 0), 0u) << *problem;
+    EXPECT_EQ(problem->find('\n'), std::string::npos);
+    EXPECT_EQ(problem->find('\x1b'), std::string::npos);
+  }
+}
+
 TEST(OfficePhone, TakesTheFormsPeopleWriteAndRefusesTheRest) {
   for (const char* typed :
        {"(212) 555-0100", "212-555-0100", "212.555.0100", "212 555 0100", "+1 212 555 0100", "+1-212-555-0100",

@@ -181,3 +181,149 @@ TEST_F(DueTest, TheWindowHoldsBothOfItsEnds) {
 
 }  // namespace
 }  // namespace renewals::history
+
+namespace renewals::history {
+namespace {
+
+/// A lease due 2027-01-31, days_left days after the day asked about, offered by a run of
+/// started (none: no offer) and answered with answer.
+DueLease lease_due(int days_left, std::optional<std::string> started = std::nullopt,
+                   std::optional<OfferAnswer> answer = std::nullopt) {
+  DueLease lease;
+  lease.expires = 2027y / January / 31;
+  lease.days_left = days_left;
+  if (started) {
+    TenantRecord offer;
+    offer.run = 1;
+    offer.mode = 1;
+    offer.started = *started;
+    lease.last_offer = offer;
+  }
+  lease.answer = std::move(answer);
+  return lease;
+}
+
+OfferAnswer answer_of(Response response, std::optional<int> term, std::string answered,
+                      std::optional<std::string> signed_back = std::nullopt) {
+  OfferAnswer answer;
+  answer.response = response;
+  answer.term = term;
+  answer.answered = std::move(answered);
+  answer.signed_back = std::move(signed_back);
+  return answer;
+}
+
+TEST(LeaseStatus, EachStatusOnItsDay) {
+  const NoticeWindows ny = new_york_windows();
+  const year_month_day on = 2026y / December / 20;
+  struct Case {
+    const char* what;
+    DueLease lease;
+    NoticeWindows windows;
+    DueStatus status;
+    std::optional<int> days_left;
+    std::optional<year_month_day> due;  ///< the answer's or the signed lease's last day
+  };
+  const std::string november = "2026-11-15T09:00:00-05:00";
+  const Case cases[] = {
+      {"no offer, 42 days before the end", lease_due(42), ny, DueStatus::late, 42, std::nullopt},
+      {"no offer, 89 days", lease_due(89), ny, DueStatus::late, 89, std::nullopt},
+      {"no offer, 90 days", lease_due(90), ny, DueStatus::no_offer, 90, std::nullopt},
+      {"no offer, no window", lease_due(42), NoticeWindows{}, DueStatus::no_offer, 42, std::nullopt},
+      {"offered, 60 days passed", lease_due(42, "2026-10-01T09:00:00-04:00"), ny, DueStatus::answer_overdue, -20,
+       2026y / November / 30},
+      {"offered, the 60th day", lease_due(42, "2026-10-21T09:00:00-04:00"), ny, DueStatus::offered, 0,
+       2026y / December / 20},
+      {"offered, 25 days left", lease_due(42, november), ny, DueStatus::offered, 25, 2027y / January / 14},
+      {"offered, no answer days", lease_due(42, november), NoticeWindows{OfferWindow{90, 150}, {}, 30},
+       DueStatus::offered, std::nullopt, std::nullopt},
+      {"accepted, 20 days to send it back", lease_due(42, november, answer_of(Response::accepted, 1, "2026-12-10")), ny,
+       DueStatus::signed_lease_due, 20, 2027y / January / 9},
+      {"accepted, its 30 days passed", lease_due(42, november, answer_of(Response::accepted, 2, "2026-11-10")), ny,
+       DueStatus::signed_lease_due, -10, 2026y / December / 10},
+      {"accepted, no signed-back days", lease_due(42, november, answer_of(Response::accepted, 2, "2026-11-10")),
+       NoticeWindows{}, DueStatus::signed_lease_due, std::nullopt, std::nullopt},
+      {"accepted for a year, sent back",
+       lease_due(42, november, answer_of(Response::accepted, 1, "2026-11-20", "2026-11-30")), ny,
+       DueStatus::accepted_1yr, std::nullopt, std::nullopt},
+      {"accepted for two years, sent back",
+       lease_due(42, november, answer_of(Response::accepted, 2, "2026-11-20", "2026-11-30")), ny,
+       DueStatus::accepted_2yr, std::nullopt, std::nullopt},
+      {"declined", lease_due(42, november, answer_of(Response::declined, std::nullopt, "2026-11-20")), ny,
+       DueStatus::declined, std::nullopt, std::nullopt},
+      {"withdrawn, 42 days before the end",
+       lease_due(42, november, answer_of(Response::withdrawn, std::nullopt, "2026-11-20")), ny, DueStatus::late, 42,
+       std::nullopt},
+      {"withdrawn, 120 days", lease_due(120, november, answer_of(Response::withdrawn, std::nullopt, "2026-11-20")), ny,
+       DueStatus::no_offer, 120, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LeaseStatus status = lease_status(c.lease, c.windows, on);
+    EXPECT_EQ(due_status_name(status.status), due_status_name(c.status));
+    EXPECT_EQ(status.days_left, c.days_left);
+    EXPECT_EQ(status.status == DueStatus::signed_lease_due ? status.signed_back_due : status.answer_due, c.due);
+    if (c.lease.last_offer) {
+      EXPECT_EQ(status.offered, date_of_time(c.lease.last_offer->started));
+    }
+  }
+}
+
+// Each offer comes with the newest answer to it, the answers to other offers or leases not.
+TEST_F(DueTest, EachOfferComesWithItsNewestAnswer) {
+  run_offering(1, 127,
+               {handled(1, 10, Lease::apartment, 127, 0, Outcome::printed, 1100),
+                handled(2, 13, Lease::apartment, 127, 127, Outcome::printed, 1200, 150.0)});
+  OfferAnswer answer = answer_of(Response::declined, std::nullopt, "2026-11-05");
+  answer.run = 1;
+  answer.seq = 1;
+  answer.user = "clerk";
+  answer.host = "office";
+  answer.recorded = "2026-11-05T10:00:00-05:00";
+  database->record_answer(answer);
+  answer.response = Response::accepted;
+  answer.term = 1;
+  answer.answered = "2026-11-06";
+  database->record_answer(answer);  // replaces the first
+  answer.seq = 2;
+  answer.lease = Lease::garage;
+  answer.term = std::nullopt;
+  answer.response = Response::declined;
+  database->record_answer(answer);  // 13's garage, not its apartment
+  const auto due = due_leases(files, prefix, database.get(), 2026y / November / 15, 150);
+  int seen = 0;
+  for (const DueLease& lease : due) {
+    if (lease.building != 1 || lease.exp_code != 127) continue;
+    ++seen;
+    if (lease.account == 10) {
+      ASSERT_TRUE(lease.answer);
+      EXPECT_EQ(lease.answer->response, Response::accepted);
+      EXPECT_EQ(lease.answer->answered, "2026-11-06");
+    } else if (lease.account == 13 && lease.lease == Lease::garage) {
+      ASSERT_TRUE(lease.answer);
+      EXPECT_EQ(lease.answer->response, Response::declined);
+    } else {
+      EXPECT_FALSE(lease.answer) << lease.account;
+    }
+  }
+  EXPECT_EQ(seen, 3);
+}
+
+TEST(LeaseStatus, TheStatusesByName) {
+  const char* const names[] = {"LATE",          "NO OFFER",      "ANSWER OVERDUE", "OFFERED", "SIGNED LEASE DUE",
+                               "ACCEPTED 1-YR", "ACCEPTED 2-YR", "DECLINED"};
+  std::size_t i = 0;
+  for (const DueStatus status : all_due_statuses) {
+    ASSERT_LT(i, std::size(names));
+    EXPECT_EQ(due_status_name(status), names[i]);
+    EXPECT_EQ(due_status_of(names[i]), status);
+    ++i;
+  }
+  EXPECT_EQ(i, std::size(names));
+  EXPECT_EQ(due_status_of("answer overdue"), DueStatus::answer_overdue);
+  EXPECT_EQ(due_status_of("Accepted 2-yr"), DueStatus::accepted_2yr);
+  for (const char* none : {"", "LATER", "NO  OFFER", "ACCEPTED", " LATE"}) EXPECT_FALSE(due_status_of(none)) << none;
+}
+
+}  // namespace
+}  // namespace renewals::history

@@ -206,13 +206,16 @@ TEST_F(HistoryCommands, DueListsEveryLeaseWithItsLastOfferOrNone) {
   const Ran table = data("due --on 11/15/26 " + quote(prefix()));
   ASSERT_EQ(table.status, 0) << table.err;
   EXPECT_LE(widest_line(table.out), 80u) << table.out;
-  EXPECT_NE(table.out.find("no offer"), std::string::npos);
+  EXPECT_NE(table.out.find("NO OFFER"), std::string::npos);
   const auto rows = parse_csv(data("due --on 11/15/26 --days 150 --format csv " + quote(prefix())).out);
   ASSERT_GT(rows.size(), 10u);
-  std::string last_expiry;
+  std::string last_expiry, last_status;
   int offered = 0;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const auto lease = by_name(rows[0], rows[i]);
+    // The most pressing status first, then the oldest expiry first.
+    if (lease.at("status") != last_status) last_expiry.clear();
+    last_status = lease.at("status");
     EXPECT_LE(last_expiry, lease.at("expires")) << "oldest expiry first";
     last_expiry = lease.at("expires");
     if (!lease.at("offer_run").empty()) {
@@ -223,6 +226,86 @@ TEST_F(HistoryCommands, DueListsEveryLeaseWithItsLastOfferOrNone) {
   EXPECT_GT(offered, 10);
   EXPECT_EQ(data("due --on 13/01/26 " + quote(prefix())).status, 2) << "a date that is none";
   EXPECT_TRUE(nlohmann::json::parse(data("due --on 01/01/30 --format json " + quote(prefix())).out).empty());
+}
+
+// A mode-1 run records its window's verdict; answers to its offers go on record through the
+// data tool, each refusal in one line with status 2 and nothing recorded; due gives each
+// lease its status.
+TEST_F(HistoryCommands, AnswersOnRecordAndTheStatusesDue) {
+  const std::vector<std::string> mode1 = {"1", "A", "N", "ABG", "",  "01/31/27", "3", "5",
+                                          "0", "Y", "1", "0",   "Y", "R",        "N", "Y"};
+  // No history yet: no offer, and no history made to say so.
+  const Ran none = data("answer 1-10 declined " + quote(prefix()));
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("no offer on record"), std::string::npos) << none.err;
+  EXPECT_FALSE(fs::exists(folder.path() / "RENEWALS.DB"));
+
+  ASSERT_EQ(renewals(mode1, "--config /dev/null").status, 0);
+  const auto runs = parse_csv(data("runs --format csv " + quote(prefix())).out);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(by_name(runs[0], runs[1]).at("notice_window"), "late") << "11/15/26 is 77 days before 01/31/27";
+
+  const Ran recorded = data("answer 001-010 accepted --term 1 " + quote(prefix()));
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  EXPECT_EQ(recorded.out.rfind("recorded: tenant 1-10, apartment lease: accepted, 1 year, on ", 0), 0u) << recorded.out;
+  ASSERT_EQ(data("answer 1-11 declined " + quote(prefix())).status, 0);
+
+  struct Refusal {
+    const char* arguments;
+    const char* says;
+  };
+  const Refusal refusals[] = {
+      {"answer 1-999 declined", "the tenant is B-A"},
+      {"answer 1-10 accepted", "accepted needs --term"},
+      {"answer 1-10 maybe", "ANSWER"},
+      {"answer 1-10 declined --on 13/01/26", "--on must be a date MM/DD/YY"},
+      {"answer 1-10 declined --on 12/31/99", "is before the offer of run 1"},
+      {"answer 1-10 declined --on 12/31/79", "is in the future"},
+      {"answer 1-10 declined --run 7", "there is no run 7 on record"},
+      {"answer 1-10 declined --lease attic", "--lease"},
+      {"answer 1-10 accepted --term 3", "--term"},
+      {"due --status LATER --config /dev/null", "--status: no status \"LATER\""},
+  };
+  for (const Refusal& r : refusals) {
+    const Ran refused = data(std::string(r.arguments) + " " + quote(prefix()));
+    EXPECT_EQ(refused.status, 2) << r.arguments;
+    EXPECT_NE(refused.err.find(r.says), std::string::npos) << r.arguments << ": " << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+  }
+
+  const auto listed = parse_csv(data("answers --format csv " + quote(prefix())).out);
+  ASSERT_EQ(listed.size(), 3u) << "the refusals recorded nothing";
+  const auto first = by_name(listed[0], listed[1]);
+  EXPECT_EQ(first.at("building"), "1");
+  EXPECT_EQ(first.at("account"), "10");
+  EXPECT_EQ(first.at("response"), "accepted");
+  EXPECT_EQ(first.at("term"), "1");
+  EXPECT_FALSE(first.at("user").empty());
+  EXPECT_EQ(first.at("replaced"), "0");
+  EXPECT_LE(widest_line(data("answers " + quote(prefix())).out), 80u);
+
+  // The statuses: mode 1's 30 signed-back days for 1-10, its declining for 1-11, and the
+  // others of the run offered with 60 days to answer.
+  const auto due =
+      parse_csv(data("due --config /dev/null --on 12/15/26 --days 60 --format csv " + quote(prefix())).out);
+  ASSERT_GT(due.size(), 3u);
+  std::map<std::string, std::string> status_of;
+  for (std::size_t i = 1; i < due.size(); ++i) {
+    const auto lease = by_name(due[0], due[i]);
+    status_of[lease.at("building") + "-" + lease.at("account") + " " + lease.at("lease")] = lease.at("status");
+  }
+  EXPECT_EQ(status_of.at("1-10 apartment"), "SIGNED LEASE DUE");
+  EXPECT_EQ(status_of.at("1-11 apartment"), "DECLINED");
+  EXPECT_EQ(status_of.at("1-16 apartment"), "OFFERED");
+  EXPECT_EQ(status_of.at("1-14 apartment"), "LATE") << "not offered, 47 days before its end";
+  const auto kept = parse_csv(
+      data("due --config /dev/null --on 12/15/26 --days 60 --status 'declined,signed lease due' --format csv " +
+           quote(prefix()))
+          .out);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(by_name(kept[0], kept[1]).at("status"), "SIGNED LEASE DUE") << "the most pressing first";
+  EXPECT_EQ(by_name(kept[0], kept[2]).at("status"), "DECLINED");
+  EXPECT_LE(widest_line(data("due --config /dev/null " + quote(prefix())).out), 80u);
 }
 
 TEST_F(HistoryCommands, UndoPutsBackTheRunsRecordsAndSaysWhatItDid) {

@@ -156,6 +156,21 @@ TEST(HistoryReports, TextsOfTheHistoryReachNoTerminalAsControls) {
        }},
       {"history", [](ReportFormat format) { return history_report({tenant_of(hostile, hostile, 1000)}, format); }},
       {"due", [](ReportFormat format) { return due_report({due_of(hostile, hostile, 1000)}, format); }},
+      {"answers",
+       [](ReportFormat format) {
+         AnswerRow row;
+         row.answer.run = 1;
+         row.answer.response = history::Response::accepted;
+         row.answer.term = 1;
+         row.answer.answered = hostile;
+         row.answer.signed_back = hostile;
+         row.answer.user = hostile;
+         row.answer.host = hostile;
+         row.answer.recorded = hostile;
+         row.offer = tenant_of(hostile, hostile, 1000);
+         row.replaced = true;
+         return answers_report({row, row}, format);
+       }},
       {"undo", [](ReportFormat) { return undo_report(undo_of(hostile, hostile), false); }},
   };
   for (const EscapeCase& c : cases) {
@@ -245,10 +260,11 @@ TEST(HistoryReports, AmountsAreWholeInCsvAndJsonAndFitTheirColumns) {
     EXPECT_EQ(table[1].substr(53, 8), expected);
     EXPECT_EQ(table[1].substr(62, 8), expected);
     EXPECT_EQ(table[1].substr(71), "printed");
+    // The leases due: the table shows their statuses, CSV the amounts.
     const auto due = lines_of(due_report({due_of("GARCIA, MARIA", "4A", c.amount)}, ReportFormat::table));
     ASSERT_EQ(due.size(), 2u);
-    EXPECT_EQ(due[1].size(), 78u) << due[1];
-    EXPECT_EQ(due[1].substr(70), expected);
+    EXPECT_LE(due[1].size(), 79u) << due[1];
+    EXPECT_EQ(csv_field(due_report({due_of("GARCIA MARIA", "4A", c.amount)}, ReportFormat::csv), "rent_1yr"), cell);
   }
 
   // A NaN, which a history cannot hold, is none in every format.

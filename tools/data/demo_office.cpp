@@ -49,13 +49,13 @@ void dbl(Bytes& r, d::DoubleField f, double value) { d::set(r, f, value); }
 void append(Bytes& file, const Bytes& record) { file.insert(file.end(), record.begin(), record.end()); }
 
 // ---- building table ---------------------------------------------------------------------
-FileImage building_table(int building_count) {
+FileImage building_table(int building_count, std::string_view letter_date = demo::letter_date) {
   const std::string name = d::building_table_own_name();
   const std::size_t len = d::building_table::record_length;
   Bytes file;
   Bytes r1 = filled(len, name, 1);
   int16(r1, d::building_table::bldg_count, building_count);
-  text(r1, d::building_table::letter_date, demo::letter_date);
+  text(r1, d::building_table::letter_date, letter_date);
   text(r1, d::TextField{14, 18}, "OFFICE SUITE V4.2");  // TABLE-FIELD-5, not interpreted
   append(file, r1);
   append(file, filled(len, name, 2));  // record 2 is never read
@@ -477,6 +477,10 @@ void full_building(int n, const std::vector<Tenant>& kinds, FullBuilding& out) {
   }
 }
 }  // namespace
+
+FileImage demo_building_table(std::string_view letter_date) {
+  return building_table(demo::building_count, letter_date);
+}
 
 std::vector<FileImage> demo_office() {
   std::vector<FileImage> out;

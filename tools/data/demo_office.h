@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/layouts.h"
@@ -31,10 +32,17 @@ inline constexpr int expiry_code = 127;
 inline constexpr const char* expiry_answer = "01/31/27";
 inline constexpr int building_count = 6;
 inline constexpr const char* letter_date = "11/15/26";
+/// A letter date within New York's window for the demo month: 122 days before 01/31/27
+/// (the demo's own, 11/15/26, is 77 days before: late).
+inline constexpr const char* letter_date_in_window = "10/01/26";
 }  // namespace demo
 
 /// Every file of the demo office (names after the prefix), in the order written.
 std::vector<FileImage> demo_office();
+
+/// The demo office's building table with another LETTER-DATE (at most 8 characters), every
+/// other byte as demo_office writes it.
+FileImage demo_building_table(std::string_view letter_date);
 
 // The full office written by `renewals-data demo --full`: the largest office the files allow,
 // for measuring the program at its largest. The building table holds BLDG-COUNT buildings

@@ -380,6 +380,9 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
     row.emplace_back("thru_building", Field::of(static_cast<long long>(run.start.thru_building)));
     row.emplace_back("start_account", Field::of(static_cast<long long>(run.start.start_account)));
     row.emplace_back("expire_date", Field::of(run.start.expire_date));
+    row.emplace_back("notice_window", run.start.window
+                                          ? Field::of(std::string(history::window_verdict_name(*run.start.window)))
+                                          : Field{});
     row.emplace_back("tenants_printed",
                      run.end ? Field::of(static_cast<long long>(run.end->counts.tenants_printed)) : Field{});
     row.emplace_back("pages", run.end ? Field::of(static_cast<long long>(run.end->counts.pages)) : Field{});
@@ -405,6 +408,7 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
                                                   "thru_building",
                                                   "start_account",
                                                   "expire_date",
+                                                  "notice_window",
                                                   "tenants_printed",
                                                   "pages",
                                                   "records_rewritten"};
@@ -466,34 +470,37 @@ std::string history_report(const std::vector<history::TenantRecord>& tenants, Re
   return structured(rows, names_of(row_of(history::TenantRecord{})), format);
 }
 
-std::string due_report(const std::vector<history::DueLease>& due, ReportFormat format) {
+std::string due_report(const std::vector<DueRow>& due, ReportFormat format) {
+  const auto day_or_none = [](const std::optional<std::chrono::year_month_day>& day) {
+    return day ? Field::of(iso_day(*day)) : Field{};
+  };
   if (format == ReportFormat::table) {
-    std::string out = line(fit("EXPIRES", 8) + " " + fit("BLDG-ACCT", 9) + " " + fit("APT", 6) + " " +
-                           fit("TENANT", 14) + " " + fit("LSE", 3) + " " + right("RUN", 4) + " " + fit("OFFERED", 8) +
-                           " " + fit("M", 1) + " " + right("1-YEAR", 8) + " " + right("2-YEAR", 8));
-    for (const history::DueLease& lease : due) {
-      std::string offer = "  no offer";
+    std::string out = line(fit("STATUS", 16) + " " + right("LEFT", 4) + " " + fit("EXPIRES", 8) + " " +
+                           fit("BLDG-ACCT", 9) + " " + fit("APT", 6) + " " + fit("TENANT", 13) + " " + fit("LSE", 3) +
+                           " " + right("RUN", 4) + " " + fit("OFFERED", 8));
+    for (const DueRow& row : due) {
+      const history::DueLease& lease = row.lease;
+      std::string offer;
       if (lease.last_offer) {
-        const history::TenantRecord& last = *lease.last_offer;
-        const history::OfferedAmounts& offered = last.tenant.offered;
-        const auto& garage_1yr = offered[static_cast<std::size_t>(Offered::garage_rent_1yr)].amount;
-        const bool garage = lease.lease == history::Lease::garage && garage_1yr;
-        const std::optional<double> first = garage ? garage_1yr : shown_rent(offered, 1);
-        const std::optional<double> second =
-            garage ? offered[static_cast<std::size_t>(Offered::garage_rent_2yr)].amount : shown_rent(offered, 2);
-        offer = right(std::to_string(last.run), 4) + " " + fit(short_time(last.started).substr(0, 8), 8) + " " +
-                std::to_string(last.mode) + " " + right(table_amount(first, 8), 8) + " " +
-                right(table_amount(second, 8), 8);
+        offer = right(table_count(lease.last_offer->run, 4), 4) + " " +
+                (row.status.offered ? short_day(*row.status.offered) : std::string());
       }
-      out += line(fit(short_day(lease.expires), 8) + " " +
+      out += line(fit(std::string(history::due_status_name(row.status.status)), 16) + " " +
+                  right(row.status.days_left ? table_count(*row.status.days_left, 4) : std::string(), 4) + " " +
+                  fit(short_day(lease.expires), 8) + " " +
                   fit(right(std::to_string(lease.building), 3) + "-" + std::to_string(lease.account), 9) + " " +
-                  fit(lease.apt_no, 6) + " " + fit(lease.tenant_name, 14) + " " +
+                  fit(lease.apt_no, 6) + " " + fit(lease.tenant_name, 13) + " " +
                   fit(lease.lease == history::Lease::apartment ? "APT" : "GAR", 3) + " " + offer);
     }
     return out;
   }
-  const auto row_of = [](const history::DueLease& lease) {
+  const auto row_of = [&](const DueRow& due_row) {
+    const history::DueLease& lease = due_row.lease;
+    const history::LeaseStatus& status = due_row.status;
     Row row;
+    row.emplace_back("status", Field::of(std::string(history::due_status_name(status.status))));
+    row.emplace_back("status_days_left",
+                     status.days_left ? Field::of(static_cast<long long>(*status.days_left)) : Field{});
     row.emplace_back("expires", Field::of(iso_day(lease.expires)));
     row.emplace_back("days_left", Field::of(static_cast<long long>(lease.days_left)));
     row.emplace_back("building", Field::of(static_cast<long long>(lease.building)));
@@ -508,11 +515,74 @@ std::string due_report(const std::vector<history::DueLease>& due, ReportFormat f
     row.emplace_back("offer_outcome",
                      last ? Field::of(std::string(history::outcome_name(last->tenant.outcome))) : Field{});
     add_offered(row, last ? last->tenant.offered : history::OfferedAmounts{});
+    row.emplace_back("offered", day_or_none(status.offered));
+    row.emplace_back("answer_due", day_or_none(status.answer_due));
+    const history::OfferAnswer* answer = lease.answer ? &*lease.answer : nullptr;
+    row.emplace_back("response", answer ? Field::of(std::string(history::response_name(answer->response))) : Field{});
+    row.emplace_back("term", answer && answer->term ? Field::of(static_cast<long long>(*answer->term)) : Field{});
+    row.emplace_back("answered", day_or_none(status.answered));
+    row.emplace_back("signed_back_due", day_or_none(status.signed_back_due));
+    row.emplace_back("signed_back", day_or_none(status.signed_back));
     return row;
   };
   std::vector<Row> rows;
-  for (const history::DueLease& lease : due) rows.push_back(row_of(lease));
-  return structured(rows, names_of(row_of(history::DueLease{})), format);
+  for (const DueRow& row : due) rows.push_back(row_of(row));
+  return structured(rows, names_of(row_of(DueRow(history::DueLease{}))), format);
+}
+
+std::string answers_report(const std::vector<AnswerRow>& answers, ReportFormat format) {
+  const auto day_of = [](const std::string& iso) {
+    const auto day = history::iso_date(iso);
+    return day ? short_day(*day) : iso;
+  };
+  if (format == ReportFormat::table) {
+    std::string out = line(right("RUN", 4) + " " + fit("BLDG-ACCT", 9) + " " + fit("APT", 6) + " " + fit("TENANT", 13) +
+                           " " + fit("LSE", 3) + " " + fit("ANSWER", 10) + " " + fit("T", 1) + " " +
+                           fit("ANSWERED", 8) + " " + fit("SIGNED", 8) + " " + fit("BY", 8));
+    bool any_replaced = false;
+    for (const AnswerRow& row : answers) {
+      const history::OfferAnswer& answer = row.answer;
+      any_replaced = any_replaced || row.replaced;
+      const std::string place = row.offer ? right(std::to_string(row.offer->tenant.building), 3) + "-" +
+                                                std::to_string(row.offer->tenant.account)
+                                          : std::string();
+      out += line(right(table_count(answer.run, 4), 4) + " " + fit(place, 9) + " " +
+                  fit(row.offer ? row.offer->tenant.apt_no : std::string(), 6) + " " +
+                  fit(row.offer ? row.offer->tenant.tenant_name : std::string(), 13) + " " +
+                  fit(answer.lease == history::Lease::apartment ? "APT" : "GAR", 3) + " " +
+                  fit(std::string(history::response_name(answer.response)) + (row.replaced ? "*" : ""), 10) + " " +
+                  fit(answer.term ? std::to_string(*answer.term) : std::string(), 1) + " " +
+                  fit(day_of(answer.answered), 8) + " " +
+                  fit(answer.signed_back ? day_of(*answer.signed_back) : "", 8) + " " + fit(answer.user, 8));
+    }
+    if (any_replaced) out += line("* replaced by a later answer to the same offer, which counts");
+    return out;
+  }
+  const auto row_of = [](const AnswerRow& answer_row) {
+    const history::OfferAnswer& answer = answer_row.answer;
+    const history::TenantRecord* offer = answer_row.offer ? &*answer_row.offer : nullptr;
+    Row row;
+    row.emplace_back("id", Field::of(static_cast<long long>(answer.id)));
+    row.emplace_back("run", Field::of(static_cast<long long>(answer.run)));
+    row.emplace_back("seq", Field::of(static_cast<long long>(answer.seq)));
+    row.emplace_back("building", offer ? Field::of(static_cast<long long>(offer->tenant.building)) : Field{});
+    row.emplace_back("account", offer ? Field::of(static_cast<long long>(offer->tenant.account)) : Field{});
+    row.emplace_back("apt_no", offer ? Field::of(offer->tenant.apt_no) : Field{});
+    row.emplace_back("tenant_name", offer ? Field::of(offer->tenant.tenant_name) : Field{});
+    row.emplace_back("lease", Field::of(std::string(history::lease_name(answer.lease))));
+    row.emplace_back("response", Field::of(std::string(history::response_name(answer.response))));
+    row.emplace_back("term", answer.term ? Field::of(static_cast<long long>(*answer.term)) : Field{});
+    row.emplace_back("answered", Field::of(answer.answered));
+    row.emplace_back("signed_back", answer.signed_back ? Field::of(*answer.signed_back) : Field{});
+    row.emplace_back("user", Field::of(answer.user));
+    row.emplace_back("host", Field::of(answer.host));
+    row.emplace_back("recorded", Field::of(answer.recorded));
+    row.emplace_back("replaced", Field::of(static_cast<long long>(answer_row.replaced ? 1 : 0)));
+    return row;
+  };
+  std::vector<Row> rows;
+  for (const AnswerRow& row : answers) rows.push_back(row_of(row));
+  return structured(rows, names_of(row_of(AnswerRow{})), format);
 }
 
 std::string undo_report(const history::UndoReport& report, bool dry_run) {

@@ -35,8 +35,9 @@ std::optional<ReportFormat> report_format(std::string_view name);
 /// printer, updates, check (1 for a check run, which printed nothing and wrote no record;
 /// the table shows CHECK after its mode's number, its counts in parentheses, what it would
 /// have printed, its records as "-", and a line under the table that says so),
-/// first_building, thru_building, start_account, expire_date, tenants_printed, pages,
-/// records_rewritten.
+/// first_building, thru_building, start_account, expire_date, notice_window (the run's offers
+/// against its mode's window: "in window", "late", "early", "no window"; empty, null, for a
+/// run recorded before the history kept it), tenants_printed, pages, records_rewritten.
 std::string runs_report(const std::vector<history::RunRecord>& runs, ReportFormat format);
 
 /// One line per tenant handled. CSV and JSON fields: run, mode, started, building, account,
@@ -48,11 +49,37 @@ std::string runs_report(const std::vector<history::RunRecord>& runs, ReportForma
 /// --pdf-dir, empty when none). Amounts with two decimals; empty (null) where none.
 std::string history_report(const std::vector<history::TenantRecord>& tenants, ReportFormat format);
 
-/// One line per lease due. CSV and JSON fields: expires (the lease's last day, "2027-01-31"),
-/// days_left, building, account, apt_no, tenant_name, lease, offer_run, offer_started,
-/// offer_mode, offer_outcome and the offered amounts of the last offer, empty (null) for "no
-/// offer".
-std::string due_report(const std::vector<history::DueLease>& due, ReportFormat format);
+/// A lease due with its status on the day asked about.
+struct DueRow {
+  DueRow(history::DueLease due_lease, history::LeaseStatus lease_status = {})
+      : lease(std::move(due_lease)), status(lease_status) {}
+  history::DueLease lease;
+  history::LeaseStatus status;
+};
+
+/// One line per lease due, as given. The table: STATUS, LEFT (the days left of what the status
+/// waits for, below 0 when they passed), EXPIRES, BLDG-ACCT, APT, TENANT, LSE and the RUN and
+/// day of the last offer. CSV and JSON fields: status, status_days_left, expires (the lease's
+/// last day, "2027-01-31"), days_left (to it), building, account, apt_no, tenant_name, lease,
+/// offer_run, offer_started, offer_mode, offer_outcome and the offered amounts of the last
+/// offer (empty, null, for "no offer"), offered (the day of its run), answer_due, response,
+/// term, answered, signed_back_due, signed_back (days "2026-12-01").
+std::string due_report(const std::vector<DueRow>& due, ReportFormat format);
+
+/// A tenant's answer with the offer it answers (none when the history lost its row).
+struct AnswerRow {
+  history::OfferAnswer answer;
+  std::optional<history::TenantRecord> offer;
+  bool replaced = false;  ///< a later answer to the same offer replaces it
+};
+
+/// One line per answer, as given (oldest first). The table: RUN, BLDG-ACCT, APT, TENANT, LSE,
+/// ANSWER ("*" after one that a later answer replaced, and a line under the table that says
+/// so), T (the term accepted), ANSWERED, SIGNED (the day the signed lease went back) and BY
+/// (who recorded it). CSV and JSON fields: id, run, seq, building, account, apt_no,
+/// tenant_name, lease, response, term, answered, signed_back, user, host, recorded, replaced
+/// (1 when a later answer replaces it).
+std::string answers_report(const std::vector<AnswerRow>& answers, ReportFormat format);
 
 /// What an undo did, or would do with dry_run: each record left as it is, and the counts.
 std::string undo_report(const history::UndoReport& report, bool dry_run);

@@ -4,16 +4,20 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 
+#include "app/settings.h"
 #include "data/file_names.h"
 #include "demo_office.h"
 #include "history/database.h"
@@ -21,6 +25,7 @@
 #include "history/session.h"
 #include "history/undo.h"
 #include "history_reports.h"
+#include "offer_answer.h"
 #include "office_files.h"
 #include "platform/error.h"
 #include "platform/file_open.h"
@@ -285,6 +290,51 @@ int main(int argc, char** argv) {
   format_option(due_cmd);
   history_options(due_cmd);
 
+  std::string status_text;
+  std::string config_file;
+  due_cmd->add_option("--status", status_text,
+                      "only the leases of these statuses, S[,S...]: LATE, \"NO OFFER\", \"ANSWER OVERDUE\", OFFERED, "
+                      "\"SIGNED LEASE DUE\", \"ACCEPTED 1-YR\", \"ACCEPTED 2-YR\", DECLINED (either case)");
+  due_cmd->add_option("--config", config_file,
+                      "the settings file whose notice windows the statuses are reckoned with (default: the program's, "
+                      "$RENEWALS_CONFIG, then ~/.config/renewals/renewals.conf)");
+
+  std::string answer_tenant, answer_word, answer_on, answer_lease, answer_signed_back;
+  std::optional<int> answer_term;
+  std::optional<std::int64_t> answer_run;
+  auto* answer_cmd = app.add_subcommand(
+      "answer",
+      "Record a tenant's answer to the last offer on record of its lease (a letter printed by a run that was no "
+      "check run), or to run N's: accepted with the term chosen, declined or withdrawn (the offer withdrawn: the "
+      "lease counts as not offered), with its day and who recorded it. A later answer to the same offer replaces "
+      "the earlier; both stay in the history. Refused with one line and status 2: a tenant or lease without an offer "
+      "on record, an offer of a check run, a term the offer did not make, a day before the offer's run or in the "
+      "future. The history is written as a run writes it (its transaction, the trust of its files).");
+  answer_cmd->add_option("TENANT", answer_tenant, "the tenant B-A as --only names it: 1-10 (leading zeros allowed)")
+      ->required();
+  answer_cmd->add_option("ANSWER", answer_word, "accepted, declined or withdrawn")
+      ->required()
+      ->check(CLI::IsMember({"accepted", "declined", "withdrawn"}));
+  answer_cmd->add_option("--term", answer_term, "accepted: the term chosen, 1 or 2 (years)")->check(CLI::Range(1, 2));
+  answer_cmd->add_option("--on", answer_on, "the day of the answer, MM/DD/YY (default today)");
+  answer_cmd->add_option("--lease", answer_lease, "apartment or garage (default: the lease of the last offer)")
+      ->check(CLI::IsMember({"apartment", "garage"}));
+  answer_cmd->add_option("--run", answer_run, "the offer of this run")->check(run_number_check());
+  answer_cmd->add_option("--signed-back", answer_signed_back,
+                         "accepted: the day the fully signed lease went back, MM/DD/YY (without --on, an acceptance "
+                         "of the same term already on record keeps its day)");
+  history_options(answer_cmd);
+
+  std::optional<std::int64_t> answers_run;
+  auto* answers_cmd = app.add_subcommand(
+      "answers",
+      "List the tenants' answers on record, oldest first: the offer's run, the tenant, the lease, the answer (\"*\" "
+      "after one a later answer replaced), the term, the day of the answer and of the signed lease sent back, who "
+      "recorded it.");
+  answers_cmd->add_option("--run", answers_run, "only the answers to this run's offers")->check(run_number_check());
+  format_option(answers_cmd);
+  history_options(answers_cmd);
+
   bool dry_run = false;
   std::int64_t undo_run_number = 0;
   auto* undo_cmd = app.add_subcommand(
@@ -346,7 +396,7 @@ int main(int argc, char** argv) {
       const std::vector<std::string> names = check_office_json(json);
       write_files(write_prefix(prefix, false), names,
                   [&](std::size_t i) { return file_from_json(json["files"][i]).bytes; });
-    } else if (*runs_cmd || *history_cmd || *due_cmd || *undo_cmd) {
+    } else if (*runs_cmd || *history_cmd || *due_cmd || *undo_cmd || *answer_cmd || *answers_cmd) {
       namespace history = renewals::history;
       const std::string office = renewals::data::office_prefix(prefix);
       const std::string path = history_file.empty() ? history::default_path(office) : history_file;
@@ -369,10 +419,90 @@ int main(int argc, char** argv) {
           if (!date) return fail("--on must be a date MM/DD/YY, found \"" + on_text + "\"", 2);
           on = *date;
         }
+        std::optional<std::vector<history::DueStatus>> statuses;
+        if (!status_text.empty()) {
+          std::string word;
+          statuses = statuses_of(status_text, word);
+          if (!statuses) return fail("--status: no status \"" + word + "\" (renewals-data due --help lists them)", 2);
+        }
+        renewals::app::Settings settings;
+        const std::string settings_path = config_file.empty() ? renewals::app::default_settings_path() : config_file;
+        if (const auto problem = renewals::app::read_settings_file(settings_path, !config_file.empty(), settings)) {
+          return fail(*problem, 2);
+        }
+        const std::vector<history::NoticeWindows> windows(settings.windows.begin(), settings.windows.end());
         const auto database = history_for_report(path, office);
         auto files = renewals::platform::posix_file_system();
-        std::cout << due_report(history::due_leases(*files, office, database.get(), on, due_days), format)
-                  << std::flush;
+        std::vector<DueRow> rows;
+        for (history::DueLease& lease : history::due_leases(*files, office, database.get(), on, due_days)) {
+          const history::LeaseStatus status = history::lease_status(lease, windows_for(lease, windows), on);
+          if (statuses && std::find(statuses->begin(), statuses->end(), status.status) == statuses->end()) continue;
+          rows.emplace_back(std::move(lease), status);
+        }
+        // The most pressing first; the order of due_leases (oldest expiry first) within a status.
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const DueRow& a, const DueRow& b) { return a.status.status < b.status.status; });
+        std::cout << due_report(rows, format) << std::flush;
+      } else if (*answers_cmd) {
+        const auto database = history_for_report(path, office);
+        std::vector<AnswerRow> rows;
+        if (database) {
+          std::map<std::pair<std::int64_t, int>, history::TenantRecord> offers;
+          history::TenantFilter filter;
+          filter.run = answers_run;
+          for (history::TenantRecord& record : database->tenants(filter)) {
+            offers[{record.run, record.tenant.seq}] = std::move(record);
+          }
+          const std::vector<history::OfferAnswer> answers = database->offer_answers(answers_run);
+          for (std::size_t i = 0; i < answers.size(); ++i) {
+            AnswerRow row;
+            row.answer = answers[i];
+            if (const auto found = offers.find({row.answer.run, row.answer.seq}); found != offers.end()) {
+              row.offer = found->second;
+            }
+            for (std::size_t j = i + 1; j < answers.size(); ++j) {
+              const history::OfferAnswer& later = answers[j];
+              if (later.run == row.answer.run && later.seq == row.answer.seq && later.lease == row.answer.lease) {
+                row.replaced = true;
+              }
+            }
+            rows.push_back(std::move(row));
+          }
+        }
+        std::cout << answers_report(rows, format) << std::flush;
+      } else if (*answer_cmd) {
+        AnswerRequest request;
+        const auto tenant = tenant_of(answer_tenant);
+        if (!tenant) {
+          return fail(
+              "the tenant is B-A, a building 1-198 and an account 10-998 (1-10), found \"" + answer_tenant + "\"", 2);
+        }
+        request.building = tenant->first;
+        request.account = tenant->second;
+        request.response = *response_of(answer_word);
+        request.term = answer_term;
+        request.run = answer_run;
+        if (!answer_lease.empty()) {
+          request.lease = answer_lease == "garage" ? history::Lease::garage : history::Lease::apartment;
+        }
+        for (const auto& [text, day, option] :
+             {std::tuple{&answer_on, &request.on, "--on"},
+              std::tuple{&answer_signed_back, &request.signed_back, "--signed-back"}}) {
+          if (text->empty()) continue;
+          *day = history::parse_date(*text);
+          if (!*day) return fail(std::string(option) + " must be a date MM/DD/YY, found \"" + *text + "\"", 2);
+        }
+        // No history yet: no offer on record, and none is made to say so.
+        if (!renewals::platform::path_exists(path)) {
+          return fail("tenant " + std::to_string(request.building) + "-" + std::to_string(request.account) +
+                          " has no offer on record (there is no history at " + path + ")",
+                      2);
+        }
+        const auto database = history::Database::open(path, history::Access::read_write, office);
+        const history::Session who = history::this_session(office, "");
+        const AnswerOutcome outcome = record_offer_answer(*database, request, today(), who, history::now());
+        if (outcome.refused) return fail(*outcome.refused, 2);
+        std::cout << answer_said(outcome) << std::flush;
       } else {
         const auto database =
             history::Database::open(path, dry_run ? history::Access::read_only : history::Access::read_write, office);
