@@ -23,6 +23,9 @@ next_socket() {
   socket="$work/tmux.$sessions.sock"
 }
 cleanup() {
+  # A program whose terminal went away must not outlive the test (a build with a leak checker
+  # can hang in its exit).
+  pkill -KILL -f -- "$renewals --printer .*$work/" 2>/dev/null || true
   for s in "$work"/tmux.*.sock; do
     [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null || true
   done

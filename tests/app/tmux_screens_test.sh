@@ -32,7 +32,12 @@ work=$(mktemp -d)
 servers=0
 socket="$work/tmux.0.sock"
 lock_pids=()
+# The programs this test started end with its panes: a program whose terminal went away may
+# still be ending (a build with a leak checker can then hang in its exit), and must not outlive
+# the test.
+end_programs() { pkill -KILL -f -- "$renewals --printer .*$work/" 2>/dev/null || true; }
 cleanup() {
+  end_programs
   touch "$work/release" 2>/dev/null || true
   for pid in "${lock_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   for s in "$work"/tmux.*.sock; do
@@ -50,6 +55,7 @@ export LC_ALL=C.UTF-8
 tm() { tmux -u -f /dev/null -S "$socket" "$@"; }
 # new_server: the pane before is ended; the next one starts on a new server.
 new_server() {
+  end_programs
   tm kill-server 2>/dev/null || true
   servers=$((servers + 1))
   socket="$work/tmux.$servers.sock"
