@@ -9,8 +9,9 @@
 #include "history/session.h"
 #include "printer/printer.h"
 #include "printer/tenant_pdfs.h"
+#include "run/building_table.h"
 #include "run/context.h"
-#include "run/dialogue.h"
+#include "run/mode_menu.h"
 
 namespace renewals::app {
 
@@ -55,15 +56,11 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
   run.only = settings.only;
   run::BuildingValues building;
   run::SelectedTenant tenant;
-  run::OpenFiles no_files;
   run::SessionHistory kept;
   kept.open = std::move(open_history);
   kept.where = history_path(settings);
   kept.session = history::this_session(settings.data_prefix, settings.printer);
-  run::RunHistory no_run(kept);
-  run::Offer no_offer;
-  run::RunContext context{screen, answers,  recovery, out,      files,  settings.data_prefix,
-                          run,    building, tenant,   no_files, no_run, no_offer};
+  run::MenuContext context{screen, answers, recovery, out, files, settings.data_prefix, run, building, tenant, kept};
   Modes modes(settings);
   run::ModeTable& table = modes.table();
   // A check session saves no letter text: the editors are not offered.

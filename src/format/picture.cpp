@@ -40,16 +40,15 @@ constexpr Picture parse(std::string_view pic) {
 }
 
 // The pictures of the letters, parsed when the program is compiled: one of them is known by
-// where its characters are (a picture made at run time never lies there) and parsed again
-// only when it is another.
-[[gnu::always_inline]] inline Picture picture_of(std::string_view pic) {
-  static constexpr std::string_view known[] = {pic_4_2c, pic_5_2c, pic_3_2, pic_1_2, pic_3, pic_2};
-  static constexpr Picture parsed[] = {parse(pic_4_2c), parse(pic_5_2c), parse(pic_3_2),
-                                       parse(pic_1_2),  parse(pic_3),    parse(pic_2)};
-  for (std::size_t i = 0; i < std::size(known); ++i) {
-    if (pic.data() == known[i].data() && pic.size() == known[i].size()) return parsed[i];
+// where its characters are (a picture made at run time never lies there).
+constexpr std::string_view known_pictures[] = {pic_4_2c, pic_5_2c, pic_3_2, pic_1_2, pic_3, pic_2};
+constexpr std::size_t not_known = std::size(known_pictures);
+
+[[gnu::always_inline]] inline std::size_t known_index(std::string_view pic) {
+  for (std::size_t i = 0; i < std::size(known_pictures); ++i) {
+    if (pic.data() == known_pictures[i].data() && pic.size() == known_pictures[i].size()) return i;
   }
-  return parse(pic);
+  return not_known;
 }
 
 // The value of magnitude * 10^decimals rounded half away from zero, worked out exactly in
@@ -232,13 +231,28 @@ char* group_before(char* at, std::uint64_t value, std::size_t n) {
   return at;
 }
 
-// Beyond the header: a negative value below 1 whose minus sign takes the only digit position
-// left of the point drops the 0 ("-.50" with "#.##"), as the old BASIC did. NaN and
-// infinities, which no letter prints, come out as "%" followed by "nan", "inf" or "-inf".
-// Text is std::string or Figure: made once from the buffer, with no copy after.
+// The text of a value that fits known picture I, written to end in [begin, end) (which holds
+// any of them): where it starts, or nullptr when the value does not fit (NaN and the
+// infinities included).
+template <std::size_t I>
+[[gnu::always_inline]] inline const char* known_fit(double value, char* begin, char* end) {
+  static_assert(I < not_known);
+  constexpr Picture p = parse(known_pictures[I]);
+  constexpr std::size_t width = known_pictures[I].size();
+  const auto scaled = scaled_rounded(std::fabs(value), p.decimals);
+  if (!scaled) return nullptr;
+  return fitted(p, width, std::signbit(value) && *scaled != 0, *scaled, begin, end);
+}
+
+// Every other picture, and every value that does not fit (out of line, so that the known
+// pictures' path stays short). Beyond the header: a negative value below 1 whose minus sign
+// takes the only digit position left of the point drops the 0 ("-.50" with "#.##"), as the
+// old BASIC did. NaN and infinities, which no letter prints, come out as "%" followed by
+// "nan", "inf" or "-inf". Text is std::string or Figure: made once from the buffer, with no
+// copy after.
 template <typename Text>
-Text formatted(double value, std::string_view pic, Overflow style) {
-  const Picture p = picture_of(pic);
+[[gnu::noinline]] Text any_picture(double value, std::string_view pic, Overflow style) {
+  const Picture p = parse(pic);
   const std::size_t width = pic.size();
   if (!std::isfinite(value)) {
     return Text(std::string("%") + (std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf"));
@@ -279,6 +293,26 @@ Text formatted(double value, std::string_view pic, Overflow style) {
   const bool zero = int_digits.empty() && frac_digits.find_first_not_of('0') == std::string::npos;
   const bool negative = std::signbit(value) && !zero;
   return Text(laid_out(p, width, negative, int_digits, frac_digits, style));
+}
+
+template <typename Text>
+Text formatted(double value, std::string_view pic, Overflow style) {
+  // One of the letters' pictures, whose value fits it: the picture's form is a constant of
+  // the code that lays it out.
+  char buffer[64];
+  char* const end = buffer + sizeof buffer;
+  const char* at = nullptr;
+  switch (known_index(pic)) {
+    case 0: at = known_fit<0>(value, buffer, end); break;
+    case 1: at = known_fit<1>(value, buffer, end); break;
+    case 2: at = known_fit<2>(value, buffer, end); break;
+    case 3: at = known_fit<3>(value, buffer, end); break;
+    case 4: at = known_fit<4>(value, buffer, end); break;
+    case 5: at = known_fit<5>(value, buffer, end); break;
+    default: break;
+  }
+  if (at != nullptr) return Text(at, static_cast<std::size_t>(end - at));
+  return any_picture<Text>(value, pic, style);
 }
 
 }  // namespace

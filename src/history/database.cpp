@@ -146,9 +146,19 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
   // not written to a file of the system's temporary folder and removed again.
   sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   database->prepare_schema(access);
-  if (access == Access::read_write) database->statements_ = std::make_unique<Statements>(db, path);
   return database;
 }
+
+Database::PreparedStatements::PreparedStatements(const Database& database) : database_(database) {}
+
+Database::PreparedStatements::~PreparedStatements() = default;
+
+Database::Statements* Database::PreparedStatements::operator->() {
+  if (!statements_) statements_ = std::make_unique<Statements>(database_.db_, database_.path_);
+  return statements_.get();
+}
+
+void Database::PreparedStatements::reset() { statements_.reset(); }
 
 void Database::transaction(const char* what, const std::function<void()>& body) {
   if (const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK) fail(rc, what);

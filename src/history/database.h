@@ -203,6 +203,21 @@ class Database final : public History {
 
  private:
   struct Statements;
+  /// The statements of the writes, prepared together at the first write: an open that writes
+  /// nothing (a start-up that goes no further than the menu) prepares none of them.
+  class PreparedStatements {
+   public:
+    explicit PreparedStatements(const Database& database);
+    ~PreparedStatements();
+    PreparedStatements(const PreparedStatements&) = delete;
+    PreparedStatements& operator=(const PreparedStatements&) = delete;
+    Statements* operator->();
+    void reset();
+
+   private:
+    const Database& database_;
+    std::unique_ptr<Statements> statements_;
+  };
   /// Sets the journal. Changing it takes the file's exclusive lock, which SQLite gives up at
   /// once, without waiting, where another program reads the file meanwhile (two programs
   /// opening a new history together): it is tried again until the busy timeout has passed.
@@ -225,7 +240,7 @@ class Database final : public History {
   int version_ = schema_version;
   bool check_column_ = true;  ///< the runs table says which runs were check runs
   bool unfolded_ = false;     ///< this connection committed something that no fold has moved yet
-  std::unique_ptr<Statements> statements_;
+  PreparedStatements statements_{*this};
   std::unique_ptr<detail::TrustedFiles> trusted_;
 };
 

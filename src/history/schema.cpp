@@ -1,5 +1,6 @@
-// The schema of the history: its released versions, the exact check of a file's schema at
-// every open, a new file's creation and the migration of a version-1 file to version 2.
+// The schema of the history: the statements of its released versions, the exact check of a
+// file's schema at every open against the forms in released_forms.cpp, a new file's creation
+// and the migration of a version-1 file to version 2.
 #include "history/schema.h"
 
 #include <sqlite3.h>
@@ -193,69 +194,54 @@ std::vector<SchemaObject> objects_of(sqlite3* db, const std::string& path) {
   return objects;
 }
 
-/// A released form of the schema: the objects SQLite keeps for it, as it keeps them.
-struct Form {
-  int version = 0;
-  bool check_column = true;
-  std::vector<SchemaObject> objects;
-};
-
-/// The objects of a schema made by statements, in a database of its own in memory.
-std::vector<SchemaObject> made_by(const std::string& statements) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX, nullptr);
-  std::vector<SchemaObject> objects;
-  if (sqlite3_exec(db, statements.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
-    objects = objects_of(db, ":memory:");
-  }
-  sqlite3_close_v2(db);
-  return objects;
+/// Whether a file's object is the released one.
+bool same(const SchemaObject& object, const ReleasedObject& released) {
+  if (object.type != released.type || object.name != released.name || object.table != released.table) return false;
+  if (released.sql == nullptr) return !object.sql;
+  return object.sql && *object.sql == released.sql;
 }
 
-/// Every form a history of a released version may have: version 1 as a new file has it, as
-/// a file made before the check column has it, and as that file has it once the column is
-/// added; version 2 made new, and migrated from each form of version 1 that is written.
-const std::vector<Form>& released_forms() {
-  static const std::vector<Form> forms = [] {
-    const std::string v1 = schema_v1;
-    const std::string v1_before_check = schema_v1_before_check_column();
-    const std::string v1_check_added = v1_before_check + add_check_column_sql() + ";";
-    return std::vector<Form>{
-        {1, true, made_by(v1)},
-        {1, false, made_by(v1_before_check)},
-        {1, true, made_by(v1_check_added)},
-        {2, true, made_by(v1 + version_2_statements())},
-        {2, true, made_by(v1_check_added + version_2_statements())},
-    };
-  }();
-  return forms;
+bool same(const std::vector<SchemaObject>& objects, const ReleasedForm& form) {
+  return std::equal(objects.begin(), objects.end(), form.objects.begin(), form.objects.end(),
+                    [](const SchemaObject& object, const ReleasedObject& released) { return same(object, released); });
+}
+
+std::vector<SchemaObject> objects_of(const ReleasedForm& form) {
+  std::vector<SchemaObject> objects;
+  for (const ReleasedObject& released : form.objects) {
+    SchemaObject object{std::string(released.type), std::string(released.name), std::string(released.table),
+                        std::nullopt};
+    if (released.sql != nullptr) object.sql = released.sql;
+    objects.push_back(std::move(object));
+  }
+  return objects;
 }
 
 std::string described(const SchemaObject& object) { return object.type + " " + object.name; }
 
 /// Why objects are no released form of version: the first difference from the form nearest to them.
 std::string difference(const std::vector<SchemaObject>& objects, int version) {
-  const Form* nearest = nullptr;
+  std::optional<std::vector<SchemaObject>> nearest;
   std::size_t fewest = 0;
-  for (const Form& form : released_forms()) {
+  for (const ReleasedForm& form : released_forms()) {
     if (form.version != version) continue;
+    std::vector<SchemaObject> own = objects_of(form);
     std::vector<SchemaObject> apart;
-    std::set_symmetric_difference(objects.begin(), objects.end(), form.objects.begin(), form.objects.end(),
-                                  std::back_inserter(apart));
-    if (nearest == nullptr || apart.size() < fewest) {
-      nearest = &form;
+    std::set_symmetric_difference(objects.begin(), objects.end(), own.begin(), own.end(), std::back_inserter(apart));
+    if (!nearest || apart.size() < fewest) {
+      nearest = std::move(own);
       fewest = apart.size();
     }
   }
-  if (nearest == nullptr) return "its schema version " + std::to_string(version) + " is none of the program's";
+  if (!nearest) return "its schema version " + std::to_string(version) + " is none of the program's";
   for (const SchemaObject& object : objects) {
-    if (std::binary_search(nearest->objects.begin(), nearest->objects.end(), object)) continue;
-    const bool same_name = std::any_of(nearest->objects.begin(), nearest->objects.end(), [&](const SchemaObject& own) {
+    if (std::binary_search(nearest->begin(), nearest->end(), object)) continue;
+    const bool same_name = std::any_of(nearest->begin(), nearest->end(), [&](const SchemaObject& own) {
       return own.type == object.type && own.name == object.name;
     });
     return same_name ? "its " + described(object) + " is not the program's" : "it holds a " + described(object);
   }
-  for (const SchemaObject& own : nearest->objects) {
+  for (const SchemaObject& own : *nearest) {
     if (!std::binary_search(objects.begin(), objects.end(), own)) return "its " + described(own) + " is missing";
   }
   return "";
@@ -280,8 +266,8 @@ SchemaForm form_of(sqlite3* db, const std::string& path, std::int64_t version) {
     });
     if (!found) throw Refused(path + " is damaged: its table " + table + " is missing");
   }
-  for (const Form& form : released_forms()) {
-    if (form.version == version && form.objects == objects) return SchemaForm{form.version, form.check_column};
+  for (const ReleasedForm& form : released_forms()) {
+    if (form.version == version && same(objects, form)) return SchemaForm{form.version, form.check_column};
   }
   const std::string why = difference(objects, static_cast<int>(version));
   throw Refused(path + " is not a history of this program: " + why);

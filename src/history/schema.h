@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace renewals::history::detail {
 
@@ -30,6 +32,28 @@ struct SchemaForm {
   int version = 0;
   bool check_column = true;  ///< runs has the check column
 };
+
+/// One object of a released form as sqlite_schema holds it: its type, name and table, and the
+/// statement SQLite keeps for it (none for an index SQLite makes itself).
+struct ReleasedObject {
+  std::string_view type;
+  std::string_view name;
+  std::string_view table;
+  const char* sql = nullptr;
+};
+
+/// A released form of the schema: its version, whether runs has the check column, and its
+/// objects in the order form_of sorts a file's (by type, name, table, then statement).
+struct ReleasedForm {
+  int version = 0;
+  bool check_column = true;
+  std::span<const ReleasedObject> objects;
+};
+
+/// Every form a history of a released version may have: version 1 as a new file has it, as a
+/// file made before the check column has it, and as that file has it once the column is added;
+/// version 2 made new, and migrated from each form of version 1 that is written.
+std::span<const ReleasedForm> released_forms();
 
 /// The form of the schema that db holds, whose user_version is version: the objects of its
 /// sqlite_schema must be exactly those of a released form of that version (every table,

@@ -11,6 +11,7 @@
 #include "printer/printer.h"
 #include "run/building.h"
 #include "run/offer.h"
+#include "run/open_files.h"
 #include "run/parameters.h"
 
 namespace renewals::laser {

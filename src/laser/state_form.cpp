@@ -100,12 +100,12 @@ void Sheet::print() {
   out_.end_line();
   out_.end_line();
 
-  at(10, address.addr_line1);
-  at(36, address.apt_no);
+  at(10, address.addr_line1());
+  at(36, address.apt_no());
   at(46, building.landlord_line2);
   out_.end_line();
   vertical(750);
-  at(17, address.addr_line2);
+  at(17, address.addr_line2());
   at(53, building.landlord_line3);
   out_.end_line();
 

@@ -19,11 +19,11 @@ TenantLines::TenantLines(const AddressLines& address, const run::SelectedTenant&
     lines_[count_++] = {data::view(second_, data::second::name2)};
   }
   if (address.addr_code_num == mailing_code) {
-    lines_[count_++] = {address.addr_line1};
+    lines_[count_++] = {address.addr_line1()};
   } else {
-    lines_[count_++] = {address.addr_line1, " APT:", address.apt_no};
+    lines_[count_++] = {address.addr_line1(), " APT:", address.apt_no()};
   }
-  lines_[count_++] = {address.addr_line2};
+  lines_[count_++] = {address.addr_line2()};
 }
 
 void TenantLines::print(printer::Printer& out, std::size_t i) const {

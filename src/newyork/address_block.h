@@ -10,6 +10,7 @@
 #include "newyork/dates.h"
 #include "printer/printer.h"
 #include "run/building.h"
+#include "run/open_files.h"
 
 namespace renewals::newyork {
 

@@ -56,21 +56,21 @@ AddressLines address_routine(const run::BuildingValues& building, const run::Sel
   lines.addr_code_num =
       static_cast<int>(format::round_to_integer(format::text_to_number(data::view(record, data::tenant::addr_code))));
   const bool alternative = lines.addr_code_num >= 1 && lines.addr_code_num <= 5;
-  // Each line is copied once, from where it lies.
-  lines.addr_line1 = alternative ? building.alt_addr(lines.addr_code_num) : building.bldg_addr1;
-  lines.addr_line2 = building.bldg_addr2;
+  // The lines are taken where they lie, not copied.
+  lines.line1_ = alternative ? building.alt_addr(lines.addr_code_num) : building.bldg_addr1;
+  lines.line2_ = building.bldg_addr2;
   lines.mailing_used = 0;
-  lines.apt_no = data::view(record, data::tenant::apt_no);
+  lines.apt_no_ = data::view(record, data::tenant::apt_no);
 
   if (alternative) return lines;
   if (lines.addr_code_num != 9) return lines;  // 0, and 6 to 8, which name no stored line
 
   const data::TenantFileRecord mail = second.record(tenant.acct);
   if (mailing == MailingAddress::building_lines) return lines;
-  lines.addr_line1 = data::view(mail, data::second::mail_addr1);
-  lines.addr_line2 = data::view(mail, data::second::mail_addr2);
+  lines.mail_ = mail;
+  lines.from_mail_ = true;
   lines.mailing_used = 1;
-  if (mailing == MailingAddress::lines_without_apartment) lines.apt_no = " ";
+  if (mailing == MailingAddress::lines_without_apartment) lines.apt_no_ = " ";
   return lines;
 }
 

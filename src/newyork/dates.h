@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "data/field.h"
+#include "data/layouts.h"
 #include "run/building.h"
+#include "run/open_files.h"
 
 namespace renewals::newyork {
 
@@ -24,22 +27,41 @@ struct RenewalDates {
 /// not two digits gives what its characters give ("06/30/ 8" starts " 7/01/08").
 RenewalDates renewal_dates(std::string_view expire_date);
 
-/// The two address lines under a tenant's name.
-struct AddressLines {
-  int addr_code_num = 0;   // ADDR-CODE-NUM
-  std::string addr_line1;  // ADDR-LINE1
-  std::string addr_line2;  // ADDR-LINE2
-  float mailing_used = 0;  // MAILING-USED, 1 when the mailing address was chosen
-  /// The apartment number to print for this tenant: APT-NO as stored, or a single blank where
-  /// a form leaves it out for a tenant written to at the mailing address.
-  std::string apt_no;
-};
-
 /// What a tenant with address code 9 (a mailing address) gets.
 enum class MailingAddress {
   lines,                    ///< the mailing lines; APT-NO as stored
   lines_without_apartment,  ///< the mailing lines; the apartment number a single blank
   building_lines,           ///< the building's lines (the second record is still read)
+};
+
+/// The two address lines under a tenant's name and the apartment number beside them. The
+/// lines are views of where they lie: the building's values, the tenant's record, or the
+/// mailing record of the second per-building file, which is read into this value and kept
+/// with it (so a copy carries its own). Valid while the building's values and the selected
+/// tenant are, which outlive every letter; nothing is allocated per tenant.
+class AddressLines {
+ public:
+  int addr_code_num = 0;   // ADDR-CODE-NUM
+  float mailing_used = 0;  // MAILING-USED, 1 when the mailing address was chosen
+
+  std::string_view addr_line1() const {  // ADDR-LINE1
+    return from_mail_ ? data::view(mail_, data::second::mail_addr1) : line1_;
+  }
+  std::string_view addr_line2() const {  // ADDR-LINE2
+    return from_mail_ ? data::view(mail_, data::second::mail_addr2) : line2_;
+  }
+  /// The apartment number to print for this tenant: APT-NO as stored, or a single blank where
+  /// a form leaves it out for a tenant written to at the mailing address.
+  std::string_view apt_no() const { return apt_no_; }
+
+ private:
+  friend AddressLines address_routine(const run::BuildingValues& building, const run::SelectedTenant& tenant,
+                                      const run::SecondFile& second, MailingAddress mailing);
+  std::string_view line1_;  // of the building's values when the mailing lines are not used
+  std::string_view line2_;
+  std::string_view apt_no_;  // of the tenant's record, or " "
+  bool from_mail_ = false;   // the lines are those of mail_
+  data::TenantFileRecord mail_{};
 };
 
 /// The address routine for the selected tenant: code 0 (or not a digit) the building's

@@ -39,7 +39,7 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
     out.tab(10);
     out.text(building.bldg_addr1);
     out.text(" APT:");
-    out.text(address.apt_no);
+    out.text(address.apt_no());
   }
   out.tab(49);
   out.text(building.landlord_line3);

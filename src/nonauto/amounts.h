@@ -7,6 +7,7 @@
 #include "data/layouts.h"
 #include "nonauto/values.h"
 #include "run/building.h"
+#include "run/open_files.h"
 
 namespace renewals::nonauto {
 

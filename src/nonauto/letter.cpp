@@ -108,10 +108,10 @@ void print_address_block(const Letter& letter, const CurrentAmounts& amounts) {
     amount_column(out, amounts, current_item);
   }
   out.tab(3);
-  out.text(address.addr_line1);
+  out.text(address.addr_line1());
   amount_column(out, amounts, current_item);
   out.tab(3);
-  out.text(address.addr_line2);
+  out.text(address.addr_line2());
   amount_column(out, amounts, current_item);
   amount_column(out, amounts, current_item);
 }

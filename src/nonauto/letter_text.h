@@ -13,6 +13,7 @@
 #include "data/layouts.h"
 #include "platform/record_file.h"
 #include "run/building.h"
+#include "run/open_files.h"
 
 namespace renewals::nonauto {
 

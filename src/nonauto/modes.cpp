@@ -15,8 +15,8 @@ constexpr int automatic_style = 2;
 constexpr int non_automatic_style = 3;
 
 /// The editor of a letter style, from the mode menu.
-std::function<void(run::RunContext&)> editor_of(int style) {
-  return [style](run::RunContext& context) {
+std::function<void(run::MenuContext&)> editor_of(int style) {
+  return [style](run::MenuContext& context) {
     letter_editor(context.screen, context.recovery, context.files, context.prefix, style);
   };
 }

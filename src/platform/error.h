@@ -39,8 +39,8 @@ constexpr bool is_printer_error(ErrorCode code) {
 ///  - a failure on a background thread (the history's commits, the closing of written
 ///    tenant files), kept and thrown again on the main thread, in the recovery, when it next
 ///    asks;
-///  - a history that cannot be written, for a run that writes nothing (a check run goes on
-///    without it), and the end of a run the operator gave up at a failure of the history,
+///  - a history that cannot be written, for a run that rewrites no tenant record (it goes on
+///    without the history), and the end of a run the operator gave up at a failure of the history,
 ///    recorded only if the history takes it (run/run_history.cpp);
 ///  - the data tool, which has no error line: its main reports the failure and its code, the
 ///    loading of a dump adds what it put back, and the JSON mapping takes an amount that MBF

@@ -3,6 +3,7 @@
 
 #include "printer/printer.h"
 #include "run/building.h"
+#include "run/open_files.h"
 #include "run/parameters.h"
 
 namespace renewals::run {

@@ -63,7 +63,7 @@ struct Mode {
   std::function<printer::Letter(const RunParameters&)> letter;
   /// The editor of the mode's stored letter text, reached with "C" and the mode's number at
   /// the mode prompt; empty when the mode has none.
-  std::function<void(RunContext&)> letter_editor;
+  std::function<void(MenuContext&)> letter_editor;
 };
 
 /// Mode n is row n - 1. The mode prompt takes a one-character answer, so a table holds at

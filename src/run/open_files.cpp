@@ -1,8 +1,10 @@
 // The files of a run, and the tenant records a run hands over to be written behind the
 // commit of their images.
+#include "run/open_files.h"
+
 #include <utility>
 
-#include "run/building.h"
+#include "platform/error.h"
 #include "run/run_history.h"
 
 namespace renewals::run {
@@ -168,6 +170,21 @@ void OpenFiles::close_all(ask::Recovery& recovery) {
   close_building(recovery);
   write_ready(recovery, 0);
   closing.finish(recovery);
+}
+
+data::TenantFileRecord SecondFile::record(std::int16_t acct) const {
+  data::TenantFileRecord record{};
+  recovery_.run(ask::Location::read_second_record, [&] {
+    // A record that the end of the file cuts is never taken with zeros for its missing
+    // fields, as the tenant's record is not: "R" reads it again. A record wholly beyond the
+    // end is an account without a second record, all zero bytes.
+    const std::size_t present = open_.second_file->read(acct, record);
+    if (present != 0 && present < record.size()) {
+      throw OperationError(ErrorCode::device_io,
+                           "second per-building record " + std::to_string(acct) + " is cut by the end of the file");
+    }
+  });
+  return record;
 }
 
 }  // namespace renewals::run

@@ -215,8 +215,8 @@ printer::TenantLabel label_of(const RunContext& context, const printer::Letter& 
 /// Whether the tenant would be selected but for its action letter.
 bool passed_by_action_letter(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
   return mode.asks_letters && mode.selection.leases != Leases::garage_tenant_garage &&
-         contains(run.status_letters, code_of(record, tenant::status_code)) &&
-         contains(run.pass_letters, code_of(record, tenant::action_code)) && lease_selects(run, mode, record);
+         lease_selects(run, mode, record) && contains(run.status_letters, code_of(record, tenant::status_code)) &&
+         contains(run.pass_letters, code_of(record, tenant::action_code));
 }
 
 /// Why the selection rule does not take a tenant record: its lease first, then its letters.
@@ -229,11 +229,14 @@ NotPrinted not_selected_because(const RunParameters& run, const Mode& mode, data
 }  // namespace
 
 bool selected(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
+  // The lease first: it turns away all but about one tenant in twelve with a date or two
+  // compared, and the letters are looked up only for the rest.
+  if (!lease_selects(run, mode, record)) return false;
   if (mode.selection.leases != Leases::garage_tenant_garage && mode.asks_letters) {
     if (!contains(run.status_letters, code_of(record, tenant::status_code))) return false;
     if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
   }
-  return lease_selects(run, mode, record);
+  return true;
 }
 
 ScanTally scan(RunContext& context, const Mode& mode) {
@@ -378,20 +381,5 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
 }
 
 bool SelectedTenant::has_name2() const { return get(record, tenant::name2_flag) != "N"; }
-
-data::TenantFileRecord SecondFile::record(std::int16_t acct) const {
-  data::TenantFileRecord record{};
-  recovery_.run(ask::Location::read_second_record, [&] {
-    // A record that the end of the file cuts is never taken with zeros for its missing
-    // fields, as the tenant's record is not: "R" reads it again. A record wholly beyond the
-    // end is an account without a second record, all zero bytes.
-    const std::size_t present = open_.second_file->read(acct, record);
-    if (present != 0 && present < record.size()) {
-      throw OperationError(ErrorCode::device_io,
-                           "second per-building record " + std::to_string(acct) + " is cut by the end of the file");
-    }
-  });
-  return record;
-}
 
 }  // namespace renewals::run

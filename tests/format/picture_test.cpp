@@ -186,6 +186,11 @@ TEST(Picture, RoundsTheExactBinaryValue) {
       // The figures that the printer takes unlooked-at are the same texts.
       ASSERT_EQ(figure(v, r.pic).view(), picture(v, r.pic)) << std::hexfloat << v;
       ASSERT_EQ(figure_in_full(-v, r.pic).view(), picture_in_full(-v, r.pic)) << std::hexfloat << -v;
+      // A letter's picture is laid out by code of its own; the same picture made at run time
+      // (its characters elsewhere) goes the general way and must give the same texts.
+      const std::string copy(r.pic);
+      ASSERT_EQ(figure(-v, copy).view(), picture(-v, r.pic)) << std::hexfloat << -v;
+      ASSERT_EQ(figure_in_full(v, copy).view(), picture_in_full(v, r.pic)) << std::hexfloat << v;
       ++checked;
     }
   }

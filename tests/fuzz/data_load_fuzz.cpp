@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     json = datatool::Json::parse(text);
     names = datatool::check_office_json(json);
-  } catch (const std::invalid_argument&) {
+  } catch (const datatool::InvalidInput&) {
     return 0;  // refused before anything is written
   } catch (const datatool::Json::exception&) {
     return 0;

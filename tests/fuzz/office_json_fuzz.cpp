@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<datatool::FileImage> files;
   try {
     files = datatool::office_from_json(json);
-  } catch (const std::invalid_argument&) {
+  } catch (const datatool::InvalidInput&) {
     return 0;  // the tool says which file, record and field are at fault
   } catch (const datatool::Json::exception&) {
     return 0;  // a value of the wrong kind: the tool reports it as a bad file

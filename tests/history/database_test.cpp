@@ -549,6 +549,21 @@ TEST_F(DatabaseTest, AHistoryThatCannotBeWrittenSaysSo) {
   EXPECT_FALSE(fs::exists(locked / "RENEWALS.DB"));
 }
 
+TEST_F(DatabaseTest, AReportsDatabaseRefusesAWriteAndTheFileKeepsItsRuns) {
+  // The statements of the writes are prepared at a database's first write: one opened for
+  // reading still prepares them when asked to write, and the write is refused, not made.
+  {
+    const auto writer = Database::open(path, Access::read_write, Journal::wal);
+    writer->end_run(writer->begin_run(a_start()), {"2026-11-15T09:31:00-05:00", RunOutcome::completed, {}});
+  }
+  const auto reader = Database::open(path, Access::read_only, Journal::wal);
+  EXPECT_THROW(reader->begin_run(a_start(2)), NotWritable);
+  EXPECT_EQ(reader->runs().size(), 1u);
+  const auto writer = Database::open(path, Access::read_write, Journal::wal);
+  EXPECT_EQ(writer->runs().size(), 1u);
+  EXPECT_GT(writer->begin_run(a_start(2)), reader->runs().front().run) << "a writer's first write prepares them";
+}
+
 /// Programs writing runs into one history at once, and a report reading it meanwhile, in
 /// either journal: no row lost, no batch seen in part, no run ended without all its rows.
 class ConcurrentRuns : public ::testing::TestWithParam<Journal> {};

@@ -2,13 +2,17 @@
 // or it is refused at every open; a history of version 1, as the program released with it
 // wrote it (tests/history/fixtures/v1), is read as it is by a report and brought to version 2
 // in place by a writer, every row kept; the tenants' answers; the check of every page.
+#include "history/schema.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +157,77 @@ TEST_F(SchemaTest, AnythingButTheProgramsOwnSchemaIsRefusedAtEveryOpenAndLeftAsI
       EXPECT_THROW(Database::open(path, access, Journal::rollback), Refused);
     }
     EXPECT_TRUE(slurp(path) == before) << "the refused file was changed";
+  }
+}
+
+/// The objects of sqlite_schema that statements make in a database of their own in memory,
+/// each as "type name table: statement", sorted as the program sorts a file's.
+std::vector<std::string> objects_made_by(const std::string& statements) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  struct Object {
+    std::string type, name, table;
+    std::optional<std::string> sql;
+    auto operator<=>(const Object&) const = default;
+  };
+  std::vector<Object> objects;
+  sqlite3_stmt* select = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1, &select, nullptr),
+            SQLITE_OK);
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    const auto text = [&](int column) {
+      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, column)));
+    };
+    Object object{text(0), text(1), text(2), std::nullopt};
+    if (sqlite3_column_type(select, 3) != SQLITE_NULL) object.sql = text(3);
+    objects.push_back(std::move(object));
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  std::sort(objects.begin(), objects.end());
+  std::vector<std::string> described;
+  for (const Object& object : objects) {
+    described.push_back(object.type + " " + object.name + " " + object.table + ": " + object.sql.value_or("(none)"));
+  }
+  return described;
+}
+
+TEST(ReleasedForms, AreWhatTheProgramsOwnStatementsMake) {
+  // A file of each form is made by these statements (a new file by the first, and so on), so
+  // the forms the program takes at every open must be exactly what SQLite makes of them: a
+  // change to a statement or to SQLite that changes a form shows here, not as a refused file.
+  using namespace detail;
+  const std::string v1 = schema_v1;
+  const std::string v1_before_check = schema_v1_before_check_column();
+  const std::string v1_check_added = v1_before_check + add_check_column_sql() + ";";
+  struct Case {
+    const char* name;
+    int version;
+    bool check_column;
+    std::string statements;
+  };
+  const std::vector<Case> cases = {
+      {"version 1 made new", 1, true, v1},
+      {"version 1 before the check runs", 1, false, v1_before_check},
+      {"version 1 given the check column", 1, true, v1_check_added},
+      {"version 2 made new", 2, true, v1 + version_2_statements()},
+      {"version 2 from version 1 given the check column", 2, true, v1_check_added + version_2_statements()},
+  };
+  const auto forms = released_forms();
+  ASSERT_EQ(forms.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(forms[i].version, cases[i].version);
+    EXPECT_EQ(forms[i].check_column, cases[i].check_column);
+    std::vector<std::string> released;
+    for (const ReleasedObject& object : forms[i].objects) {
+      released.push_back(std::string(object.type) + " " + std::string(object.name) + " " + std::string(object.table) +
+                         ": " + (object.sql != nullptr ? object.sql : "(none)"));
+    }
+    EXPECT_EQ(released, objects_made_by(cases[i].statements));
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "office.h"
 #include "support/fault_files.h"
 #include "support/memory_files.h"
@@ -95,10 +97,10 @@ TEST_P(AddressTable, ChoosesTheLines) {
   tenant.addr_code = c.addr_code;
   const AddressLines lines = address(tenant, c.mode, c.mail_or_building);
   EXPECT_EQ(lines.addr_code_num, c.addr_code_num) << c.what;
-  EXPECT_EQ(lines.addr_line1, c.addr_line1) << c.what;
-  EXPECT_EQ(lines.addr_line2, c.addr_line2) << c.what;
+  EXPECT_EQ(lines.addr_line1(), c.addr_line1) << c.what;
+  EXPECT_EQ(lines.addr_line2(), c.addr_line2) << c.what;
   EXPECT_EQ(lines.mailing_used, c.mailing_used) << c.what;
-  EXPECT_EQ(lines.apt_no, c.apt_no) << c.what;
+  EXPECT_EQ(lines.apt_no(), c.apt_no) << c.what;
 }
 
 // clang-format off
@@ -124,14 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AddressFixture, EachCallSetsAllFourAndTheBlankApartmentIsForThatTenantOnly) {
   testing::TenantEntry mailing = test::tenant();
   mailing.addr_code = "9";
-  EXPECT_EQ(address(mailing, 6, "M").apt_no, " ");
+  EXPECT_EQ(address(mailing, 6, "M").apt_no(), " ");
   testing::TenantEntry next = test::tenant();
   next.acct = 11;
   next.apt_no = "12C";
   const AddressLines lines = address(next, 6, "M");
-  EXPECT_EQ(lines.apt_no, "12C   ");
+  EXPECT_EQ(lines.apt_no(), "12C   ");
   EXPECT_EQ(lines.mailing_used, 0);
-  EXPECT_EQ(lines.addr_line1, building1);
+  EXPECT_EQ(lines.addr_line1(), building1);
 }
 
 TEST_F(AddressFixture, TheMailingAddressIsReadThroughTheRecovery) {
@@ -141,7 +143,25 @@ TEST_F(AddressFixture, TheMailingAddressIsReadThroughTheRecovery) {
   harness.terminal.push_answers({"R"});
   const AddressLines lines = address(tenant, 1);
   EXPECT_EQ(harness.recovery.reports(), 1);
-  EXPECT_EQ(lines.addr_line1, mail1);
+  EXPECT_EQ(lines.addr_line1(), mail1);
+}
+
+TEST_F(AddressFixture, ACopyKeepsItsOwnLinesAfterTheOriginalIsGone) {
+  // The mailing lines are views of the record the routine read: a copy, and a value assigned
+  // over one of building lines (as the state form does), must show the record it carries.
+  testing::TenantEntry tenant = test::tenant();
+  tenant.addr_code = "9";
+  AddressLines assigned = address(test::tenant(), 1);
+  std::optional<AddressLines> original = address(tenant, 1);
+  const AddressLines copy = *original;
+  assigned = *original;
+  original = address(test::tenant(), 1);  // its record now all zero bytes
+  for (const AddressLines* lines : {&copy, static_cast<const AddressLines*>(&assigned)}) {
+    EXPECT_EQ(lines->addr_line1(), mail1);
+    EXPECT_EQ(lines->addr_line2(), mail2);
+    EXPECT_EQ(lines->apt_no(), "4B    ");
+    EXPECT_EQ(lines->mailing_used, 1);
+  }
 }
 
 TEST_F(AddressFixture, TheOperatorsEndAtAFailedReadAbandonsTheRun) {

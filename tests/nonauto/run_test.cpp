@@ -11,7 +11,7 @@
 #include "data/field.h"
 #include "nonauto/modes.h"
 #include "nonauto/office.h"
-#include "run/dialogue.h"
+#include "run/mode_menu.h"
 #include "support/fault_files.h"
 #include "support/run_harness.h"
 

@@ -57,8 +57,8 @@ struct DialogueFixture : ::testing::Test {
     files.put_file("office/A-APT.TAB", building_table());
     harness = std::make_unique<RunHarness>("office/", files);
     harness->start();
-    table[1].letter_editor = [](RunContext&) {};
-    table[2].letter_editor = [](RunContext&) {};
+    table[1].letter_editor = [](MenuContext&) {};
+    table[2].letter_editor = [](MenuContext&) {};
     for (Mode& mode : table) {
       mode.questions = [this](RunContext& context) {
         runs.push_back(context.run);
@@ -325,8 +325,8 @@ TEST_F(DialogueFixture, AModeWithoutQuestionsOfItsOwnGoesFromTheDialogueToTheSca
 TEST(ModePrompt, NamesTheRangeAndTheModesWithALetterText) {
   ModeTable table = six_modes();
   EXPECT_EQ(mode_prompt(table), "MODE #(1-6, E=EXIT):");
-  table[1].letter_editor = [](RunContext&) {};
-  table[2].letter_editor = [](RunContext&) {};
+  table[1].letter_editor = [](MenuContext&) {};
+  table[2].letter_editor = [](MenuContext&) {};
   EXPECT_EQ(mode_prompt(table), "MODE #(1-6, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):");
   table.push_back(table[0]);
   EXPECT_EQ(mode_prompt(table), "MODE #(1-7, C+MODE#(2,3)=CHANGE LETTER, E=EXIT):");
@@ -367,8 +367,8 @@ TEST_F(DialogueFixture, ScriptedRunsShowNoSummary) {
 
 TEST_F(DialogueFixture, EditorOnlyForLetterStylesTwoAndThree) {
   std::vector<int> styles;
-  table[1].letter_editor = [&](RunContext&) { styles.push_back(2); };
-  table[2].letter_editor = [&](RunContext&) { styles.push_back(3); };
+  table[1].letter_editor = [&](MenuContext&) { styles.push_back(2); };
+  table[2].letter_editor = [&](MenuContext&) { styles.push_back(3); };
   answer({"C2", "C3", "C", "C1", "C4", "CX", "C12", "E"});
   EXPECT_EQ(styles, (std::vector<int>{2, 3, 2}));
 }

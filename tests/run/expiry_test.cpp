@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "run/expiry.h"
 
-#include "run/dialogue.h"
+#include <gtest/gtest.h>
 
 namespace renewals::run {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/modes.h"
-#include "run/dialogue.h"
+#include "run/mode_menu.h"
 #include "seventh/notice_mode.h"
 #include "support/run_harness.h"
 #include "support/session_rig.h"

@@ -30,18 +30,21 @@ void DemoOffice::write(const std::string& name, const std::string& bytes) const 
 }
 
 RunHarness::RunHarness(std::string prefix)
-    : own_files_(platform::posix_file_system()), files(*own_files_), context{screen,  answers,  recovery,
-                                                                             printer, files,    std::move(prefix),
-                                                                             run,     building, tenant,
-                                                                             open,    history,  offer} {}
+    : own_files_(platform::posix_file_system()),
+      files(*own_files_),
+      context{screen, answers,  recovery, printer, files,   std::move(prefix),
+              run,    building, tenant,   open,    history, offer},
+      menu_context{screen, answers, recovery, printer, files, context.prefix, run, building, tenant, session_history} {}
 
 RunHarness::RunHarness(std::string prefix, platform::FileSystem& file_system)
-    : files(file_system), context{screen, answers,  recovery, printer, files,   std::move(prefix),
-                                  run,    building, tenant,   open,    history, offer} {}
+    : files(file_system),
+      context{screen, answers,  recovery, printer, files,   std::move(prefix),
+              run,    building, tenant,   open,    history, offer},
+      menu_context{screen, answers, recovery, printer, files, context.prefix, run, building, tenant, session_history} {}
 
 void RunHarness::start() { run::read_building_table(recovery, files, context.prefix, run); }
 
-run::MenuExit RunHarness::menu(const run::ModeTable& table) { return run::mode_menu(context, table); }
+run::MenuExit RunHarness::menu(const run::ModeTable& table) { return run::mode_menu(menu_context, table); }
 
 run::BuildingValues building_values(const BuildingEntry& building) {
   namespace header = data::header;

@@ -10,8 +10,9 @@
 #include "ask/screen.h"
 #include "platform/record_file.h"
 #include "printer/printer.h"
+#include "run/building_table.h"
 #include "run/context.h"
-#include "run/dialogue.h"
+#include "run/mode_menu.h"
 #include "run/modes.h"
 #include "support/captured_printer.h"
 #include "support/memory_files.h"
@@ -75,6 +76,9 @@ class RunHarness {
   run::RunHistory history{session_history};
   run::Offer offer;
   run::RunContext context;
+  /// The mode menu's: each run started from it has files, a history record and an offer of
+  /// its own, the session's history shared.
+  run::MenuContext menu_context;
 };
 
 /// The building's values as the scan reads them from header records 1 and 2.

@@ -111,9 +111,9 @@ TEST(Cp437Exact, ControlCharactersAreAcceptedForTheirBytes) {
 }
 
 TEST(Cp437Exact, RefusesWhatTheCodePageLacks) {
-  EXPECT_THROW(utf8_to_cp437_exact("\u20AC"), std::invalid_argument);  // euro sign
-  EXPECT_THROW(utf8_to_cp437_exact("\xC3"), std::invalid_argument);    // cut UTF-8
-  EXPECT_THROW(utf8_to_cp437_exact("\xFF"), std::invalid_argument);
+  EXPECT_THROW(utf8_to_cp437_exact("\u20AC"), InvalidInput);  // euro sign
+  EXPECT_THROW(utf8_to_cp437_exact("\xC3"), InvalidInput);    // cut UTF-8
+  EXPECT_THROW(utf8_to_cp437_exact("\xFF"), InvalidInput);
 }
 
 // ---- JSON form ----------------------------------------------------------------------------
@@ -194,11 +194,11 @@ TEST(JsonForm, HandWrittenRecordsAreFilledAndChecked) {
       R"({"name": "A-APT.2", "record_count": 10, "records": [{"record": 10, "APT-NO": "\u20ac"}]})",
   };
   for (const char* text : bad) {
-    EXPECT_THROW(file_from_json(Json::parse(text)), std::invalid_argument) << text;
+    EXPECT_THROW(file_from_json(Json::parse(text)), InvalidInput) << text;
   }
   // Trailing bytes are fewer than a record.
   const std::string whole = R"({"name": "A-APT.2", "record_count": 1, "trailing": ")" + std::string(512, '0') + "\"}";
-  EXPECT_THROW(file_from_json(Json::parse(whole)), std::invalid_argument);
+  EXPECT_THROW(file_from_json(Json::parse(whole)), InvalidInput);
   const std::string part = R"({"name": "A-APT.2", "record_count": 1, "trailing": ")" + std::string(510, '0') + "\"}";
   EXPECT_EQ(file_from_json(Json::parse(part)).bytes.size(), 256u + 255u);
 }
@@ -810,7 +810,7 @@ TEST_F(ToolTest, CountsAreCheckedAgainstTheRecordsGiven) {
 
   const Json reached = Json::parse(R"({"name": "B-APT.4", "record_count": 2000, "records": [{"record": 2000}]})");
   EXPECT_EQ(file_from_json(reached).bytes.size(), 2000u * 256);
-  EXPECT_THROW(file_from_json(Json::parse(R"({"name": "A-APT.TAB", "record_count": 6})")), std::invalid_argument);
+  EXPECT_THROW(file_from_json(Json::parse(R"({"name": "A-APT.TAB", "record_count": 6})")), InvalidInput);
   EXPECT_EQ(file_from_json(Json::parse(R"({"name": "A-APT.TAB", "record_count": 5})")).bytes.size(), 5u * 128);
 
   Json many = Json::parse(R"({"format": "renewals-data", "version": 1, "files": []})");
@@ -821,7 +821,7 @@ TEST_F(ToolTest, CountsAreCheckedAgainstTheRecordsGiven) {
   try {
     check_office_json(many);
     ADD_FAILURE() << "a name given twice was taken";
-  } catch (const std::invalid_argument& e) {
+  } catch (const InvalidInput& e) {
     EXPECT_EQ(std::string(e.what()), "B-APT.12345: given twice");
   }
 }

@@ -1,9 +1,9 @@
 #include "cp437_bijective.h"
 
 #include <cstdio>
-#include <stdexcept>
 #include <unordered_map>
 
+#include "invalid_input.h"
 #include "platform/cp437.h"
 
 namespace renewals::datatool {
@@ -49,9 +49,9 @@ std::string utf8_to_cp437_exact(std::string_view utf8) {
   while (!utf8.empty()) {
     char32_t c = 0;
     const std::size_t length = platform::decode_utf8(utf8, c);
-    if (length == 0) throw std::invalid_argument("invalid UTF-8 in text");
+    if (length == 0) throw InvalidInput("invalid UTF-8 in text");
     const auto it = table.find(c);
-    if (it == table.end()) throw std::invalid_argument("character U+" + code_point(c) + " is not in code page 437");
+    if (it == table.end()) throw InvalidInput("character U+" + code_point(c) + " is not in code page 437");
     out += static_cast<char>(it->second);
     utf8.remove_prefix(length);
   }

@@ -18,7 +18,7 @@ char32_t cp437_char(unsigned char byte);
 std::string cp437_to_utf8_exact(std::string_view bytes);
 
 /// The reverse of cp437_to_utf8_exact. Also accepts the C0 control characters U+0000 to
-/// U+001F and U+007F for the bytes of the same value. Throws std::invalid_argument for
+/// U+001F and U+007F for the bytes of the same value. Throws InvalidInput for
 /// invalid UTF-8 or a character that code page 437 does not have.
 std::string utf8_to_cp437_exact(std::string_view utf8);
 

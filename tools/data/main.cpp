@@ -422,6 +422,8 @@ int main(int argc, char** argv) {
     // A file of the history that another user could have written: read and written by no
     // command.
     return fail(e.what(), untrusted_history);
+  } catch (const renewals::datatool::InvalidInput& e) {
+    return fail(e.what());  // what is wrong with the input, no file's failure
   } catch (const renewals::OperationError& e) {
     return fail(std::string(e.what()) + " (error " + std::to_string(static_cast<int>(e.code())) + ")");
   } catch (const std::exception& e) {

@@ -204,6 +204,8 @@ void write_files(const std::string& prefix, const std::vector<std::string>& name
       target.file.truncate(target.new_size);
       target.file.sync();
     }
+  } catch (const InvalidInput& error) {
+    throw InvalidInput(error.what() + std::string("; ") + put_back_words(put_back(targets)));
   } catch (const OperationError& error) {
     throw OperationError(error.code(), error.what() + std::string("; ") + put_back_words(put_back(targets)));
   } catch (const std::exception& error) {

@@ -4,13 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
-#include <stdexcept>
 #include <unordered_set>
 
 #include "cp437_bijective.h"
 #include "data/codec.h"
 #include "data/file_names.h"
 #include "data/layouts.h"
+#include "invalid_input.h"
 #include "platform/error.h"
 
 namespace renewals::datatool {
@@ -27,9 +27,7 @@ constexpr const char* format_name = "renewals-data";
 constexpr std::size_t max_record_count = 100000;
 constexpr int format_version = 1;
 
-[[noreturn]] void bad(const std::string& where, const std::string& what) {
-  throw std::invalid_argument(where + ": " + what);
-}
+[[noreturn]] void bad(const std::string& where, const std::string& what) { throw InvalidInput(where + ": " + what); }
 
 // A JSON number for an MBF single: the shortest decimal of the float when it reads back as
 // the same float, else the float's exact value as a double.
@@ -93,7 +91,7 @@ void field_from_json(const FieldInfo& field, const Json& j, std::span<std::uint8
     std::vector<std::uint8_t> bytes;
     try {
       bytes = from_hex(h.get<std::string>());
-    } catch (const std::invalid_argument& e) {
+    } catch (const InvalidInput& e) {
       bad(where, e.what());
     }
     if (bytes.size() != field.width) {
@@ -117,7 +115,7 @@ void field_from_json(const FieldInfo& field, const Json& j, std::span<std::uint8
       std::string bytes;
       try {
         bytes = utf8_to_cp437_exact(j.get<std::string>());
-      } catch (const std::invalid_argument& e) {
+      } catch (const InvalidInput& e) {
         bad(where, e.what());
       }
       if (bytes.size() > field.width) {
@@ -185,7 +183,7 @@ void record_from_json(FileKind kind, int recno, const Json& j, std::span<std::ui
     std::vector<std::uint8_t> bytes;
     try {
       bytes = from_hex(j["hex"].get<std::string>());
-    } catch (const std::invalid_argument& e) {
+    } catch (const InvalidInput& e) {
       bad(where, e.what());
     }
     if (bytes.size() != record.size()) {
@@ -257,12 +255,12 @@ std::string to_hex(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> from_hex(std::string_view text) {
-  if (text.size() % 2 != 0) throw std::invalid_argument("odd number of hex digits");
+  if (text.size() % 2 != 0) throw InvalidInput("odd number of hex digits");
   auto digit = [](char c) -> int {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    throw std::invalid_argument(std::string("not a hex digit: '") + c + "'");
+    throw InvalidInput(std::string("not a hex digit: '") + c + "'");
   };
   std::vector<std::uint8_t> out(text.size() / 2);
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -273,7 +271,7 @@ std::vector<std::uint8_t> from_hex(std::string_view text) {
 
 Json file_to_json(const FileImage& file) {
   const auto kind = kind_of(file.name);
-  if (!kind) throw std::invalid_argument("not a file of the office: " + file.name);
+  if (!kind) throw InvalidInput("not a file of the office: " + file.name);
   const std::size_t length = record_length_of(*kind);
   const std::size_t count = file.bytes.size() / length;
   Json j;
@@ -340,7 +338,7 @@ CheckedFile read_file_json(const Json& j, std::vector<std::uint8_t>* image) {
     if (!j["trailing"].is_string()) bad(where, "trailing must be a hex string");
     try {
       file.trailing = from_hex(j["trailing"].get<std::string>());
-    } catch (const std::invalid_argument& e) {
+    } catch (const InvalidInput& e) {
       bad(where + " trailing", e.what());
     }
     if (file.trailing.size() >= length) bad(where, "trailing bytes must be fewer than a record");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/field.h"
+#include "invalid_input.h"
 
 namespace renewals::datatool {
 
@@ -32,18 +33,18 @@ std::size_t record_length_of(FileKind kind);
 std::span<const data::FieldInfo> layout_of(FileKind kind, int recno);
 
 std::string to_hex(std::span<const std::uint8_t> bytes);
-/// Throws std::invalid_argument unless text is an even number of hex digits.
+/// Throws InvalidInput (invalid_input.h) unless text is an even number of hex digits.
 std::vector<std::uint8_t> from_hex(std::string_view text);
 
 /// One file as JSON (see the tool's help for the format).
 Json file_to_json(const FileImage& file);
-/// The reverse; throws std::invalid_argument naming the file, record and field at fault.
+/// The reverse; throws InvalidInput naming the file, record and field at fault.
 FileImage file_from_json(const Json& json);
 
 Json office_to_json(const std::vector<FileImage>& files);
 /// Checks a whole dump without making any file's bytes (the records of each file are read one
 /// at a time, whatever its record_count claims), and finds a name given twice: returns the
-/// files' names in order, or throws std::invalid_argument (or a Json::exception for a value of
+/// files' names in order, or throws InvalidInput (or a Json::exception for a value of
 /// the wrong kind) naming the file, record and field at fault.
 std::vector<std::string> check_office_json(const Json& json);
 /// The files of a dump, each made whole; checked first as check_office_json does.
