@@ -8,6 +8,8 @@ skipped, exit status 77):
  - the look: one mode-1 and one mode-6 tenant's PDF rendered at 20 dpi against a reference
    picture, within a small tolerance; the same sheet with its form lost, or with the
    fill-ins moved a column against the form, is not taken for it;
+ - one session of a mode-1 and a mode-5 run: the preview's mode-1 forms on the form, the
+   alignment pattern and mode 5's sheets on plain paper;
  - a mode-5 run leaves the tenant's mode-1 file in place, a later mode-1 run replaces it;
  - without a stationery setting, the preview and the tenants' PDFs are byte for byte those
    of the program before the stationery was drawn (kept in tests/app/stationery);
@@ -190,6 +192,24 @@ os.mkdir(moved)
 session(MODE6, "--pdf-dir", moved, "--stationery-new-york-state", moved_form)
 if not differs(picture(os.path.join(moved, "001-010-GARCIA_MARIA-M6.pdf")), picture(looks["mode6"])):
     fail("fill-ins moved a column against the form are taken for the reference")
+
+# One session of two runs: the preview's sheets each on its own run's paper; mode 1's
+# alignment pattern, before the scan, on plain paper.
+fresh_office()
+both = os.path.join(work, "both.pdf")
+# "N" to the alignment question prints the pattern once more.
+with_pattern = MODE1_REGULAR[:-2] + "N\nY\n"
+session(with_pattern + MODE5, "--preview", both, *DEMO_FORMS)
+info = subprocess.run(["pdfinfo", both], check=True, capture_output=True, text=True).stdout
+sheets = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+on_form = []
+for page in range(1, sheets + 1):
+    words = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), "-layout", both, "-"], check=True,
+                           capture_output=True, text=True).stdout
+    on_form.append("RENEWAL TERMS OFFERED" in words)
+# The alignment pattern, 16 forms of mode 1, then mode 5's 6 tenants of 3 copies each.
+if on_form != [False] + [True] * 16 + [False] * 18:
+    fail(f"the sheets of a mode-1 and a mode-5 run on the form: {on_form}")
 
 # A mode-5 run leaves the mode-1 file; a later mode-1 run replaces it.
 fresh_office()
