@@ -46,7 +46,7 @@ namespace {
 void position(Printer& out, std::int16_t value, char axis) {
   const std::array<char, 4> digits = format::four_digits(value);
   const char body[] = {'*', 'p', digits[0], digits[1], digits[2], digits[3], axis};
-  out.escape(std::string_view(body, sizeof body));
+  out.escape_printable(std::string_view(body, sizeof body));  // digits and letters only
 }
 
 }  // namespace

@@ -59,6 +59,19 @@ class Printer {
   /// columns. The program's own control sequences go only through here, tab(), end_line()
   /// and form_feed().
   void escape(std::string_view body);
+  /// escape() of a body known to hold printable characters only (codes 32 and above, as a
+  /// position command's digits and letters): its columns are its size, and it is not looked
+  /// at. What it prints is what escape(body) prints.
+  void escape_printable(std::string_view body) {
+    const auto printable = static_cast<long long>(body.size());
+    if (!line_.fits(printable)) {
+      escape(body);
+      return;
+    }
+    pending_.append(&esc, 1);
+    pending_.append(body.data(), body.size());
+    line_.advance(printable);
+  }
   /// Tab to column n of the line model. A tab forward within the line is its blanks, put
   /// straight into the page; any other goes through the line model.
   void tab(int column) {

@@ -61,8 +61,13 @@ TEST_F(PrinterTest, PrintsWhatTheLineModelMakes) {
       out.text(text);
       line.text(blanked(text));
     } else if (kind == 5) {
+      // A position command, known printable or looked at: the same bytes and columns.
       const std::string body = "*p" + std::to_string(i % 10000) + "Y";
-      out.escape(body);
+      if (i % 2 == 0) {
+        out.escape(body);
+      } else {
+        out.escape_printable(body);
+      }
       line.text("\x1b" + body);
     } else if (kind == 6) {
       const int c = column(random);
