@@ -9,7 +9,7 @@
 #include "ask/screen.h"
 #include "history/records.h"
 #include "run/context.h"
-#include "run/modes.h"
+#include "run/mode_table.h"
 #include "run/scan.h"
 
 namespace renewals::run {
