@@ -9,7 +9,7 @@
 # A library compiles against an include view made for it in the build tree: its own folder and
 # the folders of lower levels, nothing else. An include of a folder at its own level or above
 # does not build, and neither does a link to a library that is not below it. MODE marks a mode
-# of the program: src/app links every one (the mode table in src/app/modes.cpp lists it).
+# of the program: src/app links every one (the mode table in src/app/program_modes.cpp lists it).
 # tests/layers/check_layers.py reads the same declarations and checks the includes and links.
 
 define_property(GLOBAL PROPERTY renewals_folders BRIEF_DOCS "folders of the layers" FULL_DOCS "in declaration order")

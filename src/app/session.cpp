@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/modes.h"
+#include "app/program_modes.h"
 #include "ask/answers.h"
 #include "ask/recovery.h"
 #include "ask/screen.h"

@@ -10,7 +10,7 @@
 #include "newyork/options.h"
 #include "printer/pcl.h"
 #include "printer/printer.h"
-#include "run/modes.h"
+#include "run/mode_table.h"
 #include "run/parameters.h"
 
 namespace renewals::newyork {

@@ -9,7 +9,7 @@
 namespace renewals::run {
 
 /// What the mode menu keeps of the last run for row 25, also when it ended at the error line.
-struct RunRecord {
+struct LastRun {
   bool started = false;  ///< a run (not the letter editor) was asked
   std::int16_t mode = 0;
   std::int16_t from = 0;  ///< BLDG and THRU-BLDG as the dialogue set them

@@ -98,7 +98,7 @@ MenuExit mode_menu(MenuContext& context, const ModeTable& table) {
     summary = check_line;
     if (!screen.terminal().interactive()) screen.terminal().diagnostic(check_line);
   }
-  RunRecord record;
+  LastRun record;
   for (;;) {
     // Step 1: every file of the last run is closed by now; the laser printer is reset after
     // a run that used it, and the run's print job ends.
@@ -138,7 +138,7 @@ MenuExit mode_menu(MenuContext& context, const ModeTable& table) {
 
     try {
       if (answer[0] == 'C') {
-        record = RunRecord{};
+        record = LastRun{};
         const int style = text_value(answer.substr(answer.size() - 1));
         if (style >= 1 && style <= modes) {
           const Mode& edited = table[static_cast<std::size_t>(style - 1)];

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "run/context.h"
-#include "run/modes.h"
+#include "run/mode_table.h"
 
 namespace renewals::run {
 

@@ -80,13 +80,13 @@ std::chrono::year_month_day run_day(const std::string& started) {
 
 }  // namespace
 
-std::string one_run(MenuContext& menu, const Mode& mode, RunRecord& record) {
+std::string one_run(MenuContext& menu, const Mode& mode, LastRun& record) {
   OpenFiles open(menu.files.flushes_to_disk());
   RunHistory history(menu.history);
   Offer offer;
   RunContext context{menu.screen, menu.answers,  menu.recovery, menu.printer, menu.files, menu.prefix,
                      menu.run,    menu.building, menu.tenant,   open,         history,    offer};
-  record = RunRecord{};
+  record = LastRun{};
   record.started = true;
   record.mode = context.run.mode;
   bool scanning = false;

@@ -1,14 +1,13 @@
 #include "run/scan.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
 
 #include "data/field.h"
 #include "data/file_names.h"
 #include "platform/error.h"
-#include "platform/signals.h"
+#include "run/dispatch.h"
 
 namespace renewals::run {
 
@@ -102,36 +101,6 @@ void load_current_amounts(SelectedTenant& selected) {
   selected.cur_sec_amt = get(record, tenant::cur_sec);
 }
 
-/// The progress line on row 25 of an interactive screen: the building being scanned and the
-/// letters printed so far, written in place at most four times a second.
-class ProgressLine {
- public:
-  explicit ProgressLine(ask::Screen& screen) : screen_(screen), shown_(screen.terminal().interactive()) {}
-
-  void update(int bldg, int thru_bldg, int letters, bool building_changed) {
-    if (!shown_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (!building_changed && now - last_ < std::chrono::milliseconds(250)) return;
-    last_ = now;
-    std::string text = "BUILDING " + std::to_string(bldg) + " OF " + std::to_string(thru_bldg) + "   LETTERS " +
-                       std::to_string(letters);
-    text.resize(platform::screen_columns - 1, ' ');
-    const platform::Position saved = screen_.cursor();
-    const platform::Colours colours = screen_.colours();
-    screen_.move_to({platform::screen_rows, 1});
-    screen_.colours(ask::prompt_colours);
-    screen_.show(text);
-    screen_.colours(colours);
-    screen_.move_to(saved);
-    screen_.terminal().flush();
-  }
-
- private:
-  ask::Screen& screen_;
-  bool shown_;
-  std::chrono::steady_clock::time_point last_{};
-};
-
 /// The lease rule of the mode, the letters not looked at. Each lease date is read only when
 /// the rule comes to it.
 bool lease_selects(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
@@ -146,70 +115,6 @@ bool lease_selects(const RunParameters& run, const Mode& mode, data::ConstBytes 
     case Leases::garage_tenant_garage: return false;  // taken above
   }
   return false;
-}
-
-/// The selected tenant (or the tenant passed by its action letter) as the history takes it,
-/// with its record as the scan read it.
-TenantSeen tenant_seen(RunContext& context, const Mode& mode, const data::TenantFileRecord& record,
-                       history::Outcome outcome, history::PassedBy passed_by) {
-  TenantSeen seen;
-  seen.seq = context.history.next_seq();
-  seen.building = context.run.bldg;
-  seen.account = context.tenant.acct;
-  seen.record = record;
-  seen.amounts_loaded = mode.selection.leases != Leases::garage_tenant_garage;
-  seen.lease =
-      get(record, tenant::apt_lease_exp) == context.run.exp_code ? history::Lease::apartment : history::Lease::garage;
-  seen.offered = context.offer.amounts;
-  seen.current_recurring = context.offer.current_recurring;
-  seen.recurring_name = context.offer.recurring_name;
-  seen.outcome = outcome;
-  seen.passed_by = passed_by;
-  return seen;
-}
-
-/// The tenant's own file around its step, when the printer's pages are watched: a step that
-/// ends before its pages are all sent (the run ended, or the input) leaves no file.
-class TenantFile {
- public:
-  explicit TenantFile(printer::Printer& printer) : watched(printer.watched()), printer_(printer) {}
-  ~TenantFile() {
-    if (open_) printer_.tenant_dropped();
-  }
-  TenantFile(const TenantFile&) = delete;
-  TenantFile& operator=(const TenantFile&) = delete;
-
-  void begins(const printer::TenantLabel& tenant) {
-    printer_.tenant_begins(tenant);
-    open_ = true;
-  }
-  /// Writes the file when the step printed (through the recovery); returns its name.
-  std::string ends(bool printed) {
-    open_ = false;
-    if (!printed) {
-      printer_.tenant_dropped();
-      return {};
-    }
-    return printer_.tenant_ends();
-  }
-
-  const bool watched;
-
- private:
-  printer::Printer& printer_;
-  bool open_ = false;
-};
-
-printer::TenantLabel label_of(const RunContext& context, const printer::Letter& letter,
-                              const data::TenantFileRecord& record) {
-  printer::TenantLabel label;
-  label.letter = letter;
-  label.building = context.run.bldg;
-  label.account = context.tenant.acct;
-  label.name = get(record, tenant::tenant_name);
-  label.apartment = get(record, tenant::apt_no);
-  label.run = context.history.label();
-  return label;
 }
 
 /// Whether the tenant would be selected but for its action letter.
@@ -249,76 +154,20 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
   RunParameters& run = context.run;
   SelectedTenant& chosen = context.tenant;
   tally = ScanTally{};
-  const std::size_t form_feeds_before = context.printer.form_feeds();
-  const auto count_pages = [&] {
-    const std::size_t form_feeds = context.printer.form_feeds() - form_feeds_before;
-    tally.pages = std::max(form_feeds, static_cast<std::size_t>(tally.tenants_printed));
-  };
-  ProgressLine progress(context.screen);
+  // The letter the run prints: its mark in the tenants' file names and its stationery.
+  const printer::Letter letter = mode.letter ? mode.letter(run) : printer::Letter{};
+  // Pages are counted from here: what the mode's scan start prints is among them.
+  TenantDispatch dispatch(context, mode, tally, letter);
   bool listed = false;  // the tenant being looked at is one of the session's list
   int acct = run.start_acct == 0 ? data::first_account : run.start_acct;
   if (mode.scan_start) mode.scan_start(context);
-  const printer::Letter letter = mode.letter ? mode.letter(run) : printer::Letter{};
   context.printer.stationery(letter.stationery);
   const platform::OpenMode open_mode = mode.updates_tenant_files && mode.updates_tenant_files() && !run.check
                                            ? platform::OpenMode::read_write
                                            : platform::OpenMode::shared_read;
 
-  // The mode's tenant step; a tenant is counted as printed when the step printed anything,
-  // and recorded as printed once its pages have reached the printer.
-  const auto dispatch = [&] {
-    platform::throw_if_ending_signal();  // between two tenants: the one before is done whole
-    context.offer = Offer{};
-    const std::size_t before = context.printer.bytes_printed();
-    const std::size_t sent_before = context.printer.bytes_sent();
-    const int handed_before = context.open.rewrites_handed;
-    std::optional<data::TenantFileRecord> as_read;
-    if (context.history.records()) as_read = chosen.record;
-    TenantFile tenant_file(context.printer);
-    if (tenant_file.watched) tenant_file.begins(label_of(context, letter, chosen.record));
-    mode.tenant_step(context);
-    if (context.printer.bytes_printed() != before) {
-      ++tally.tenants_printed;
-      if (context.printer.bytes_sent() == context.printer.bytes_printed()) tally.last_printed = {run.bldg, chosen.acct};
-    }
-    count_pages();
-    if (listed) {
-      tally.listed_seen[{run.bldg, chosen.acct}] =
-          context.printer.bytes_printed() != before
-              ? std::nullopt
-              : std::optional(context.offer.nothing_to_offer ? NotPrinted::nothing_to_offer : NotPrinted::passed);
-    }
-    int seq = 0;
-    if (context.history.records()) {
-      const bool printed = context.printer.bytes_sent() != sent_before;
-      if (printed || context.offer.passed_at_typed_rent || context.offer.nothing_to_offer) {
-        const history::PassedBy passed_by = printed                          ? history::PassedBy::none
-                                            : context.offer.nothing_to_offer ? history::PassedBy::nothing_to_offer
-                                                                             : history::PassedBy::typed_99;
-        TenantSeen row = tenant_seen(context, mode, *as_read,
-                                     printed ? history::Outcome::printed : history::Outcome::passed, passed_by);
-        seq = row.seq;
-        if (context.open.rewrites_handed != handed_before) {
-          context.open.attach_row(std::move(row));
-        } else {
-          context.history.add(std::move(row));
-        }
-      }
-      context.open.write_ready(context.recovery);
-    }
-    // The tenant's own file once the tenant is done as it would be without one (its row
-    // handed over, its record written), so that "E" at the file ends the run there.
-    if (tenant_file.watched) {
-      std::string file = tenant_file.ends(context.printer.bytes_sent() != sent_before);
-      if (seq != 0 && !file.empty() && !context.open.name_pdf(seq, file)) {
-        context.history.add(history::TenantPdf{seq, std::move(file)});
-      }
-    }
-    progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, false);
-  };
-
   bool open = open_building(context, open_mode, run.bldg, tally.buildings_skipped);
-  if (open) progress.update(run.bldg, run.thru_bldg, 0, true);
+  if (open) dispatch.building_opened();
   while (open) {
     bool accounts_left = acct <= data::last_account;
     // The record as read: in place in the file's block, copied to the selected tenant only
@@ -340,7 +189,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     if (!accounts_left) {
       open = open_building(context, open_mode, run.bldg + 1, tally.buildings_skipped);
       acct = data::first_account;
-      if (open) progress.update(run.bldg, run.thru_bldg, tally.tenants_printed, true);
+      if (open) dispatch.building_opened();
       continue;
     }
     chosen.acct = static_cast<std::int16_t>(acct);
@@ -358,26 +207,24 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     if (selected(run, mode, record)) {
       take();
       if (mode.selection.leases == Leases::garage_tenant_garage) {
-        dispatch();
+        dispatch.hand_over(listed);
       } else {
         load_current_amounts(chosen);
         const bool garage_without_rent =
             code_of(chosen.record, tenant::status_code) == 'G' && chosen.cur_park_rent == 0;
         if (mode.selection.garage_tenant_without_rent || !garage_without_rent) {
-          dispatch();
+          dispatch.hand_over(listed);
         } else if (listed) {
           tally.listed_seen[{run.bldg, chosen.acct}] = NotPrinted::garage_without_rent;
         }
       }
     } else if (context.history.records() && passed_by_action_letter(run, mode, record)) {
       take();
-      context.offer = Offer{};
-      context.history.add(
-          tenant_seen(context, mode, chosen.record, history::Outcome::passed, history::PassedBy::action_letter));
+      dispatch.record_action_letter_pass();
     }
     ++acct;
   }
-  count_pages();
+  dispatch.count_pages();
 }
 
 bool SelectedTenant::has_name2() const { return get(record, tenant::name2_flag) != "N"; }

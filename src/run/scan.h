@@ -9,7 +9,7 @@
 #include "data/field.h"
 #include "data/layouts.h"
 #include "run/context.h"
-#include "run/modes.h"
+#include "run/mode_table.h"
 
 namespace renewals::run {
 

@@ -49,7 +49,7 @@ std::string check_summary(const ScanTally& tally) {
          " PAGES, NOTHING PRINTED, NO RECORD WRITTEN";
 }
 
-std::optional<std::string> failed_job(const RunRecord& record, const std::optional<ask::Failure>& failure,
+std::optional<std::string> failed_job(const LastRun& record, const std::optional<ask::Failure>& failure,
                                       printer::Resend resend) {
   if (!record.started || resend != printer::Resend::whole_job || !failure || !is_printer_error(failure->code)) {
     return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<std::string> failed_job(const RunRecord& record, const std::option
          std::to_string(record.thru) + " FAILED: NOTHING OF IT MAY HAVE PRINTED";
 }
 
-std::string how_far(const RunRecord& record) {
+std::string how_far(const LastRun& record) {
   const std::optional<TenantPlace>& last = record.tally.last_printed;
   if (!last) return "RUN ENDED BEFORE ANY TENANT WAS PRINTED: START IT AGAIN AS BEFORE";
   std::string text = "LAST PRINTED: BLDG " + std::to_string(last->bldg) + " ACCT " + std::to_string(last->acct);
@@ -70,7 +70,7 @@ std::string how_far(const RunRecord& record) {
   return text + ", THE END OF THE RANGE";
 }
 
-std::string not_in_history(const RunRecord& record) {
+std::string not_in_history(const LastRun& record) {
   std::string text = "HISTORY FAILED: " + std::to_string(record.not_in_history) + " PRINTED NOT IN IT";
   if (record.first_not_rewritten && record.last_not_rewritten) {
     const auto place = [](const TenantPlace& p) { return std::to_string(p.bldg) + "-" + std::to_string(p.acct); };

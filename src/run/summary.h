@@ -27,16 +27,16 @@ inline constexpr const char* check_line = "CHECK RUN: NOTHING IS PRINTED AND NO 
 /// Row 25 after a print command failed and the operator answered "E": the command is given
 /// the whole job again on "R", so nothing of the job may have printed. Nothing for any other
 /// failure or printer.
-std::optional<std::string> failed_job(const RunRecord& record, const std::optional<ask::Failure>& failure,
+std::optional<std::string> failed_job(const LastRun& record, const std::optional<ask::Failure>& failure,
                                       printer::Resend resend);
 
 /// Row 25 after a run that the operator ended at the error line: the last tenant printed and
 /// the answers that go on from the next one.
-std::string how_far(const RunRecord& record);
+std::string how_far(const LastRun& record);
 
 /// Row 24 after "E" at a failure of the history: how many tenants printed it does not hold,
 /// and in an update the letters printed whose records were not rewritten (the first and the
 /// last in the scan's order; those between them too).
-std::string not_in_history(const RunRecord& record);
+std::string not_in_history(const LastRun& record);
 
 }  // namespace renewals::run

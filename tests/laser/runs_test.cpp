@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/modes.h"
+#include "app/program_modes.h"
 #include "format/text.h"
+#include "laser/laser_modes.h"
 #include "laser/lease_form.h"
-#include "laser/modes.h"
 #include "laser/new_york_laser.h"
 #include "laser_fixture.h"
 #include "newyork/mode1.h"

@@ -9,7 +9,7 @@
 
 #include "laser/state_form.h"
 #include "newyork/mode1.h"
-#include "nonauto/modes.h"
+#include "nonauto/nonauto_modes.h"
 #include "support/memory_files.h"
 #include "support/run_harness.h"
 

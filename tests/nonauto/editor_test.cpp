@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "nonauto/modes.h"
+#include "nonauto/nonauto_modes.h"
 #include "nonauto/office.h"
 #include "support/fault_files.h"
 #include "support/memory_files.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/field.h"
-#include "nonauto/modes.h"
+#include "nonauto/nonauto_modes.h"
 #include "nonauto/office.h"
 #include "run/scan.h"
 #include "support/memory_files.h"

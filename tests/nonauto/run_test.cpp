@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/field.h"
-#include "nonauto/modes.h"
+#include "nonauto/nonauto_modes.h"
 #include "nonauto/office.h"
 #include "run/mode_menu.h"
 #include "support/fault_files.h"

@@ -2,7 +2,7 @@
 
 #include "data/field.h"
 #include "data/layouts.h"
-#include "run/modes.h"
+#include "run/mode_table.h"
 #include "run/scan.h"
 
 namespace renewals::run {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/modes.h"
+#include "app/program_modes.h"
 #include "run/mode_menu.h"
 #include "seventh/notice_mode.h"
 #include "support/run_harness.h"

@@ -13,7 +13,7 @@
 #include "run/building_table.h"
 #include "run/context.h"
 #include "run/mode_menu.h"
-#include "run/modes.h"
+#include "run/mode_table.h"
 #include "support/captured_printer.h"
 #include "support/memory_files.h"
 #include "support/memory_terminal.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/modes.h"
+#include "app/program_modes.h"
 #include "cp437_bijective.h"
 #include "data/codec.h"
 #include "data/field.h"

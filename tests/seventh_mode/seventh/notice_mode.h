@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "run/modes.h"
+#include "run/mode_table.h"
 
 namespace renewals::seventh {
 

@@ -1,4 +1,4 @@
-#include "laser/modes.h"
+#include "laser/laser_modes.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include "nonauto/letter_text.h"
 #include "nonauto/values.h"
 #include "run/context.h"
-#include "run/modes.h"
+#include "run/mode_table.h"
 
 namespace renewals::nonauto {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/settings.h"
-#include "run/modes.h"
+#include "run/mode_table.h"
 
 namespace renewals::app {
 
@@ -12,7 +12,7 @@ namespace renewals::app {
 /// keeps from one run to the next (which the rows refer to, and which live as long as the
 /// table). The renewal options are one set for every mode: INCLUDE-GARAGE, the security
 /// multipliers and the attachment counts keep their values from a run of one mode to the next
-/// run of another, as the run parameters do. A mode is added in modes.cpp alone: its state
+/// run of another, as the run parameters do. A mode is added in program_modes.cpp alone: its state
 /// and its row.
 class Modes {
  public:

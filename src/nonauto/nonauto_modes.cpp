@@ -1,4 +1,4 @@
-#include "nonauto/modes.h"
+#include "nonauto/nonauto_modes.h"
 
 #include <optional>
 

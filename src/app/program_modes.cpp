@@ -1,12 +1,12 @@
-#include "app/modes.h"
+#include "app/program_modes.h"
 
 #include <string>
 #include <utility>
 
-#include "laser/modes.h"
+#include "laser/laser_modes.h"
 #include "newyork/mode1.h"
 #include "newyork/options.h"
-#include "nonauto/modes.h"
+#include "nonauto/nonauto_modes.h"
 
 namespace renewals::app {
 

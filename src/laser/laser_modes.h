@@ -9,7 +9,7 @@
 #include "newyork/mode1.h"
 #include "newyork/options.h"
 #include "run/context.h"
-#include "run/modes.h"
+#include "run/mode_table.h"
 
 namespace renewals::laser {
 
