@@ -21,6 +21,7 @@
 #include "platform/error.h"
 #include "platform/file_open.h"
 #include "platform/output_folder.h"
+#include "platform/retrying_io.h"
 #include "platform/signals.h"
 
 namespace renewals::platform {
@@ -150,22 +151,16 @@ class PosixRecordFile final : public RecordFile {
     const off_t offset = record_offset(recno);
     update_cache(static_cast<std::uint64_t>(offset), record);
     const EndingSignalsHeld whole_record;  // a signal that ends the program waits for the rest
-    std::size_t done = 0;
-    while (done < record.size()) {
-      const ssize_t n = ::pwrite(fd_, record.data() + done, record.size() - done, offset + static_cast<off_t>(done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        cache_valid_ = 0;  // the file's content at this place is now unknown
-        has_cache_ = false;
-        throw OperationError(write_error_code(err), failure_at(path_, err, recno));
-      }
-      if (n == 0) {
-        has_cache_ = false;
-        throw OperationError(ErrorCode::disk_full, failure_at(path_, ENOSPC, recno));
-      }
-      dirty_ = true;
-      done += static_cast<std::size_t>(n);
+    const Transfer written = write_all(fd_, record, static_cast<std::uint64_t>(offset));
+    if (written.done > 0) dirty_ = true;
+    if (written.error != 0) {
+      cache_valid_ = 0;  // the file's content at this place is now unknown
+      has_cache_ = false;
+      throw OperationError(write_error_code(written.error), failure_at(path_, written.error, recno));
+    }
+    if (!written.whole(record.size())) {
+      has_cache_ = false;
+      throw OperationError(ErrorCode::disk_full, failure_at(path_, ENOSPC, recno));
     }
   }
 
@@ -212,17 +207,9 @@ class PosixRecordFile final : public RecordFile {
 
   // Reads buffer.size() bytes at offset; bytes beyond the end of the file are zero.
   std::size_t read_direct(off_t offset, std::span<std::uint8_t> buffer, int recno) {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-      const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        throw OperationError(ErrorCode::device_io, failure_at(path_, err, recno));
-      }
-      if (n == 0) break;  // end of file
-      done += static_cast<std::size_t>(n);
-    }
+    const Transfer read = read_all(fd_, buffer, static_cast<std::uint64_t>(offset));
+    if (read.error != 0) throw OperationError(ErrorCode::device_io, failure_at(path_, read.error, recno));
+    const std::size_t done = read.done;  // short at the end of the file
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), std::uint8_t{0});
     return done;
   }
@@ -251,17 +238,9 @@ class PosixRecordFile final : public RecordFile {
     // Left uninitialised: only the bytes read are ever used.
     if (!cache_) cache_ = std::make_unique_for_overwrite<std::uint8_t[]>(block_size);
     has_cache_ = false;
-    std::size_t done = 0;
-    while (done < block_size) {
-      const ssize_t n = ::pread(fd_, cache_.get() + done, block_size - done, static_cast<off_t>(start + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        throw OperationError(ErrorCode::device_io, failure_at(path_, err, recno));
-      }
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
+    const Transfer read = read_all(fd_, std::span(cache_.get(), block_size), start);
+    if (read.error != 0) throw OperationError(ErrorCode::device_io, failure_at(path_, read.error, recno));
+    const std::size_t done = read.done;
     cache_start_ = start;
     cache_valid_ = done;
     has_cache_ = true;
@@ -422,23 +401,18 @@ std::uint64_t WholeFileWriter::size() const {
 
 void WholeFileWriter::read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
   if (fd_ < 0) closed(path_);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw OperationError(ErrorCode::device_io, failure_of(written_path_, errno));
-    if (n == 0) throw OperationError(ErrorCode::device_io, written_path_ + ": shorter than it was");
-    done += static_cast<std::size_t>(n);
-  }
+  const Transfer read = read_all(fd_, bytes, offset);
+  if (read.error != 0) throw OperationError(ErrorCode::device_io, failure_of(written_path_, read.error));
+  if (!read.whole(bytes.size())) throw OperationError(ErrorCode::device_io, written_path_ + ": shorter than it was");
 }
 
 void WholeFileWriter::reserve(std::uint64_t length) {
   if (fd_ < 0) closed(path_);
   if (length == 0) return;
-  int err = 0;
-  do {
-    err = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0 ? 0 : errno;
-  } while (err == EINTR);
+  int err =
+      retrying_interrupted([&] { return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)); }) == 0
+          ? 0
+          : errno;
   // A file system that cannot reserve without growing the file: the portable call (which
   // extends it with zeros up to length), as the writing would.
   if (err == EOPNOTSUPP) err = ::posix_fallocate(fd_, 0, static_cast<off_t>(length));
@@ -456,15 +430,10 @@ void WholeFileWriter::truncate(std::uint64_t size) {
 
 void WholeFileWriter::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) closed(path_);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;  // nothing written: the disk took no more
-      throw OperationError(write_error_code(err), failure_of(path_, err));
-    }
-    done += static_cast<std::size_t>(n);
+  const Transfer written = write_all(fd_, bytes, offset);
+  if (!written.whole(bytes.size())) {
+    const int err = written.error != 0 ? written.error : ENOSPC;  // nothing written: the disk took no more
+    throw OperationError(write_error_code(err), failure_of(path_, err));
   }
 }
 
@@ -532,13 +501,8 @@ void WholeFileWriter::withdraw() noexcept {
 void replace_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   OutputFolder folder(folder_part(path));
   ReplacementFile file(folder, name_part(path));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) file.fail(n < 0 ? errno : ENOSPC);
-    done += static_cast<std::size_t>(n);
-  }
+  const Transfer written = write_all(file.fd(), bytes, 0);
+  if (!written.whole(bytes.size())) file.fail(written.error != 0 ? written.error : ENOSPC);
   file.publish();
 }
 

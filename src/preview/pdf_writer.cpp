@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/retrying_io.h"
 #include "preview/font_metrics.h"
 #include "preview/glyphs.h"
 #include "preview/png_image.h"
@@ -217,16 +218,12 @@ struct PdfWriter::State {
   }
 
   void flush() {
-    std::size_t done = 0;
-    while (done < out.size() && ok()) {
-      const ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int failed = n < 0 ? errno : EIO;
+    if (ok()) {
+      const platform::Transfer written = platform::write_all(fd, out);
+      if (!written.whole(out.size())) {
+        const int failed = written.error != 0 ? written.error : EIO;
         fail(std::string("cannot write the PDF: ") + std::strerror(failed), failed);
-        break;
       }
-      done += static_cast<std::size_t>(n);
     }
     out.clear();
   }
