@@ -17,6 +17,7 @@
 #include "printer/pcl.h"
 #include "run/review.h"
 #include "run/scan.h"
+#include "run/settle_before_wait.h"
 
 namespace renewals::run {
 
@@ -136,20 +137,6 @@ std::string mode_name(const Mode& mode) {
   const auto equals = mode.menu_line.find('=');
   return std::string(format::trim(equals == std::string::npos ? mode.menu_line : mode.menu_line.substr(equals + 1)));
 }
-
-/// Settles the run's records before the program waits for the operator, while it lives.
-class SettleBeforeWaiting {
- public:
-  SettleBeforeWaiting(ask::Screen& screen, OpenFiles& open, ask::Recovery& recovery) : screen_(screen) {
-    screen_.before_waiting([&open, &recovery] { open.settle(recovery); });
-  }
-  ~SettleBeforeWaiting() { screen_.before_waiting(nullptr); }
-  SettleBeforeWaiting(const SettleBeforeWaiting&) = delete;
-  SettleBeforeWaiting& operator=(const SettleBeforeWaiting&) = delete;
-
- private:
-  ask::Screen& screen_;
-};
 
 /// What the mode menu keeps of the last run for row 25, also when it ended at the error line.
 struct RunRecord {
@@ -359,7 +346,7 @@ std::string one_run(RunContext& menu_context, const Mode& mode, RunRecord& recor
     record.not_in_history = history.printed_not_kept();
   };
   try {
-    const SettleBeforeWaiting settle(context.screen, open, context.recovery);
+    const SettleBeforeWaiting settle(open, context.recovery);
     scan(context, mode, tally);
     open.close_all(context.recovery);
   } catch (const ask::RunAbandoned&) {

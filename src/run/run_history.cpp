@@ -4,14 +4,10 @@
 
 #include "history/session.h"
 #include "platform/printable.h"
-#include "platform/scoped_flag.h"
 
 namespace renewals::run {
 
 namespace {
-
-/// The busy flag raised while the history reports its own failure.
-using Busy = platform::ScopedFlag;
 
 std::string not_kept_line(const std::string& where) {
   std::string line = "NO HISTORY IS KEPT: " + where + " CANNOT BE WRITTEN";
@@ -144,7 +140,7 @@ std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
   if (gathering_.empty()) return 0;
   Gathered gathered = std::exchange(gathering_, Gathered());
   if (!in_background_) {
-    const Busy busy(busy_);
+    const auto reporting = recovery.waits().hold();  // what it would settle is the history's own
     history::Batch batch;
     add_to(batch, std::move(gathered));
     try {
@@ -178,7 +174,7 @@ bool RunHistory::committed(std::uint64_t ticket, ask::Recovery& recovery, bool w
 }
 
 void RunHistory::report_failure(ask::Recovery& recovery, const OperationError& error) {
-  const Busy busy(busy_);
+  const auto reporting = recovery.waits().hold();  // what it would settle is the history's own
   try {
     recovery.report(location_of(*committing_), error);
   } catch (const ask::RunAbandoned&) {
@@ -242,7 +238,7 @@ void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const
   }
   // The second thread has nothing left to do: the end and the fold are this thread's.
   const history::RunEnd end{history::now(), outcome, counts};
-  const Busy busy(busy_);
+  const auto reporting = recovery.waits().hold();  // what it would settle is the history's own
   if (given_up_) {
     given_up(std::exchange(gathering_, Gathered()));
     // The operator ended the run at a failure of the history: its end is recorded if the

@@ -119,10 +119,6 @@ class RunHistory {
   /// (SessionHistory::fold), in the background where its commits are.
   void end(ask::Recovery& recovery, history::RunOutcome outcome, const history::RunCounts& counts);
 
-  /// The history is reporting a failure of its own: what settles before the operator waits
-  /// must not touch it.
-  bool busy() const { return busy_; }
-
   /// The tenants printed (or rewritten) whose rows were given up after "E" at a failure of the
   /// history: their letters are out, the history does not hold them.
   int printed_not_kept() const { return printed_not_kept_; }
@@ -161,7 +157,6 @@ class RunHistory {
   int seq_ = 0;
   bool told_not_kept_ = false;
   std::vector<TenantSeen>* copies_ = nullptr;
-  bool busy_ = false;
   bool given_up_ = false;  ///< "E" at a failure of the history
   int printed_not_kept_ = 0;
   bool in_background_ = false;
