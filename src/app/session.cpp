@@ -40,8 +40,9 @@ Outcome run_session(const Settings& settings, platform::Terminal& terminal, plat
                     platform::FileSystem& files, run::HistoryOpener open_history,
                     std::vector<printer::StationerySpan>* spans) {
   ask::Screen screen(terminal);
-  ask::Answers answers(screen);
-  ask::Recovery recovery(screen);
+  ask::Waits waits;
+  ask::Answers answers(screen, waits);
+  ask::Recovery recovery(screen, waits);
   // A print command is run again on the whole job when the operator answers "R".
   const bool command = !settings.printer.empty() && settings.printer.front() == '|';
   printer::Printer out(device, recovery, command ? printer::Resend::whole_job : printer::Resend::page);

@@ -13,6 +13,7 @@
 #include "format/text.h"
 #include "history/database.h"
 #include "platform/printable.h"
+#include "platform/retrying_io.h"
 
 namespace renewals::app {
 
@@ -241,8 +242,7 @@ std::optional<std::string> read_settings_file(const std::string& path, bool requ
   std::string text;
   char buffer[4096];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = platform::retrying_interrupted([&] { return ::read(fd, buffer, sizeof buffer); });
     if (n < 0) return "cannot read " + file + ": " + std::strerror(errno);
     if (n == 0) break;
     text.append(buffer, static_cast<std::size_t>(n));

@@ -19,7 +19,7 @@ std::optional<std::int16_t> fit_int16(double value) {
 }  // namespace
 
 std::string Answers::read(std::string_view prompt) {
-  screen_.settle();
+  waits_.before_waiting();
   screen_.show(prompt);
   auto answer = screen_.read_line(false);
   if (!answer) throw EndOfInput();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ask/before_wait.h"
 #include "ask/screen.h"
 
 namespace renewals::ask {
@@ -30,10 +31,11 @@ class EndOfInput : public std::exception {
 };
 
 /// The answer primitives. A prompt is shown at the cursor and the answer is typed right
-/// after it; no question mark is added. Every refused answer shows its prompt again.
+/// after it; no question mark is added. Every refused answer shows its prompt again. Before
+/// each prompt what the waits settle is settled (Waits::before_waiting).
 class Answers {
  public:
-  explicit Answers(Screen& screen) : screen_(screen) {}
+  Answers(Screen& screen, Waits& waits) : screen_(screen), waits_(waits) {}
 
   /// The whole line as typed, blanks kept.
   std::string line(std::string_view prompt);
@@ -71,6 +73,7 @@ class Answers {
   void redo();
 
   Screen& screen_;
+  Waits& waits_;
   std::vector<std::string>* transcript_ = nullptr;
 };
 

@@ -34,7 +34,7 @@ void Recovery::show_words(const std::string& words) {
 }
 
 void Recovery::report(Location location, const OperationError& error) {
-  screen_.settle();
+  waits_.before_waiting();
   const ErrorCode code = error.code();
   const std::string words = error.what();
   const platform::Position saved = screen_.cursor();

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "ask/before_wait.h"
 #include "ask/locations.h"
 #include "ask/screen.h"
 #include "platform/error.h"
@@ -28,7 +29,8 @@ struct Failure {
 
 class Recovery {
  public:
-  explicit Recovery(Screen& screen) : screen_(screen) {}
+  /// waits: what is settled before the error line waits for the operator's answer.
+  Recovery(Screen& screen, Waits& waits) : screen_(screen), waits_(waits) {}
 
   /// Runs op. When it throws OperationError the error line is shown on row 25 and the
   /// operator answers: "R" runs op again (until it succeeds or the operator ends), "E" throws
@@ -53,6 +55,10 @@ class Recovery {
   /// alone leaves it.
   void report(Location location, const OperationError& error);
 
+  /// The waits of the session this recovery asks in: where run control hands its hook down
+  /// and holds it back.
+  Waits& waits() { return waits_; }
+
   /// How many times the error line was shown (each failure, each repeat of the line).
   int reports() const { return reports_; }
 
@@ -64,6 +70,7 @@ class Recovery {
   void show_words(const std::string& words);
 
   Screen& screen_;
+  Waits& waits_;
   int reports_ = 0;
   std::optional<Failure> abandoned_;
 };

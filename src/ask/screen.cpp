@@ -49,18 +49,6 @@ void Screen::notice(std::string_view text) {
 
 std::string Screen::take_notice() { return std::exchange(notice_, std::string()); }
 
-void Screen::settle() {
-  if (!settle_ || settling_) return;
-  settling_ = true;
-  try {
-    settle_();
-  } catch (...) {
-    settling_ = false;
-    throw;
-  }
-  settling_ = false;
-}
-
 void Screen::bytes(std::string_view text) { terminal_.put(text); }
 
 void Screen::line_end() { terminal_.new_line(); }

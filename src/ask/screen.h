@@ -60,14 +60,6 @@ class Screen : private format::LineSink {
   /// The notice kept since the last call, emptied.
   std::string take_notice();
 
-  /// What the program settles before it waits for the operator (a run's records handed over
-  /// and not yet written); empty: nothing. The answer primitives and the error line call
-  /// settle() before they show their prompt.
-  void before_waiting(std::function<void()> settle) { settle_ = std::move(settle); }
-  /// Runs what before_waiting gave, unless it is running already (a failure inside it shows
-  /// the error line, which settles nothing more).
-  void settle();
-
  private:
   void bytes(std::string_view text) override;
   void line_end() override;
@@ -76,8 +68,6 @@ class Screen : private format::LineSink {
   platform::Terminal& terminal_;
   format::LineModel line_;
   std::string notice_;
-  std::function<void()> settle_;
-  bool settling_ = false;
   std::function<bool()> escape_condition_;
 };
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "history/database.h"
+#include "platform/retrying_io.h"
 
 namespace renewals::history::detail {
 
@@ -38,10 +39,8 @@ std::optional<std::string> refusal_of_name(const std::string& path, bool& exists
   if (st.st_size == 0) return std::nullopt;  // an empty file: given the schema, as a new one
   if (st.st_size < 100) return "is not an SQLite database: damaged, or a file of another kind";
 
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = platform::retrying_interrupted(
+      [&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
   if (fd < 0) return std::nullopt;  // unreadable: SQLite's open says why
   std::array<unsigned char, 100> header{};
   const ssize_t n = ::pread(fd, header.data(), header.size(), 0);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/retrying_io.h"
+
 namespace renewals::platform {
 
 namespace {
@@ -30,11 +32,7 @@ class Descriptor {
 };
 
 int openat_retrying(int dir, const char* name, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = ::openat(dir, name, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return retrying_interrupted([&] { return ::openat(dir, name, flags, mode); });
 }
 
 // The target of the symbolic link open as link (an O_PATH descriptor), or nothing when it

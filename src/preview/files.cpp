@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_open.h"
+#include "platform/retrying_io.h"
 
 namespace renewals::preview {
 
@@ -88,16 +89,12 @@ bool Spool::open(platform::OutputFolder& folder, std::string& error) {
 
 bool Spool::append(std::string_view bytes) {
   if (fd_ < 0 || !error_.empty()) return false;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = n < 0 ? reason() : std::string("nothing written");
-      write_failed_ = true;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    size_ += static_cast<std::uint64_t>(n);
+  const platform::Transfer written = platform::write_all(fd_, bytes);
+  size_ += written.done;
+  if (!written.whole(bytes.size())) {
+    error_ = written.error != 0 ? std::string(std::strerror(written.error)) : std::string("nothing written");
+    write_failed_ = true;
+    return false;
   }
   return true;
 }
@@ -109,9 +106,10 @@ bool Spool::append_from(int fd, std::uint64_t limit, bool& too_long) {
     // A file is copied by the kernel, up to one byte past the limit.
     while (true) {
       const std::uint64_t room = limit + 1 - std::min(size_, limit + 1);
-      const ssize_t n = ::copy_file_range(fd, nullptr, fd_, nullptr,
-                                          static_cast<std::size_t>(std::min<std::uint64_t>(room, 1 << 30)), 0);
-      if (n < 0 && errno == EINTR) continue;
+      const ssize_t n = platform::retrying_interrupted([&] {
+        return ::copy_file_range(fd, nullptr, fd_, nullptr,
+                                 static_cast<std::size_t>(std::min<std::uint64_t>(room, 1 << 30)), 0);
+      });
       if (n < 0) break;  // not on these file systems: read and write below
       if (n == 0) return true;
       size_ += static_cast<std::uint64_t>(n);
@@ -123,8 +121,7 @@ bool Spool::append_from(int fd, std::uint64_t limit, bool& too_long) {
   }
   std::vector<char> buffer(1 << 16);
   while (true) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = platform::retrying_interrupted([&] { return ::read(fd, buffer.data(), buffer.size()); });
     if (n < 0) {
       error_ = reason();
       return false;

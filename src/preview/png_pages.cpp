@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_open.h"
+#include "platform/retrying_io.h"
 
 extern char** environ;
 
@@ -77,11 +78,9 @@ bool draw_sheet(int pdf, int picture, std::size_t sheet, int dpi, std::string& e
     return false;
   }
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      error = "cannot wait for pdftoppm: " + std::string(std::strerror(errno));
-      return false;
-    }
+  if (platform::retrying_interrupted([&] { return waitpid(pid, &status, 0); }) < 0) {
+    error = "cannot wait for pdftoppm: " + std::string(std::strerror(errno));
+    return false;
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !ends_as_png(picture)) {
     error = "pdftoppm failed on sheet " + number;

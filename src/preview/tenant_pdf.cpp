@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/file_open.h"
 #include "platform/output_folder.h"
+#include "platform/retrying_io.h"
 
 namespace renewals::preview {
 
@@ -57,13 +58,7 @@ bool carries_tag(int fd, const std::string& tag) {
   // cross-reference table.
   const off_t tail = std::min<off_t>(st.st_size, off_t{1} << 16);
   std::string bytes(static_cast<std::size_t>(tail), '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, st.st_size - tail + static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<std::size_t>(n);
-  }
+  if (!platform::read_all(fd, bytes, static_cast<std::uint64_t>(st.st_size - tail)).whole(bytes.size())) return false;
   std::string keywords = "/Keywords" + pdf_text_string(tag);
   keywords.pop_back();  // the string goes on after the tag
   return bytes.find(keywords) != std::string::npos;

@@ -12,6 +12,7 @@
 #include "run/dialogue.h"
 #include "run/review.h"
 #include "run/scan.h"
+#include "run/settle_before_wait.h"
 #include "run/summary.h"
 
 namespace renewals::run {
@@ -25,20 +26,6 @@ std::string mode_name(const Mode& mode) {
   const auto equals = mode.menu_line.find('=');
   return std::string(format::trim(equals == std::string::npos ? mode.menu_line : mode.menu_line.substr(equals + 1)));
 }
-
-/// Settles the run's records before the program waits for the operator, while it lives.
-class SettleBeforeWaiting {
- public:
-  SettleBeforeWaiting(ask::Screen& screen, OpenFiles& open, ask::Recovery& recovery) : screen_(screen) {
-    screen_.before_waiting([&open, &recovery] { open.settle(recovery); });
-  }
-  ~SettleBeforeWaiting() { screen_.before_waiting(nullptr); }
-  SettleBeforeWaiting(const SettleBeforeWaiting&) = delete;
-  SettleBeforeWaiting& operator=(const SettleBeforeWaiting&) = delete;
-
- private:
-  ask::Screen& screen_;
-};
 
 /// While a run's questions are asked and nothing has been printed, Esc typed at an answer
 /// leaves the run for the mode menu.
@@ -149,7 +136,7 @@ std::string one_run(MenuContext& menu, const Mode& mode, LastRun& record) {
     record.not_in_history = history.printed_not_kept();
   };
   try {
-    const SettleBeforeWaiting settle(context.screen, open, context.recovery);
+    const SettleBeforeWaiting settle(open, context.recovery);
     scan(context, mode, tally);
     open.close_all(context.recovery);
   } catch (const ask::RunAbandoned&) {

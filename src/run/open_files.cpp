@@ -11,19 +11,6 @@ namespace renewals::run {
 
 namespace {
 
-/// The settling flag, raised while OpenFiles writes or waits.
-class Settling {
- public:
-  explicit Settling(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-  ~Settling() { flag_ = was_; }
-  Settling(const Settling&) = delete;
-  Settling& operator=(const Settling&) = delete;
-
- private:
-  bool& flag_;
-  bool was_;
-};
-
 history::RecordImages images_of(std::int16_t building, std::int16_t acct, const data::TenantFileRecord& before,
                                 const data::TenantFileRecord& after) {
   static_assert(data::tenant_record_length == history::record_image_length);
@@ -99,7 +86,7 @@ void OpenFiles::write_records(ask::Recovery& recovery, platform::RecordFile& fil
 }
 
 void OpenFiles::write_ready(ask::Recovery& recovery, std::size_t may_wait) {
-  const Settling settling(settling_);
+  const auto writing = recovery.waits().hold();  // the error line meanwhile settles nothing
   while (!waiting_.empty()) {
     Waiting& oldest = waiting_.front();
     const bool wait = waiting_.size() > may_wait;
@@ -111,8 +98,6 @@ void OpenFiles::write_ready(ask::Recovery& recovery, std::size_t may_wait) {
 }
 
 void OpenFiles::settle(ask::Recovery& recovery) {
-  if (settling_ || (history != nullptr && history->busy())) return;
-  const Settling settling(settling_);
   write_ready(recovery, 0);
   if (history == nullptr) return;
   if (!pending_.empty()) {
@@ -140,7 +125,7 @@ std::vector<TenantSeen> OpenFiles::take_unwritten() {
 }
 
 void OpenFiles::close_building(ask::Recovery& recovery) {
-  const Settling settling(settling_);
+  const auto writing = recovery.waits().hold();
   if (tenant_file) {
     if (!pending_.empty()) {
       // The building's images go to the history; its records are written once they are

@@ -76,7 +76,8 @@ struct OpenFiles {
   void write_ready(ask::Recovery& recovery, std::size_t may_wait = SIZE_MAX);
   /// Writes every record handed over, the building being scanned included, once its images
   /// are committed, then commits every row handed to the history (the rows of those records
-  /// as rewritten): what the program does before it waits for the operator. Nothing while the
+  /// as rewritten): what the program does before it waits for the operator
+  /// (SettleBeforeWaiting). The waits are held back while the files write and while the
   /// history reports a failure of its own.
   void settle(ask::Recovery& recovery);
   /// The tenants whose records were handed over but never written (the run ended first);
@@ -112,7 +113,6 @@ struct OpenFiles {
   std::vector<PendingWrite> pending_;  ///< of tenant_file, images not yet handed to the history
   std::deque<Waiting> waiting_;
   bool tenant_file_written_ = false;  ///< a record was written into tenant_file
-  bool settling_ = false;
 };
 
 /// Record ACCT of the second per-building file of the building being scanned (NAME2,

@@ -4,24 +4,10 @@
 
 #include "history/session.h"
 #include "platform/printable.h"
-#include "platform/signals.h"
 
 namespace renewals::run {
 
 namespace {
-
-/// The busy flag raised while the history reports its own failure.
-class Busy {
- public:
-  explicit Busy(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-  ~Busy() { flag_ = was_; }
-  Busy(const Busy&) = delete;
-  Busy& operator=(const Busy&) = delete;
-
- private:
-  bool& flag_;
-  bool was_;
-};
 
 std::string not_kept_line(const std::string& where) {
   std::string line = "NO HISTORY IS KEPT: " + where + " CANNOT BE WRITTEN";
@@ -33,24 +19,12 @@ std::string not_kept_line(const std::string& where) {
 
 void LogFold::start(history::History& history) {
   wait();
-  thread_ = std::thread([&history] {
-    platform::block_ending_signals_in_this_thread();
-    history.fold();
-  });
+  folding_ = worker_.post([&history] { history.fold(); });
 }
 
-void LogFold::wait() {
-  if (thread_.joinable()) thread_.join();
-}
+void LogFold::wait() { worker_.wait(folding_); }  // a fold throws nothing
 
-RunHistory::~RunHistory() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
-}
+RunHistory::~RunHistory() { worker_.drop(); }
 
 void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::RunStart start) {
   started_ = start.started;
@@ -98,7 +72,6 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   }
   history_ = session_.opened.get();
   in_background_ = history_->commits_in_background();
-  if (in_background_) start_worker();
 }
 
 std::string RunHistory::label() const { return kept() ? "run " + std::to_string(run_) : "run started " + started_; }
@@ -137,10 +110,6 @@ ask::Location RunHistory::location_of(const history::Batch& batch) {
   return batch.images.empty() ? ask::Location::write_tenants_handled : ask::Location::write_record_images;
 }
 
-ask::Location RunHistory::location_of(const Gathered& gathered) {
-  return gathered.images.empty() ? ask::Location::write_tenants_handled : ask::Location::write_record_images;
-}
-
 void RunHistory::add_to(history::Batch& batch, Gathered&& gathered) {
   for (const TenantSeen& tenant : gathered.tenants) batch.tenants.push_back(handled(tenant));
   batch.skipped.insert(batch.skipped.end(), gathered.skipped.begin(), gathered.skipped.end());
@@ -167,17 +136,11 @@ void RunHistory::given_up(const Gathered& gathered) {
 
 std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
   if (!kept() || given_up_) return 0;
-  {
-    std::unique_lock lock(mutex_);
-    if (failure_) {
-      lock.unlock();
-      settle_failure(recovery);
-    }
-  }
+  if (const auto failed = worker_.failed()) committed(*failed, recovery, true);
   if (gathering_.empty()) return 0;
   Gathered gathered = std::exchange(gathering_, Gathered());
   if (!in_background_) {
-    const Busy busy(busy_);
+    const auto reporting = recovery.waits().hold();  // what it would settle is the history's own
     history::Batch batch;
     add_to(batch, std::move(gathered));
     try {
@@ -187,116 +150,84 @@ std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
       given_up(batch);
       throw;
     }
-    done_ = ++submitted_;
-    return submitted_;
+    return ++submitted_;
   }
-  std::uint64_t ticket = 0;
   {
-    const std::lock_guard lock(mutex_);
-    ticket = ++submitted_;
-    queued_.emplace_back(ticket, std::move(gathered));
+    const std::lock_guard lock(queued_mutex_);
+    queued_.push_back(std::move(gathered));
   }
-  changed_.notify_all();
-  return ticket;
+  submitted_ = worker_.post([this, taken = false]() mutable { commit_queued(taken); });
+  return submitted_;
 }
 
 bool RunHistory::committed(std::uint64_t ticket, ask::Recovery& recovery, bool wait) {
-  if (!kept() || given_up_ || ticket == 0) return true;
+  if (!kept() || given_up_ || ticket == 0 || !in_background_) return true;
   for (;;) {
-    std::unique_lock lock(mutex_);
-    if (done_ >= ticket) return true;
-    if (failure_) {
-      lock.unlock();
-      settle_failure(recovery);
-      continue;
+    try {
+      if (!wait) return worker_.done(ticket);
+      worker_.wait(ticket);
+      return true;
+    } catch (const OperationError& error) {
+      report_failure(recovery, error);
     }
-    if (!wait) return false;
-    ++waiters_;
-    changed_.notify_all();  // a second thread that lingers over images commits them now
-    changed_.wait(lock, [&] { return done_ >= ticket || failure_.has_value(); });
-    --waiters_;
   }
 }
 
-void RunHistory::settle_failure(ask::Recovery& recovery) {
-  const Busy busy(busy_);
-  Failure failure;
-  {
-    const std::lock_guard lock(mutex_);
-    if (!failure_) return;
-    failure = std::move(*failure_);  // the second thread waits while failure_ is set
-  }
+void RunHistory::report_failure(ask::Recovery& recovery, const OperationError& error) {
+  const auto reporting = recovery.waits().hold();  // what it would settle is the history's own
   try {
-    recovery.run(location_of(failure.batch), [&] {
-      if (failure.error) std::rethrow_exception(std::exchange(failure.error, nullptr));
-      history_->commit(run_, failure.batch);
-    });
+    recovery.report(location_of(*committing_), error);
   } catch (const ask::RunAbandoned&) {
     given_up_ = true;
-    given_up(failure.batch);
+    given_up(*committing_);
+    worker_.drop();
     {
-      const std::lock_guard lock(mutex_);
-      for (const auto& [ticket, gathered] : queued_) given_up(gathered);
-      failure_.reset();
+      const std::lock_guard lock(queued_mutex_);
+      for (const Gathered& gathered : queued_) given_up(gathered);
       queued_.clear();
     }
-    changed_.notify_all();
     throw;
   }
-  {
-    const std::lock_guard lock(mutex_);
-    done_ = failure.last;
-    failure_.reset();
+}
+
+// On the worker's thread: each task takes the batches queued when it starts (none, when the
+// task before took them), those waiting at one time committed in one transaction.
+void RunHistory::commit_queued(bool& taken) {
+  if (!taken) {
+    committing_ = take_queued();
+    taken = true;
   }
-  changed_.notify_all();
+  if (committing_) history_->commit(run_, *committing_);
 }
 
-void RunHistory::start_worker() {
-  worker_ = std::thread([this] { work(); });
-}
-
-// The second thread: the batches queued, those waiting at one time
-// committed in one transaction, oldest first; after a failure it waits until the program's
-// thread has committed the failed batch again.
-void RunHistory::work() {
-  platform::block_ending_signals_in_this_thread();
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [&] { return stopping_ || (!queued_.empty() && !failure_); });
-    if (stopping_) return;
+std::optional<history::Batch> RunHistory::take_queued() {
+  std::deque<Gathered> taken;
+  {
+    std::unique_lock lock(queued_mutex_);
     const auto holds_images = [&] {
-      for (const auto& [ticket, gathered] : queued_) {
+      for (const Gathered& gathered : queued_) {
         if (!gathered.images.empty()) return true;
       }
       return false;
     };
     if (holds_images()) {
-      changed_.wait_for(lock, images_linger,
-                        [&] { return stopping_ || waiters_ > 0 || queued_.size() >= images_merged; });
-      if (stopping_) return;
+      const auto until = std::chrono::steady_clock::now() + images_linger;
+      while (queued_.size() < images_merged) {
+        lock.unlock();
+        const bool more = worker_.linger(until);
+        lock.lock();
+        if (!more) break;
+      }
     }
-    std::deque<std::pair<std::uint64_t, Gathered>> taken = std::exchange(queued_, {});
-    const std::uint64_t last = taken.back().first;
-    lock.unlock();
-    history::Batch batch;
-    std::size_t tenants = 0;
-    for (const auto& [ticket, gathered] : taken) tenants += gathered.tenants.size();
-    batch.tenants.reserve(tenants);
-    for (auto& [ticket, gathered] : taken) add_to(batch, std::move(gathered));
-    std::exception_ptr error;
-    try {
-      history_->commit(run_, batch);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    if (error) {
-      failure_ = Failure{last, std::move(batch), error};
-    } else {
-      done_ = last;
-    }
-    changed_.notify_all();
+    taken = std::exchange(queued_, {});
   }
+  if (taken.empty()) return std::nullopt;
+  history::Batch batch;
+  std::size_t tenants = 0;
+  for (const Gathered& gathered : taken) tenants += gathered.tenants.size();
+  batch.tenants.reserve(tenants);
+  for (Gathered& gathered : taken) add_to(batch, std::move(gathered));
+  return batch;
 }
 
 void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const history::RunCounts& counts) {
@@ -305,14 +236,9 @@ void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const
     const std::uint64_t last = submit(recovery);
     committed(std::max(last, submitted_), recovery, true);
   }
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  // The second thread has nothing left to do: the end and the fold are this thread's.
   const history::RunEnd end{history::now(), outcome, counts};
-  const Busy busy(busy_);
+  const auto reporting = recovery.waits().hold();  // what it would settle is the history's own
   if (given_up_) {
     given_up(std::exchange(gathering_, Gathered()));
     // The operator ended the run at a failure of the history: its end is recorded if the

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   namespace layout = data::letter_text;
   testing::MemoryTerminal terminal;  // no answers: a failure would end the input at once
   ask::Screen screen(terminal);
-  ask::Recovery recovery(screen);
+  ask::Waits waits;
+  ask::Recovery recovery(screen, waits);
   testing::MemoryFileSystem files;
   const std::vector<std::uint8_t> original(data, data + size);
   files.put_file("B-APT.LS2", original);

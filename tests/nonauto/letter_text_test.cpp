@@ -23,7 +23,8 @@ struct StoreFixture : ::testing::Test {
   MemoryFileSystem files;
   testing::MemoryTerminal terminal;
   ask::Screen screen{terminal};
-  ask::Recovery recovery{screen};
+  ask::Waits waits;
+  ask::Recovery recovery{screen, waits};
   const std::string path = "office/B-APT.LSE";
 
   void SetUp() override { files.put_file(path, test::letter_text_file("LSE")); }
@@ -89,7 +90,8 @@ TEST_F(StoreFixture, ShortFileIsDamagedUntilItIsWhole) {
       store.put_file(path, test::Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
       testing::MemoryTerminal screen_terminal;
       ask::Screen shown{screen_terminal};
-      ask::Recovery retry{shown};
+      ask::Waits waits_shown;
+      ask::Recovery retry{shown, waits_shown};
       screen_terminal.answer_error_line([&](const std::string&) {
         if (std::string(answer) == "R") store.put_file(path, whole);  // the other program is done
         return std::string(answer);

@@ -13,8 +13,9 @@ namespace renewals::printer {
 struct PrinterRig {
   testing::MemoryTerminal terminal;
   ask::Screen screen{terminal};
-  ask::Answers answers{screen};
-  ask::Recovery recovery{screen};
+  ask::Waits waits;
+  ask::Answers answers{screen, waits};
+  ask::Recovery recovery{screen, waits};
   testing::CapturedPrinter device;
   Printer out{device, recovery};
 };

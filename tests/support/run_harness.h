@@ -64,8 +64,9 @@ class RunHarness {
  public:
   platform::FileSystem& files;
   ask::Screen screen{terminal};
-  ask::Answers answers{screen};
-  ask::Recovery recovery{screen};
+  ask::Waits waits;
+  ask::Answers answers{screen, waits};
+  ask::Recovery recovery{screen, waits};
   printer::Printer printer{device, recovery};
   run::RunParameters run;
   run::BuildingValues building;

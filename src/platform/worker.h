@@ -1,0 +1,98 @@
+// One background thread and its queue of tasks: the work that waits for a disk while the
+// program's own thread goes on.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace renewals::platform {
+
+/// A queue of tasks run one at a time, in the order posted, on one thread of their own,
+/// started by the first post. That thread has the signals that end the program blocked: they
+/// go to the owner's thread, which holds them back around its own writes.
+///
+/// Thread rules:
+/// - The owner is one thread (the program's own): post(), done(), wait(), failed(), drop() and
+///   the destructor are called from it alone.
+/// - A task runs on the worker's thread. It shares with the owner only what it was given, and
+///   the owner reads what a task wrote only once done() or wait() has said that the task ended,
+///   or handed back its failure. While a failure is held no task runs.
+/// - linger() is called from a task alone.
+///
+/// Failures: a task that throws is kept with its exception, and the tasks posted after it wait.
+/// The next done() or wait() of the owner that reaches the task's ticket rethrows the exception
+/// on the owner's thread; the one after that (the owner's retry, "R" at the error line) clears
+/// it and runs the same task again, ahead of the others. drop() gives the failure and every
+/// task not started up instead.
+///
+/// The destructor clears a failure held, lets the task running and those queued finish (each
+/// failure among them is dropped, reporting nothing) and joins the thread; an owner that gives
+/// them up calls drop() first.
+class Worker {
+ public:
+  /// Tasks are numbered from 1 in the order posted; 0 stands for no task at all.
+  using Ticket = std::uint64_t;
+
+  Worker() = default;
+  ~Worker();
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  /// Queues task; returns its ticket.
+  Ticket post(std::function<void()> task);
+
+  /// Whether every task up to ticket has ended. Throws the exception of a failed task up to
+  /// ticket the first time it is asked; asked again, runs that task again and returns false.
+  bool done(Ticket ticket);
+  /// Waits until every task up to ticket has ended; a failure as in done(), the retry waited
+  /// for.
+  void wait(Ticket ticket);
+
+  /// The ticket of the failed task held, until the owner retries it or drops it.
+  std::optional<Ticket> failed();
+
+  /// Gives up every task not started, waits for the task running, and gives up its failure
+  /// and the failure held: afterwards nothing is left to wait for.
+  void drop();
+
+  /// For a task that gathers work before it does it: waits until the owner posts another task
+  /// (true), or until `until` has passed, the owner waits in wait() or the worker is being
+  /// destroyed (false).
+  bool linger(std::chrono::steady_clock::time_point until);
+
+ private:
+  struct Task {
+    Ticket ticket = 0;
+    std::function<void()> run;
+  };
+  struct Failure {
+    Task task;
+    std::exception_ptr error;
+    bool handed = false;  ///< rethrown to the owner once: the next ask retries
+  };
+
+  void work();
+  /// Under mutex_: true when every task up to ticket has ended; throws or retries a failure.
+  bool ended(Ticket ticket);
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Task> queue_;
+  std::optional<Failure> failure_;
+  Ticket posted_ = 0;    ///< the last ticket handed out
+  Ticket ended_ = 0;     ///< every task up to this one has ended
+  Ticket seen_ = 0;      ///< the last post the running task has seen (linger)
+  int owner_waits_ = 0;  ///< the owner is in wait()
+  bool running_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace renewals::platform
