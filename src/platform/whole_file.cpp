@@ -15,6 +15,7 @@
 #include "platform/file_open.h"
 #include "platform/locked_open.h"
 #include "platform/output_folder.h"
+#include "platform/retrying_io.h"
 
 namespace renewals::platform {
 
@@ -122,23 +123,18 @@ std::uint64_t WholeFileWriter::size() const {
 
 void WholeFileWriter::read(std::uint64_t offset, std::span<std::uint8_t> bytes) const {
   if (fd_ < 0) closed(path_);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw OperationError(ErrorCode::device_io, failure_of(written_path_, errno));
-    if (n == 0) throw OperationError(ErrorCode::device_io, written_path_ + ": shorter than it was");
-    done += static_cast<std::size_t>(n);
-  }
+  const Transfer read = read_all(fd_, bytes, offset);
+  if (read.error != 0) throw OperationError(ErrorCode::device_io, failure_of(written_path_, read.error));
+  if (!read.whole(bytes.size())) throw OperationError(ErrorCode::device_io, written_path_ + ": shorter than it was");
 }
 
 void WholeFileWriter::reserve(std::uint64_t length) {
   if (fd_ < 0) closed(path_);
   if (length == 0) return;
-  int err = 0;
-  do {
-    err = ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0 ? 0 : errno;
-  } while (err == EINTR);
+  int err =
+      retrying_interrupted([&] { return ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)); }) == 0
+          ? 0
+          : errno;
   // A file system that cannot reserve without growing the file: the portable call (which
   // extends it with zeros up to length), as the writing would.
   if (err == EOPNOTSUPP) err = ::posix_fallocate(fd_, 0, static_cast<off_t>(length));
@@ -156,15 +152,10 @@ void WholeFileWriter::truncate(std::uint64_t size) {
 
 void WholeFileWriter::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) closed(path_);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : ENOSPC;  // nothing written: the disk took no more
-      throw OperationError(write_error_code(err), failure_of(path_, err));
-    }
-    done += static_cast<std::size_t>(n);
+  const Transfer written = write_all(fd_, bytes, offset);
+  if (!written.whole(bytes.size())) {
+    const int err = written.error != 0 ? written.error : ENOSPC;  // nothing written: the disk took no more
+    throw OperationError(write_error_code(err), failure_of(path_, err));
   }
 }
 
@@ -232,13 +223,8 @@ void WholeFileWriter::withdraw() noexcept {
 void replace_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   OutputFolder folder(folder_part(path));
   ReplacementFile file(folder, name_part(path));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) file.fail(n < 0 ? errno : ENOSPC);
-    done += static_cast<std::size_t>(n);
-  }
+  const Transfer written = write_all(file.fd(), bytes, 0);
+  if (!written.whole(bytes.size())) file.fail(written.error != 0 ? written.error : ENOSPC);
   file.publish();
 }
 

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "platform/retrying_io.h"
 
 namespace renewals::preview::pdf {
 
@@ -25,16 +28,12 @@ void ObjectFile::fail(const std::string& why, int errno_value) {
 }
 
 void ObjectFile::flush() {
-  std::size_t done = 0;
-  while (done < out_.size() && ok()) {
-    const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int failed = n < 0 ? errno : EIO;
+  if (ok()) {
+    const platform::Transfer written = platform::write_all(fd_, std::string_view(out_.data(), out_.size()));
+    if (!written.whole(out_.size())) {
+      const int failed = written.error != 0 ? written.error : EIO;
       fail(std::string("cannot write the PDF: ") + std::strerror(failed), failed);
-      break;
     }
-    done += static_cast<std::size_t>(n);
   }
   out_.clear();
 }

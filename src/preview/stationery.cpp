@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/retrying_io.h"
 #include "preview/font_metrics.h"
 #include "preview/glyphs.h"
 #include "preview/png_image.h"
@@ -59,8 +60,7 @@ bool read_text(const std::string& path, std::string& text, std::string& error) {
   text.clear();
   std::array<char, 1 << 16> buffer{};
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = platform::retrying_interrupted([&] { return ::read(fd, buffer.data(), buffer.size()); });
     if (n < 0) {
       error = path + ": " + std::strerror(errno);
       ::close(fd);
