@@ -19,6 +19,7 @@
 #include "platform/error.h"
 #include "platform/file_open.h"
 #include "platform/locked_open.h"
+#include "platform/retrying_io.h"
 #include "platform/signals.h"
 
 namespace renewals::platform {
@@ -148,17 +149,9 @@ class PosixRecordFile final : public RecordFile {
 
   // Reads buffer.size() bytes at offset; bytes beyond the end of the file are zero.
   std::size_t read_direct(off_t offset, std::span<std::uint8_t> buffer, int recno) {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-      const ssize_t n = ::pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        throw OperationError(ErrorCode::device_io, failure_at(path_, err, recno));
-      }
-      if (n == 0) break;  // end of file
-      done += static_cast<std::size_t>(n);
-    }
+    const Transfer read = read_all(fd_, buffer, static_cast<std::uint64_t>(offset));  // short: the end of the file
+    if (read.error != 0) throw OperationError(ErrorCode::device_io, failure_at(path_, read.error, recno));
+    const std::size_t done = read.done;
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), std::uint8_t{0});
     return done;
   }
@@ -187,19 +180,10 @@ class PosixRecordFile final : public RecordFile {
     // Left uninitialised: only the bytes read are ever used.
     if (!cache_) cache_ = std::make_unique_for_overwrite<std::uint8_t[]>(block_size);
     has_cache_ = false;
-    std::size_t done = 0;
-    while (done < block_size) {
-      const ssize_t n = ::pread(fd_, cache_.get() + done, block_size - done, static_cast<off_t>(start + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        throw OperationError(ErrorCode::device_io, failure_at(path_, err, recno));
-      }
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
+    const Transfer read = read_all(fd_, std::span<std::uint8_t>(cache_.get(), block_size), start);
+    if (read.error != 0) throw OperationError(ErrorCode::device_io, failure_at(path_, read.error, recno));
     cache_start_ = start;
-    cache_valid_ = done;
+    cache_valid_ = read.done;
     has_cache_ = true;
   }
 
