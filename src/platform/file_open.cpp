@@ -10,26 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "platform/retrying_io.h"
 
 namespace renewals::platform {
 
 namespace {
-
-// A descriptor closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 int openat_retrying(int dir, const char* name, int flags, mode_t mode) {
   return retrying_interrupted([&] { return ::openat(dir, name, flags, mode); });

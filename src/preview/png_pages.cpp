@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/descriptor.h"
 #include "platform/file_open.h"
 #include "platform/retrying_io.h"
 
@@ -24,20 +25,7 @@ namespace {
 // The descriptor pdftoppm reads the PDF from.
 constexpr int pdf_in_child = 3;
 
-// A descriptor closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using platform::Descriptor;
 
 // Whether the file open at fd ends as a PNG picture does: its IEND chunk.
 bool ends_as_png(int fd) {

@@ -22,6 +22,7 @@
 #include "history/journal.h"
 #include "history/schema.h"
 #include "history/session.h"
+#include "sqlite_files.h"
 #include "support/temp_folder.h"
 
 namespace renewals::history {
@@ -30,27 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spill(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-/// Runs SQL on a database with SQLite itself, as another program would.
-void sql(const fs::path& path, const std::string& statements) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error);
-  const std::string message = error != nullptr ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
-}
+using outside::slurp;
+using outside::spill;
+using outside::sql;
 
 /// A history of version 1 as a program made it before runs were marked as check runs, with
 /// one run.

@@ -18,6 +18,7 @@
 
 #include "history/database.h"
 #include "history/journal.h"
+#include "sqlite_files.h"
 #include "support/temp_folder.h"
 
 namespace renewals::history {
@@ -28,27 +29,9 @@ using testing::TempFolder;
 
 const fs::path fixture = fs::path(RENEWALS_SOURCE_DIR) / "tests/history/fixtures/v1/RENEWALS.DB";
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void spill(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-/// Runs SQL on a database with SQLite itself, as another program would.
-void sql(const fs::path& path, const std::string& statements) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error);
-  const std::string message = error != nullptr ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
-}
+using outside::slurp;
+using outside::spill;
+using outside::sql;
 
 /// One integer that SQL gives, read with SQLite itself.
 std::int64_t integer(const fs::path& path, const std::string& query) {

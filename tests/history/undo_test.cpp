@@ -18,6 +18,7 @@
 #include "data/codec.h"
 #include "data/field.h"
 #include "history/database.h"
+#include "sqlite_files.h"
 #include "support/fault_files.h"
 #include "support/memory_files.h"
 #include "support/office_builder.h"
@@ -73,16 +74,7 @@ void put_record_into(MemoryFileSystem& files, std::int16_t bldg, std::int16_t ac
 }
 
 /// Runs SQL on the history with SQLite itself, as a colleague could.
-void run_sql(const fs::path& path, const std::string& statements) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error);
-  const std::string message = error != nullptr ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << message;
-}
+void run_sql(const fs::path& path, const std::string& statements) { outside::sql(path, statements); }
 
 /// A 256-byte image in SQL whose account field holds account.
 std::string image_sql(int account) {
