@@ -2,11 +2,19 @@
 
 #include <utility>
 
+#include "platform/signals.h"
+
 namespace renewals::run {
 
-// Whatever is left when the worker has ended is closed by its destructor, which flushes a file not
-// yet flushed.
-ClosingFiles::~ClosingFiles() = default;
+ClosingFiles::~ClosingFiles() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (flusher_.joinable()) flusher_.join();
+  // Whatever is left is closed by its destructor, which flushes a file not yet flushed.
+}
 
 void ClosingFiles::close(std::unique_ptr<platform::RecordFile> file, ask::Recovery& recovery) {
   if (!in_background_) {
@@ -16,9 +24,14 @@ void ClosingFiles::close(std::unique_ptr<platform::RecordFile> file, ask::Recove
   while (settle_oldest(recovery, false)) {
   }
   while (closing_.size() >= in_hand_) settle_oldest(recovery, true);
-  platform::RecordFile& flushed = *file;
-  // Until its flush has ended only the worker touches the file.
-  closing_.push_back({std::move(file), flusher_.post([&flushed] { flushed.sync(); })});
+  auto entry = std::make_shared<Closing>();
+  entry->file = std::move(file);
+  {
+    const std::lock_guard lock(mutex_);
+    closing_.push_back(std::move(entry));
+  }
+  changed_.notify_all();
+  if (!flusher_.joinable()) flusher_ = std::thread([this] { flush_files(); });
 }
 
 void ClosingFiles::finish(ask::Recovery& recovery) {
@@ -26,21 +39,57 @@ void ClosingFiles::finish(ask::Recovery& recovery) {
 }
 
 bool ClosingFiles::settle_oldest(ask::Recovery& recovery, bool wait) {
-  if (closing_.empty()) return false;
-  Closing& oldest = closing_.front();
-  // A failed flush comes back here; "R" flushes the file again on the worker. The file leaves
-  // the list once closed, so that an "E" here leaves it to the destructor.
-  const bool closed = recovery.run(ask::Location::close_tenant_file, [&] {
-    if (wait) {
-      flusher_.wait(oldest.flush);
-    } else if (!flusher_.done(oldest.flush)) {
-      return false;
+  std::shared_ptr<Closing> oldest;
+  {
+    std::unique_lock lock(mutex_);
+    if (closing_.empty()) return false;
+    if (!closing_.front()->flushed) {
+      if (!wait) return false;
+      changed_.wait(lock, [&] { return closing_.front()->flushed; });
     }
-    oldest.file->close();
-    return true;
+    oldest = closing_.front();
+  }
+  // The second thread is done with this file: only this thread touches it from here on. It
+  // leaves the list once closed, so that an "E" here leaves it to the destructor.
+  recovery.run(ask::Location::close_tenant_file, [&] {
+    if (oldest->failure) std::rethrow_exception(std::exchange(oldest->failure, nullptr));
+    oldest->file->close();  // flushes again a file whose flush failed
   });
-  if (closed) closing_.pop_front();
-  return closed;
+  const std::lock_guard lock(mutex_);
+  closing_.pop_front();
+  return true;
+}
+
+// The second thread: flushes each file handed over, oldest first. The signals that end the
+// program go to the program's own thread, which holds them back while it writes.
+void ClosingFiles::flush_files() {
+  platform::block_ending_signals_in_this_thread();
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    std::shared_ptr<Closing> next;
+    for (const auto& entry : closing_) {
+      if (!entry->flushed) {
+        next = entry;
+        break;
+      }
+    }
+    if (!next) {
+      if (stopping_) return;
+      changed_.wait(lock);
+      continue;
+    }
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      next->file->sync();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    next->failure = failure;
+    next->flushed = true;
+    changed_.notify_all();
+  }
 }
 
 }  // namespace renewals::run

@@ -4,6 +4,7 @@
 
 #include "history/session.h"
 #include "platform/printable.h"
+#include "platform/signals.h"
 
 namespace renewals::run {
 
@@ -19,12 +20,24 @@ std::string not_kept_line(const std::string& where) {
 
 void LogFold::start(history::History& history) {
   wait();
-  folding_ = worker_.post([&history] { history.fold(); });
+  thread_ = std::thread([&history] {
+    platform::block_ending_signals_in_this_thread();
+    history.fold();
+  });
 }
 
-void LogFold::wait() { worker_.wait(folding_); }  // a fold throws nothing
+void LogFold::wait() {
+  if (thread_.joinable()) thread_.join();
+}
 
-RunHistory::~RunHistory() { worker_.drop(); }
+RunHistory::~RunHistory() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
 
 void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::RunStart start) {
   started_ = start.started;
@@ -72,6 +85,7 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   }
   history_ = session_.opened.get();
   in_background_ = history_->commits_in_background();
+  if (in_background_) start_worker();
 }
 
 std::string RunHistory::label() const { return kept() ? "run " + std::to_string(run_) : "run started " + started_; }
@@ -110,6 +124,10 @@ ask::Location RunHistory::location_of(const history::Batch& batch) {
   return batch.images.empty() ? ask::Location::write_tenants_handled : ask::Location::write_record_images;
 }
 
+ask::Location RunHistory::location_of(const Gathered& gathered) {
+  return gathered.images.empty() ? ask::Location::write_tenants_handled : ask::Location::write_record_images;
+}
+
 void RunHistory::add_to(history::Batch& batch, Gathered&& gathered) {
   for (const TenantSeen& tenant : gathered.tenants) batch.tenants.push_back(handled(tenant));
   batch.skipped.insert(batch.skipped.end(), gathered.skipped.begin(), gathered.skipped.end());
@@ -136,7 +154,13 @@ void RunHistory::given_up(const Gathered& gathered) {
 
 std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
   if (!kept() || given_up_) return 0;
-  if (const auto failed = worker_.failed()) committed(*failed, recovery, true);
+  {
+    std::unique_lock lock(mutex_);
+    if (failure_) {
+      lock.unlock();
+      settle_failure(recovery);
+    }
+  }
   if (gathering_.empty()) return 0;
   Gathered gathered = std::exchange(gathering_, Gathered());
   if (!in_background_) {
@@ -150,84 +174,116 @@ std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
       given_up(batch);
       throw;
     }
-    return ++submitted_;
+    done_ = ++submitted_;
+    return submitted_;
   }
+  std::uint64_t ticket = 0;
   {
-    const std::lock_guard lock(queued_mutex_);
-    queued_.push_back(std::move(gathered));
+    const std::lock_guard lock(mutex_);
+    ticket = ++submitted_;
+    queued_.emplace_back(ticket, std::move(gathered));
   }
-  submitted_ = worker_.post([this, taken = false]() mutable { commit_queued(taken); });
-  return submitted_;
+  changed_.notify_all();
+  return ticket;
 }
 
 bool RunHistory::committed(std::uint64_t ticket, ask::Recovery& recovery, bool wait) {
-  if (!kept() || given_up_ || ticket == 0 || !in_background_) return true;
+  if (!kept() || given_up_ || ticket == 0) return true;
   for (;;) {
-    try {
-      if (!wait) return worker_.done(ticket);
-      worker_.wait(ticket);
-      return true;
-    } catch (const OperationError& error) {
-      report_failure(recovery, error);
+    std::unique_lock lock(mutex_);
+    if (done_ >= ticket) return true;
+    if (failure_) {
+      lock.unlock();
+      settle_failure(recovery);
+      continue;
     }
+    if (!wait) return false;
+    ++waiters_;
+    changed_.notify_all();  // a second thread that lingers over images commits them now
+    changed_.wait(lock, [&] { return done_ >= ticket || failure_.has_value(); });
+    --waiters_;
   }
 }
 
-void RunHistory::report_failure(ask::Recovery& recovery, const OperationError& error) {
+void RunHistory::settle_failure(ask::Recovery& recovery) {
   const auto reporting = recovery.waits().hold();  // what it would settle is the history's own
+  Failure failure;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!failure_) return;
+    failure = std::move(*failure_);  // the second thread waits while failure_ is set
+  }
   try {
-    recovery.report(location_of(*committing_), error);
+    recovery.run(location_of(failure.batch), [&] {
+      if (failure.error) std::rethrow_exception(std::exchange(failure.error, nullptr));
+      history_->commit(run_, failure.batch);
+    });
   } catch (const ask::RunAbandoned&) {
     given_up_ = true;
-    given_up(*committing_);
-    worker_.drop();
+    given_up(failure.batch);
     {
-      const std::lock_guard lock(queued_mutex_);
-      for (const Gathered& gathered : queued_) given_up(gathered);
+      const std::lock_guard lock(mutex_);
+      for (const auto& [ticket, gathered] : queued_) given_up(gathered);
+      failure_.reset();
       queued_.clear();
     }
+    changed_.notify_all();
     throw;
   }
-}
-
-// On the worker's thread: each task takes the batches queued when it starts (none, when the
-// task before took them), those waiting at one time committed in one transaction.
-void RunHistory::commit_queued(bool& taken) {
-  if (!taken) {
-    committing_ = take_queued();
-    taken = true;
-  }
-  if (committing_) history_->commit(run_, *committing_);
-}
-
-std::optional<history::Batch> RunHistory::take_queued() {
-  std::deque<Gathered> taken;
   {
-    std::unique_lock lock(queued_mutex_);
+    const std::lock_guard lock(mutex_);
+    done_ = failure.last;
+    failure_.reset();
+  }
+  changed_.notify_all();
+}
+
+void RunHistory::start_worker() {
+  worker_ = std::thread([this] { work(); });
+}
+
+// The second thread: the batches queued, those waiting at one time
+// committed in one transaction, oldest first; after a failure it waits until the program's
+// thread has committed the failed batch again.
+void RunHistory::work() {
+  platform::block_ending_signals_in_this_thread();
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || (!queued_.empty() && !failure_); });
+    if (stopping_) return;
     const auto holds_images = [&] {
-      for (const Gathered& gathered : queued_) {
+      for (const auto& [ticket, gathered] : queued_) {
         if (!gathered.images.empty()) return true;
       }
       return false;
     };
     if (holds_images()) {
-      const auto until = std::chrono::steady_clock::now() + images_linger;
-      while (queued_.size() < images_merged) {
-        lock.unlock();
-        const bool more = worker_.linger(until);
-        lock.lock();
-        if (!more) break;
-      }
+      changed_.wait_for(lock, images_linger,
+                        [&] { return stopping_ || waiters_ > 0 || queued_.size() >= images_merged; });
+      if (stopping_) return;
     }
-    taken = std::exchange(queued_, {});
+    std::deque<std::pair<std::uint64_t, Gathered>> taken = std::exchange(queued_, {});
+    const std::uint64_t last = taken.back().first;
+    lock.unlock();
+    history::Batch batch;
+    std::size_t tenants = 0;
+    for (const auto& [ticket, gathered] : taken) tenants += gathered.tenants.size();
+    batch.tenants.reserve(tenants);
+    for (auto& [ticket, gathered] : taken) add_to(batch, std::move(gathered));
+    std::exception_ptr error;
+    try {
+      history_->commit(run_, batch);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    if (error) {
+      failure_ = Failure{last, std::move(batch), error};
+    } else {
+      done_ = last;
+    }
+    changed_.notify_all();
   }
-  if (taken.empty()) return std::nullopt;
-  history::Batch batch;
-  std::size_t tenants = 0;
-  for (const Gathered& gathered : taken) tenants += gathered.tenants.size();
-  batch.tenants.reserve(tenants);
-  for (Gathered& gathered : taken) add_to(batch, std::move(gathered));
-  return batch;
 }
 
 void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const history::RunCounts& counts) {
@@ -236,7 +292,12 @@ void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const
     const std::uint64_t last = submit(recovery);
     committed(std::max(last, submitted_), recovery, true);
   }
-  // The second thread has nothing left to do: the end and the fold are this thread's.
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
   const history::RunEnd end{history::now(), outcome, counts};
   const auto reporting = recovery.waits().hold();  // what it would settle is the history's own
   if (given_up_) {

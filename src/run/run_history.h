@@ -3,19 +3,21 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "ask/recovery.h"
 #include "ask/screen.h"
 #include "history/history.h"
 #include "history/records.h"
-#include "platform/worker.h"
 #include "run/tenant_seen.h"
 
 namespace renewals::run {
@@ -27,17 +29,20 @@ using HistoryOpener = std::function<std::unique_ptr<history::History>()>;
 /// The fold of the history's log after a run (history::History::fold), on a thread of its
 /// own so that the operator waits for none of it: the mode menu is shown meanwhile. The next
 /// run, and the end of the session, wait for it.
-/// The destructor lets a fold going on end.
 class LogFold {
  public:
+  LogFold() = default;
+  ~LogFold() { wait(); }
+  LogFold(const LogFold&) = delete;
+  LogFold& operator=(const LogFold&) = delete;
+
   /// Starts the fold of history, once the fold before has ended.
   void start(history::History& history);
   /// Waits until the fold started last has ended.
   void wait();
 
  private:
-  platform::Worker worker_;
-  platform::Worker::Ticket folding_ = 0;
+  std::thread thread_;
 };
 
 /// The history as a session keeps it: opened when the first run reaches its scan, then kept
@@ -59,7 +64,7 @@ struct SessionHistory {
 /// once. Failures stay with the program's one thread: a commit that failed is reported
 /// through the recovery, at write_record_images when its batch holds images and
 /// write_tenants_handled otherwise, the next time a batch is handed over or waited for; "R"
-/// commits the same batch again (on the second thread, the batches after it waiting).
+/// commits the same batch again, on this thread.
 class RunHistory {
  public:
   /// Batches that hold images are committed together when a few are waiting, or once one has
@@ -69,7 +74,7 @@ class RunHistory {
   static constexpr std::chrono::milliseconds images_linger{10};
 
   explicit RunHistory(SessionHistory& session) : session_(session) {}
-  /// Lets a commit going on end; a batch not committed yet is given up, reporting nothing.
+  /// Waits for the second thread; a batch not committed yet is given up, reporting nothing.
   ~RunHistory();
   RunHistory(const RunHistory&) = delete;
   RunHistory& operator=(const RunHistory&) = delete;
@@ -141,14 +146,18 @@ class RunHistory {
   void given_up(const history::Batch& batch);
   void given_up(const Gathered& gathered);
 
-  /// The worker's task: commits the batches queued (the first time it runs, it takes them, after
-  /// a wait for more where they hold images), and again the same ones when it runs again.
-  void commit_queued(bool& taken);
-  std::optional<history::Batch> take_queued();
-  /// Reports a failed commit of the second thread through the recovery: returns at "R" (the
-  /// next wait commits the batch again); at "E" the batch and those queued are given up.
-  void report_failure(ask::Recovery& recovery, const OperationError& error);
+  struct Failure {
+    std::uint64_t last = 0;  ///< the last ticket of the batch that failed
+    history::Batch batch;
+    std::exception_ptr error;
+  };
+
+  void start_worker();
+  void work();
+  /// Reports the failed batch through the recovery and commits it again on "R".
+  void settle_failure(ask::Recovery& recovery);
   static ask::Location location_of(const history::Batch& batch);
+  static ask::Location location_of(const Gathered& gathered);
 
   SessionHistory& session_;
   history::History* history_ = nullptr;
@@ -161,15 +170,17 @@ class RunHistory {
   int printed_not_kept_ = 0;
   bool in_background_ = false;
   Gathered gathering_;
-  platform::Worker::Ticket submitted_ = 0;  ///< the last batch handed over
 
-  /// The batch the second thread commits, or failed to commit: the worker's while its task
-  /// runs, this thread's while the worker holds the task's failure.
-  std::optional<history::Batch> committing_;
-  // The batches handed over and not yet taken by the worker's task, under queued_mutex_.
-  std::mutex queued_mutex_;
-  std::deque<Gathered> queued_;
-  platform::Worker worker_;  ///< last: it ends before what its tasks use
+  // Shared with the second thread, under mutex_.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::pair<std::uint64_t, Gathered>> queued_;
+  std::uint64_t submitted_ = 0;  ///< the last ticket handed out
+  std::uint64_t done_ = 0;       ///< every ticket up to this one is committed
+  int waiters_ = 0;              ///< the program's thread waits in committed()
+  std::optional<Failure> failure_;
+  bool stopping_ = false;
+  std::thread worker_;
 };
 
 }  // namespace renewals::run
