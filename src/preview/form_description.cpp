@@ -156,10 +156,10 @@ void parse_line(std::string_view line, FormDescription& form, Pen& pen) {
     const double h = number(words, "the height", 0, max_form_inches) * points_per_inch;
     item.x1 = item.x0 + w;
     item.y1 = item.y0 + h;
-    if ((form.sheet_width > 0 && item.x1 > form.sheet_width * points_per_inch + 1e-6) ||
-        (form.sheet_height > 0 && item.y1 > form.sheet_height * points_per_inch + 1e-6)) {
-      throw Refusal{"the box is off the sheet"};
-    }
+    // Its far sides on the sheet, or within the largest sheet where the description names none.
+    const double right = (form.sheet_width > 0 ? form.sheet_width : max_form_inches) * points_per_inch;
+    const double foot = (form.sheet_height > 0 ? form.sheet_height : max_form_inches) * points_per_inch;
+    if (item.x1 > right + 1e-6 || item.y1 > foot + 1e-6) throw Refusal{"the box is off the sheet"};
     nothing_more(words);
   } else {
     throw Refusal{"unknown item \"" + std::string(word) +

@@ -86,6 +86,7 @@ TEST(FormDescription, AWrongLineIsRefusedByItsNumber) {
       {"box 1 1 2\n", "f:1: the height missing"},
       {"sheet 8.5 11\ntext 9 1 A\n", "f:2: x is off the sheet"},
       {"sheet 8.5 11\nbox 7 1 2 1\n", "f:2: the box is off the sheet"},
+      {"box 16 4.84 6.4 0.38\n", "f:1: the box is off the sheet"},  // beyond the largest sheet
       {"text 1 1 A\nsheet 8.5 11\n", "f:2: the sheet's size must come before the items"},
       {"font times 9\ntext 1 1 A\n",
        "f:1: unknown font \"times\" (known: courier, helvetica, each also -bold, -oblique, -boldoblique)"},
