@@ -375,9 +375,20 @@ void Database::prepare_schema(Access access) {
 }
 
 void Database::check_pages() {
+  // The pages and the cells in them, not the CHECK constraints of every row, which only the
+  // program's own statements write (the schema is the program's exactly): most of the check's
+  // time went to them.
+  sqlite3_exec(db_, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
   Statement check(db_, path_, "PRAGMA quick_check(1)");
-  std::string result = check.step() ? check.text(0) : "no answer";
-  check.reset();
+  std::string result;
+  try {
+    result = check.step() ? check.text(0) : "no answer";
+    check.reset();
+  } catch (...) {
+    sqlite3_exec(db_, "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr);
+    throw;
+  }
+  sqlite3_exec(db_, "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr);
   if (result == "ok") return;
   for (char& c : result) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
