@@ -470,7 +470,9 @@ expect_clean() {
   flags=$(tm display -p -t t '#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}')
   [ "$flags" = "0 1 0 0" ] \
     || fail "$what: alternate screen, cursor shown, keypad, cursor keys are $flags, expected 0 1 0 0"
-  type_line "stty -g > after.stty; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon|isig|icrnl|opost|onlcr)' | tr '\n' ' '; echo MODES"
+  # The marker is typed split (MO''DES), so that only the command's output, not the command line
+  # itself, ends in " MODES".
+  type_line "stty -g > after.stty; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(echo|icanon|isig|icrnl|opost|onlcr)' | tr '\n' ' '; echo MO''DES"
   wait_match ' MODES *$'
   modes=$(grep -E ' MODES *$' "$work/snap.p" | tail -n 1)
   for mode in isig icanon echo icrnl opost onlcr; do
