@@ -6,16 +6,14 @@ namespace renewals::platform {
 
 namespace {
 
-// pwrite at offset, or write at the file's position when offset is negative.
-Transfer write_bytes(int fd, const char* data, std::size_t size, off_t offset) {
+// Calls step(done) until size bytes are done, a call fails (error: its errno) or a call does
+// nothing (the end of a file, or a disk that takes no more); step returns what read or write
+// returned, a call that a signal interrupts made again.
+template <class Step>
+Transfer transfer_all(std::size_t size, Step&& step) {
   Transfer transfer;
   while (transfer.done < size) {
-    const char* from = data + transfer.done;
-    const std::size_t left = size - transfer.done;
-    const ssize_t n = retrying_interrupted([&] {
-      return offset < 0 ? ::write(fd, from, left)
-                        : ::pwrite(fd, from, left, offset + static_cast<off_t>(transfer.done));
-    });
+    const ssize_t n = retrying_interrupted([&] { return step(transfer.done); });
     if (n < 0) {
       transfer.error = errno;
       break;
@@ -26,21 +24,17 @@ Transfer write_bytes(int fd, const char* data, std::size_t size, off_t offset) {
   return transfer;
 }
 
+// pwrite at offset, or write at the file's position when offset is negative.
+Transfer write_bytes(int fd, const char* data, std::size_t size, off_t offset) {
+  return transfer_all(size, [&](std::size_t done) {
+    return offset < 0 ? ::write(fd, data + done, size - done)
+                      : ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+  });
+}
+
 Transfer read_bytes(int fd, char* data, std::size_t size, off_t offset) {
-  Transfer transfer;
-  while (transfer.done < size) {
-    char* to = data + transfer.done;
-    const std::size_t left = size - transfer.done;
-    const ssize_t n =
-        retrying_interrupted([&] { return ::pread(fd, to, left, offset + static_cast<off_t>(transfer.done)); });
-    if (n < 0) {
-      transfer.error = errno;
-      break;
-    }
-    if (n == 0) break;
-    transfer.done += static_cast<std::size_t>(n);
-  }
-  return transfer;
+  return transfer_all(
+      size, [&](std::size_t done) { return ::pread(fd, data + done, size - done, offset + static_cast<off_t>(done)); });
 }
 
 }  // namespace
