@@ -48,7 +48,9 @@ Worker::Ticket Worker::gather(const std::function<void()>& add, std::function<vo
 bool Worker::take(std::chrono::steady_clock::time_point until, const std::function<bool()>& more,
                   const std::function<void()>& take) {
   std::unique_lock lock(mutex_);
+  lingering_ = true;
   changed_.wait_until(lock, until, [&] { return stopping_ || dropping_ || owner_waits_ > 0 || !more(); });
+  lingering_ = false;
   if (dropping_) return false;
   take();
   if (gathering_ == current_) gathering_ = 0;
@@ -79,8 +81,9 @@ bool Worker::done(Ticket ticket) {
 void Worker::wait(Ticket ticket) {
   if (ticket == 0) return;
   std::unique_lock lock(mutex_);
+  if (ended(ticket)) return;  // nothing to wake the worker's thread for
   ++owner_waits_;
-  changed_.notify_all();  // a task that lingers goes on now
+  if (lingering_) changed_.notify_all();  // a task that lingers goes on now
   struct Leave {
     int& waits;
     ~Leave() { --waits; }  // before the lock goes
@@ -110,7 +113,9 @@ void Worker::drop() {
 bool Worker::linger(std::chrono::steady_clock::time_point until) {
   std::unique_lock lock(mutex_);
   const auto ends = [&] { return stopping_ || dropping_ || owner_waits_ > 0; };
+  lingering_ = true;
   changed_.wait_until(lock, until, [&] { return ends() || posted_ != seen_; });
+  lingering_ = false;
   if (ends() || posted_ == seen_) return false;
   seen_ = posted_;
   return true;

@@ -120,7 +120,8 @@ class Worker {
   int owner_waits_ = 0;   ///< the owner is in wait()
   bool running_ = false;
   bool stopping_ = false;
-  bool dropping_ = false;  ///< the owner waits in drop()
+  bool dropping_ = false;   ///< the owner waits in drop()
+  bool lingering_ = false;  ///< a task waits in linger() or take()
   std::thread thread_;
 };
 
