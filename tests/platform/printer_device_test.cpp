@@ -414,6 +414,31 @@ TEST_F(PrinterDeviceTest, ABlockInTheMiddleOfALongJobIsWrittenOnAndTheJobGivenWh
   }
 }
 
+// Every job's copy is given back: after jobs that ended well, one abandoned, and one whose
+// command failed, the program holds no more descriptors than before the printer was made.
+TEST_F(PrinterDeviceTest, NoCopyOfAJobIsLeftOpen) {
+  const auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto before = open_descriptors();
+  {
+    auto printer = open_printer("|cat > /dev/null");
+    const std::string page(100000, 'x');  // three pages fill more than a block
+    for (int job = 0; job < 3; ++job) {
+      for (int n = 0; n < 8; ++n) printer->write(page);
+      if (job == 1) {
+        printer->abandon_job();
+      } else {
+        printer->end_job();
+      }
+    }
+    auto failing = open_printer("|cat > /dev/null; exit 1");
+    for (int n = 0; n < 8; ++n) failing->write(page);
+    EXPECT_THROW(failing->end_job(), OperationError);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
 // The same on a real full disk as the temporary folder: page 1 (in memory) cannot be written
 // beside page 2 (larger than a block), which fails while the disk is full and passes on "R"
 // once a file there is removed; the command gets the whole job once, and a later failure of
