@@ -191,7 +191,7 @@ class JobCopy {
   void append(std::string_view bytes) {
     if (!tail().empty() && tail().size() + bytes.size() > block_size) hand_over();
     if (bytes.size() >= block_size) {
-      // A page larger than a block goes to the file as it is, the blocks being there.
+      // A page larger than a block goes to the file as it is, once every block is there.
       settle();
       write_at_end(bytes);
       return;
