@@ -89,6 +89,7 @@ bool Spool::append(std::string_view bytes) {
 
 bool Spool::append_from(int fd, std::uint64_t limit) {
   if (failure_) throw *failure_;
+  if (fd_ < 0) throw PreviewError("no scratch file is open to copy into");
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     // A file is copied by the kernel, up to one byte past the limit.
