@@ -2,7 +2,12 @@
 // every data file of the office once, start to end, and writes as many bytes as the run
 // printed, both in blocks of 64 KiB. A run's time is measured against this program's.
 //
-// Usage: floor DATA-PREFIX BYTES OUTPUT [WRITES [RECORDS]]
+// Usage: floor [--spaced MICROSECONDS] DATA-PREFIX BYTES OUTPUT [WRITES [RECORDS]]
+//   --spaced     with WRITES: that long spent before each write after the first, in a loop
+//                on the clock (no system call), as a run spends it laying out its next page:
+//                the floor with the run's spacing between its writes. A reader of a pipe
+//                that is quicker than the writer then finds the pipe empty and sleeps
+//                between writes, as it does in a run, and each write wakes it.
 //   DATA-PREFIX  the prefix the program is given (A-APT.TAB, A-APT.n, B-APT.n for n = 1 to
 //                BLDG-COUNT, B-APT.LS2 and B-APT.LSE are read behind it)
 //   BYTES        how many bytes to write
@@ -25,6 +30,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -220,9 +226,27 @@ void close_output(const Output& out, const std::string& output) {
 
 }  // namespace
 
+// Spends until `until` on the clock alone, as work on the next page would.
+void spin_until(std::chrono::steady_clock::time_point until) {
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 6) {
-    std::fprintf(stderr, "usage: floor DATA-PREFIX BYTES OUTPUT [WRITES [RECORDS]]\n");
+  // --spaced MICROSECONDS, before the other arguments.
+  double spacing_us = 0;
+  if (argc >= 3 && std::strcmp(argv[1], "--spaced") == 0) {
+    char* end = nullptr;
+    spacing_us = std::strtod(argv[2], &end);
+    if (end == argv[2] || *end != '\0' || !(spacing_us >= 0) || spacing_us > 1e6) {
+      std::fprintf(stderr, "floor: --spaced wants microseconds from 0 to 1000000, not %s\n", argv[2]);
+      return 2;
+    }
+    argv += 2;
+    argc -= 2;
+  }
+  if (argc < 4 || argc > 6 || (spacing_us > 0 && argc < 5)) {
+    std::fprintf(stderr, "usage: floor [--spaced MICROSECONDS] DATA-PREFIX BYTES OUTPUT [WRITES [RECORDS]]\n");
     return 2;
   }
   const std::string prefix = argv[1];
@@ -252,21 +276,39 @@ int main(int argc, char** argv) {
   if (piece + 1 > buffer.size()) buffer.resize(static_cast<std::size_t>(piece + 1));
   std::memset(buffer.data(), 'X', buffer.size());
   const Output out = open_output(argv[3]);
+  const auto spacing = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double, std::micro>(spacing_us));
+  const auto started = std::chrono::steady_clock::now();
+  auto next_write = started;
   unsigned long long pieces = 0;
   for (unsigned long long left = bytes; left > 0;) {
     std::size_t chunk = left < block ? static_cast<std::size_t>(left) : block;
     if (writes > 0) chunk = static_cast<std::size_t>(std::min(left, piece + (pieces < longer ? 1 : 0)));
+    if (spacing_us > 0 && pieces > 0) {
+      // The spacing counts from the end of the last write, as a run's work on a page starts
+      // when it has handed over the one before.
+      spin_until(next_write);
+    }
     const ssize_t n = ::write(out.fd, buffer.data(), chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(std::string("write ") + argv[3]);
     }
     left -= static_cast<unsigned long long>(n);
+    if (spacing_us > 0) next_write = std::chrono::steady_clock::now() + spacing;
     // After each page, the records whose share of the run has come.
     if (writes > 0) updates.write_until(static_cast<std::size_t>(++pieces * updates.size() / writes));
   }
+  const auto finished = std::chrono::steady_clock::now();
   updates.finish();
   close_output(out, argv[3]);
-  std::printf("read %zu bytes of %d buildings, wrote %llu bytes\n", read_total, count, bytes);
+  std::printf("read %zu bytes of %d buildings, wrote %llu bytes", read_total, count, bytes);
+  if (spacing_us > 0) {
+    // From the first write's start to the last one's end, over the gaps between them: at
+    // least the spacing asked for.
+    const double took_us = std::chrono::duration<double, std::micro>(finished - started).count();
+    std::printf(" in %llu writes, %.1f us apart", pieces, pieces > 1 ? took_us / static_cast<double>(pieces - 1) : 0.0);
+  }
+  std::printf("\n");
   return 0;
 }
