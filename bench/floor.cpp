@@ -22,7 +22,10 @@
 //                counted from 1. They are written (pwrite, LENGTH bytes each) spread evenly
 //                between the pages, and each file is flushed (fdatasync) and closed on a
 //                second thread once the next file's first record is written, the last one at
-//                the end: the update floor.
+//                the end: the update floor. What is written is each record's own bytes, kept
+//                from the one reading of its file (as the program writes a record it holds
+//                from its scan of the file): the files end as they were, and no record is
+//                read a second time.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,6 +41,8 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,9 +63,17 @@ constexpr std::size_t block = 64 << 10;
   std::exit(1);
 }
 
+[[noreturn]] void refuse(const std::string& what) {
+  std::fprintf(stderr, "floor: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Called with each block read: the file's offset of its first byte, and the bytes.
+using BlockSeen = std::function<void(std::uint64_t, const char*, std::size_t)>;
+
 // Reads the whole file into buffer, block by block; returns the bytes read. A missing file
 // reads as empty (the program skips a building without files).
-std::size_t read_file(const std::string& path, std::vector<char>& buffer, bool required) {
+std::size_t read_file(const std::string& path, std::vector<char>& buffer, bool required, const BlockSeen& seen = {}) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (!required && errno == ENOENT) return 0;
@@ -74,17 +87,21 @@ std::size_t read_file(const std::string& path, std::vector<char>& buffer, bool r
       fail("read " + path);
     }
     if (n == 0) break;
+    if (seen) seen(total, buffer.data(), static_cast<std::size_t>(n));
     total += static_cast<std::size_t>(n);
   }
   ::close(fd);
   return total;
 }
 
-// One record a mode-3 update writes.
+// One record a mode-3 update writes: its bytes at `at` in Updates' store, `kept` of them
+// taken from the file's reading so far.
 struct RecordWrite {
   std::string path;
   unsigned long long record = 0;
   std::size_t length = 0;
+  std::size_t at = 0;
+  std::size_t kept = 0;
 };
 
 std::vector<RecordWrite> read_records(const std::string& list, const std::string& prefix) {
@@ -92,8 +109,12 @@ std::vector<RecordWrite> read_records(const std::string& list, const std::string
   if (!in) fail("open " + list);
   std::vector<RecordWrite> records;
   RecordWrite r;
+  std::size_t at = 0;
   while (in >> r.path >> r.record >> r.length) {
+    if (r.record == 0 || r.length == 0) refuse(list + ": records are counted from 1 and have a length");
     r.path = prefix + r.path;
+    r.at = at;
+    at += r.length;
     records.push_back(r);
   }
   return records;
@@ -144,8 +165,39 @@ class Flusher {
 // The records of a mode-3 update, written a share at a time between the pages.
 class Updates {
  public:
-  explicit Updates(std::vector<RecordWrite> records) : records_(std::move(records)) {}
+  explicit Updates(std::vector<RecordWrite> records) : records_(std::move(records)) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+      of_file_[records_[i].path].push_back(i);
+      bytes += records_[i].length;
+    }
+    bytes_.resize(bytes);
+  }
   std::size_t size() const { return records_.size(); }
+
+  // What the reading of the file at path sees: the bytes of its records are kept.
+  BlockSeen keeper(const std::string& path) {
+    const auto found = of_file_.find(path);
+    if (found == of_file_.end()) return {};
+    return [this, &indices = found->second](std::uint64_t offset, const char* data, std::size_t n) {
+      for (const std::size_t i : indices) {
+        RecordWrite& r = records_[i];
+        const std::uint64_t start = (r.record - 1) * r.length;
+        const std::uint64_t from = std::max<std::uint64_t>(start, offset);
+        const std::uint64_t to = std::min<std::uint64_t>(start + r.length, offset + n);
+        if (from >= to) continue;
+        std::memcpy(bytes_.data() + r.at + (from - start), data + (from - offset), to - from);
+        r.kept += static_cast<std::size_t>(to - from);
+      }
+    };
+  }
+
+  // Refuses a list naming a record that the reading did not find whole in its file.
+  void check_kept() const {
+    for (const RecordWrite& r : records_) {
+      if (r.kept != r.length) refuse("record " + std::to_string(r.record) + " of " + r.path + " is not in the file");
+    }
+  }
 
   // Writes the records up to (not including) number `until`.
   void write_until(std::size_t until) {
@@ -157,10 +209,8 @@ class Updates {
         if (fd_ < 0) fail("open " + r.path);
         path_ = r.path;
       }
-      if (record_.size() < r.length) record_.resize(r.length, 'U');
       const auto at = static_cast<off_t>((r.record - 1) * r.length);
-      if (::pread(fd_, record_.data(), r.length, at) < 0) fail("read " + r.path);
-      if (::pwrite(fd_, record_.data(), r.length, at) != static_cast<ssize_t>(r.length)) fail("write " + r.path);
+      if (::pwrite(fd_, bytes_.data() + r.at, r.length, at) != static_cast<ssize_t>(r.length)) fail("write " + r.path);
     }
   }
   void finish() {
@@ -179,7 +229,8 @@ class Updates {
     return *flusher_;
   }
 
-  std::vector<char> record_;
+  std::map<std::string, std::vector<std::size_t>> of_file_;
+  std::vector<char> bytes_;
   std::optional<Flusher> flusher_;
 };
 
@@ -263,11 +314,13 @@ int main(int argc, char** argv) {
   const int count = static_cast<unsigned char>(buffer[0]) | static_cast<unsigned char>(buffer[1]) << 8;
   std::size_t read_total = 0;
   for (int n = 1; n <= count; ++n) {
-    read_total += read_file(prefix + "A-APT." + std::to_string(n), buffer, false);
+    const std::string tenants = prefix + "A-APT." + std::to_string(n);
+    read_total += read_file(tenants, buffer, false, updates.keeper(tenants));
     read_total += read_file(prefix + "B-APT." + std::to_string(n), buffer, false);
   }
   read_total += read_file(prefix + "B-APT.LS2", buffer, true);
   read_total += read_file(prefix + "B-APT.LSE", buffer, true);
+  updates.check_kept();
 
   // What is written is a printable pattern; only its length matters. Pieces of the page
   // floor: the first bytes % writes of them one byte longer than the rest.

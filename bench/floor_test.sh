@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmarks' floor: the pipe floor hands every byte to the command and fails with it,
-# also with its writes spaced like a run's pages, the update floor rewrites the records it is given as they were (and flushes), and a
-# records list that names a missing file is refused.
+# also with its writes spaced like a run's pages, the update floor rewrites the records it is
+# given as they were (and flushes), and a records list that names a missing file or a record
+# beyond the end of its file is refused.
 #   floor_test.sh FLOOR DATA-TOOL
 set -euo pipefail
 floor=$1
@@ -51,10 +52,16 @@ for f in A-APT.1 A-APT.2; do
   cmp -s "$work/office/$f" "$work/before/$f" || fail "update floor changed $f"
   [ "$(stat -c %Y "$work/office/$f")" -gt "$(date -d '2001-01-02' +%s)" ] || fail "update floor did not write $f"
 done
-printf 'A-APT.9 10 256\n' >"$work/missing.txt"
-if "$floor" "$work/office/" 1000 "$work/out" 4 "$work/missing.txt" >/dev/null 2>&1; then
-  fail "a records list naming a missing file passed"
-fi
+# A list the reading of the office cannot serve: a missing file, a record past the end of its
+# file, or one that the end cuts.
+records=$(($(stat -c %s "$work/office/A-APT.1") / 256))
+for list in 'A-APT.9 10 256' "A-APT.1 $((records + 1)) 256" "A-APT.1 $records 300"; do
+  printf '%s\n' "$list" >"$work/bad.txt"
+  if "$floor" "$work/office/" 1000 "$work/out" 4 "$work/bad.txt" >/dev/null 2>"$work/bad.err"; then
+    fail "the records list '$list' passed"
+  fi
+  grep -q 'is not in the file' "$work/bad.err" || fail "the records list '$list': $(cat "$work/bad.err")"
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "floor: pipe and update floors as expected"

@@ -58,7 +58,9 @@ Opened open_regular_if_present(const std::string& path, int access, Links links)
     ::close(opened.fd);
     throw NotRegularFile(path);
   }
-  ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+  // The status flags that F_SETFL sets are those the open asked for: set again without
+  // O_NONBLOCK (no F_GETFL first).
+  ::fcntl(opened.fd, F_SETFL, access & ~O_NONBLOCK);
   return opened;
 }
 

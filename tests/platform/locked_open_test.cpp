@@ -75,6 +75,47 @@ TEST_F(LockedOpenTest, AFileThatIsThereIsOpenedRegularAndBlocking) {
   }
 }
 
+// However the path reaches the file (through a linked folder, with empty or "." parts,
+// relative to the working folder), the file opens for either rule of links, blocking, and
+// a link at its name is taken only by the rule: a link to a link never.
+TEST_F(LockedOpenTest, EveryFormOfAPathReachesTheSameFile) {
+  fs::create_directory_symlink(folder_.path(), folder_.path() / "linked-folder");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_.path());
+  struct Case {
+    std::string path;
+    bool opens;  // with either rule
+  };
+  const Case cases[] = {
+      {path("A-APT.1"), true},
+      {path("linked-folder/A-APT.1"), true},
+      {path("a-folder/../A-APT.1"), true},
+      {folder_.path().string() + "//./A-APT.1", true},
+      {"A-APT.1", true},
+      {"./link-to-file", true},
+      {path("linked-folder/link-to-file"), true},
+      {path("linked-folder/link-to-link"), false},
+  };
+  for (const Case& c : cases) {
+    for (const Links links : {Links::follow, Links::only_own}) {
+      SCOPED_TRACE(c.path + (links == Links::follow ? ", links followed" : ", only own links"));
+      if (!c.opens && links == Links::follow) continue;  // followed as open(2) follows it
+      if (!c.opens) {
+        EXPECT_THROW(open_regular_if_present(c.path, O_RDWR, links), OperationError);
+        continue;
+      }
+      const Opened opened = open_regular_if_present(c.path, O_RDWR, links);
+      ASSERT_GE(opened.fd, 0);
+      EXPECT_EQ(::fcntl(opened.fd, F_GETFL) & (O_NONBLOCK | O_ACCMODE), O_RDWR);
+      char bytes[7] = {};
+      EXPECT_EQ(::read(opened.fd, bytes, 6), 6);
+      EXPECT_STREQ(bytes, "record");
+      ::close(opened.fd);
+    }
+  }
+  fs::current_path(before);
+}
+
 TEST_F(LockedOpenTest, WhatIsThereButNoRegularFileIsThrownNotAnswered) {
   struct Case {
     const char* name;
