@@ -102,19 +102,15 @@ void load_current_amounts(SelectedTenant& selected) {
 }
 
 /// The lease rule of the mode, the letters not looked at. Each lease date is read only when
-/// the rule comes to it.
-bool lease_selects(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
-  const auto park_expires = [&] { return int16_of(record, tenant::park_lease_exp) == run.exp_code; };
-  const auto garage_tenant = [&] { return code_of(record, tenant::status_code) == 'G'; };
-  if (mode.selection.leases == Leases::garage_tenant_garage) return garage_tenant() && park_expires();
-  if (int16_of(record, tenant::apt_lease_exp) == run.exp_code) return true;
-  switch (mode.selection.leases) {
-    case Leases::apartment: return false;
-    case Leases::apartment_or_garage_tenant: return garage_tenant() && park_expires();
-    case Leases::apartment_or_any_garage: return park_expires();
-    case Leases::garage_tenant_garage: return false;  // taken above
-  }
-  return false;
+/// the rule comes to it: the apartment's lease first (every rule but the garage tenants'
+/// garages takes it), then the status letter of the rules for a garage tenant's garage, then
+/// the garage's lease.
+inline bool lease_selects(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
+  const Leases leases = mode.selection.leases;
+  if (leases != Leases::garage_tenant_garage && int16_of(record, tenant::apt_lease_exp) == run.exp_code) return true;
+  if (leases == Leases::apartment) return false;
+  if (leases != Leases::apartment_or_any_garage && code_of(record, tenant::status_code) != 'G') return false;
+  return int16_of(record, tenant::park_lease_exp) == run.exp_code;
 }
 
 /// Whether the tenant would be selected but for its action letter.

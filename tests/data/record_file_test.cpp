@@ -327,6 +327,12 @@ TEST_F(RecordFileTest, BadRecordNumberAndBufferSize) {
   std::size_t present = 0;
   EXPECT_THROW(f->read_in_place(0, buf, present), OperationError);
   EXPECT_THROW(f->read_in_place(1, small, present), std::invalid_argument);
+  // The same refusals once the block holding the records has been read.
+  ASSERT_EQ(f->read_in_place(2, buf, present)[0], numbered(512)[256]);
+  EXPECT_THROW(f->read_in_place(0, buf, present), OperationError);
+  EXPECT_THROW(f->read_in_place(2, small, present), std::invalid_argument);
+  Bytes large(257);
+  EXPECT_THROW(f->read_in_place(1, large, present), std::invalid_argument);
 }
 
 // ---- writing ----------------------------------------------------------------------------
@@ -453,11 +459,15 @@ TEST_F(RecordFileTest, DiskFullIsReported) {
 TEST_F(RecordFileTest, CloseTwiceAndUseAfterClose) {
   const auto p = make("F", numbered(512));
   auto f = files_->open(p, 256, OpenMode::read_write);
+  Bytes buf(256);
+  std::size_t present = 0;
+  f->read_in_place(2, buf, present);  // the block is read: a closed file still hands none of it back
   f->write(1, Bytes(256, 9));
   f->close();
   f->close();
-  Bytes buf(256);
   EXPECT_THROW(f->read(1, buf), OperationError);
+  EXPECT_THROW(f->read_in_place(1, buf, present), OperationError);
+  EXPECT_THROW(f->read_in_place(2, buf, present), OperationError);
   EXPECT_EQ(slurp(p)[0], 9);
 }
 
