@@ -66,12 +66,13 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   out.tab(10);
   if (data::view(record, data::tenant::status_code) != "G") out.text(money(tenant.cur_apt_rent));
   const TermColumns columns = term_columns(run.printer, run.column_shift);
-  TermResult term = renewal_term(out, run, options, tenant, second, columns, 1, offer);
+  TermPercentages* const percentages = run_lines != nullptr ? &run_lines->percentages : nullptr;
+  TermResult term = renewal_term(out, run, options, tenant, second, columns, 1, offer, percentages);
   const double total_1yr = term.term_total;
   out.end_line();
   double total_2yr = 0;
   if (run.pct_2yr != 0) {
-    term = renewal_term(out, run, options, tenant, second, columns, 2, offer);
+    term = renewal_term(out, run, options, tenant, second, columns, 2, offer, percentages);
     total_2yr = term.term_total;
   }
   out.end_line();
@@ -80,13 +81,16 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
 
   // Line 26: building and account.
   out.tab(10);
-  out.text(format::plain_int(run.bldg) + "-" + format::plain_int(tenant.acct));
+  out.text(format::PlainInt(run.bldg).view());
+  out.text("-");
+  out.text(format::PlainInt(tenant.acct).view());
   out.end_line();
   out.end_lines(2);
 
   // Lines 29 and 30: the security held and the additional security of each term.
+  const format::Figure security = money(tenant.cur_sec_amt);
   out.tab(13);
-  out.text(money(tenant.cur_sec_amt));
+  out.text(security);
   out.tab(43);
   const double difference_1yr = total_1yr - tenant.cur_sec_amt;
   if (difference_1yr >= 0)
@@ -95,7 +99,7 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   const double difference_2yr = total_2yr - tenant.cur_sec_amt;
   if (difference_2yr >= 0) {
     out.tab(13);
-    out.text(money(tenant.cur_sec_amt));
+    out.text(security);
     out.tab(43);
     out.text(run::offered(offer, history::Offered::security_2yr, difference_2yr, format::pic_4_2c));
   }
