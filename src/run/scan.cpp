@@ -127,9 +127,8 @@ NotPrinted not_selected_because(const RunParameters& run, const Mode& mode, data
   return NotPrinted::action_letter;
 }
 
-}  // namespace
-
-bool selected(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
+/// selected(), laid out in the scan's loop (every record of the office comes here).
+[[gnu::always_inline]] inline bool selects(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
   // The lease first: it turns away all but about one tenant in twelve with a date or two
   // compared, and the letters are looked up only for the rest.
   if (!lease_selects(run, mode, record)) return false;
@@ -138,6 +137,12 @@ bool selected(const RunParameters& run, const Mode& mode, data::ConstBytes recor
     if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool selected(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
+  return selects(run, mode, record);
 }
 
 ScanTally scan(RunContext& context, const Mode& mode) {
@@ -194,13 +199,13 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
       ++acct;
       continue;
     }
-    if (listed && !selected(run, mode, record)) {
+    if (listed && !selects(run, mode, record)) {
       tally.listed_seen[{run.bldg, chosen.acct}] = not_selected_because(run, mode, record);
     }
     const auto take = [&] {
       if (record.data() != chosen.record.data()) std::copy(record.begin(), record.end(), chosen.record.begin());
     };
-    if (selected(run, mode, record)) {
+    if (selects(run, mode, record)) {
       take();
       if (mode.selection.leases == Leases::garage_tenant_garage) {
         dispatch.hand_over(listed);
