@@ -33,12 +33,13 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   out.end_line();
   out.end_line();
   at(8, data::view(record, tenant::tenant_name));
-  at(49, building.landlord_line1);
+  out.tab(49);
+  newyork::building_text(out, building, building.landlord_line1);
   out.text(" AAF");
   out.end_line();
   const newyork::AddressLines address = newyork::address_routine(building, selected, second);
   newyork::print_beside(out, 8, newyork::TenantLines(address, selected, second), 49,
-                        {building.owner_name, building.landlord_line2, building.landlord_line3});
+                        {building.owner_name, building.landlord_line2, building.landlord_line3}, building);
   out.end_line();
 
   // The expiry date.
@@ -72,11 +73,13 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   out.text("-");
   out.text(format::PlainInt(selected.acct).view());
   if (address.mailing_used == 1) {
-    at(25, building.bldg_addr1);
+    out.tab(25);
+    newyork::building_text(out, building, building.bldg_addr1);
     out.text(" APT:");
     out.text(apt_no);
     out.end_line();
-    at(25, building.bldg_addr2);
+    out.tab(25);
+    newyork::building_text(out, building, building.bldg_addr2);
     out.end_line();
   } else {
     out.end_line();

@@ -30,23 +30,23 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   const bool mailing = address.addr_code_num == 9;
 
   // Lines 3 to 5: the name and address block beside the landlord's lines.
-  print_beside(out, 4, TenantLines(address, tenant, second), 49,
-               {building.landlord_line1, "", building.landlord_line2});
+  print_beside(out, 4, TenantLines(address, tenant, second), 49, {building.landlord_line1, "", building.landlord_line2},
+               building);
   out.end_lines(1);
 
   // Lines 7 and 8: the building's address and apartment of a tenant written to elsewhere.
   if (mailing) {
     out.tab(10);
-    out.text(building.bldg_addr1);
+    building_text(out, building, building.bldg_addr1);
     out.text(" APT:");
     out.text(address.apt_no());
   }
   out.tab(49);
-  out.text(building.landlord_line3);
+  building_text(out, building, building.landlord_line3);
   out.end_line();
   if (mailing) {
     out.tab(10);
-    out.text(building.bldg_addr2);
+    building_text(out, building, building.bldg_addr2);
   }
   out.end_line();
 
@@ -144,9 +144,9 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
 
   // Line 68: the landlord as agent for the owner; then to the end of the form.
   out.tab(20);
-  out.text(building.landlord_line1);
+  building_text(out, building, building.landlord_line1);
   out.text(" AAF/");
-  out.text(building.owner_name);
+  building_text(out, building, building.owner_name);
   out.end_line();
   out.end_lines(16);
   out.send(ask::Location::print_new_york);

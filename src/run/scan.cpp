@@ -6,6 +6,7 @@
 
 #include "data/field.h"
 #include "data/file_names.h"
+#include "format/line_model.h"
 #include "platform/error.h"
 #include "run/dispatch.h"
 
@@ -37,6 +38,14 @@ std::int16_t int16_of(data::ConstBytes record, data::Int16Field field) {
   if (record.size() < 2 || field.offset > record.size() - 2) return get(record, field);
   return static_cast<std::int16_t>(
       static_cast<std::uint16_t>(record[field.offset] | static_cast<unsigned>(record[field.offset + 1]) << 8));
+}
+
+/// Whether every text of the building holds no control byte.
+bool free_of_controls(const BuildingValues& building) {
+  const auto free = [](const std::string& text) { return format::free_of_controls(text); };
+  return free(building.bldg_addr1) && free(building.bldg_addr2) && free(building.landlord_line1) &&
+         free(building.landlord_line2) && free(building.landlord_line3) && free(building.landlord_line4) &&
+         std::ranges::all_of(building.alt_addr_, free) && free(building.owner_name);
 }
 
 /// Opens building `from` (BLDG becomes it), or the next one with a valid header, counting the
@@ -87,6 +96,7 @@ bool open_building(RunContext& context, platform::OpenMode mode, int from, int& 
                          [&] { context.open.tenant_file->read(header::second_record, record); });
     for (int n = 1; n <= 5; ++n) building.alt_addr_[static_cast<std::size_t>(n - 1)] = get(record, header::alt_addr(n));
     building.owner_name = get(record, header::owner_name);
+    building.free_of_controls = free_of_controls(building);
     return true;
   }
   context.open.close_all(context.recovery);
