@@ -9,6 +9,7 @@
 #include "ask/answers.h"
 #include "newyork/dates.h"
 #include "newyork/options.h"
+#include "newyork/term.h"
 #include "printer/pcl.h"
 #include "printer/printer.h"
 #include "run/building.h"
@@ -36,6 +37,7 @@ struct Mode6State {
   newyork::RenewalDates dates;                           // LEASE-START-DATE, END-DATE-1YR, END-DATE-2YR
   printer::LaserState laser;                             // POS-X and POS-Y last sent
   FormLines form_lines;                                  // the run's lines the same for every tenant
+  newyork::TermPercentages percentages;                  // the rows' percentages as the run prints them
 };
 
 /// The renewal options of a New York State run: the minimum dollar increase, the apartment
