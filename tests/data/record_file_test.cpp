@@ -602,6 +602,7 @@ TEST_F(RecordFileTest, EveryRefusalHasItsCodeAndItsWords) {
       {path("A-APT.9"), OpenMode::read_write, {ErrorCode::file_not_found, path("A-APT.9") + ": no such file"}},
       {no_folder, OpenMode::shared_read, {ErrorCode::file_not_found, no_folder + ": no such folder"}},
       {path("file/x"), OpenMode::read_write, {ErrorCode::file_not_found, path("file/x") + ": no such folder"}},
+      {path("file/x"), OpenMode::shared_read, {ErrorCode::file_not_found, path("file/x") + ": no such folder"}},
       {path("folder"), OpenMode::shared_read, {ErrorCode::device_io, path("folder") + ": not a regular file"}},
       {path("folder"), OpenMode::read_write, {ErrorCode::device_io, path("folder") + ": not a regular file"}},
       {path("fifo"), OpenMode::shared_read, {ErrorCode::device_io, path("fifo") + ": not a regular file"}},
