@@ -80,6 +80,7 @@ bool open_building(RunContext& context, platform::OpenMode mode, int from, int& 
     context.open.building = run.bldg;
 
     BuildingValues& building = context.building;
+    building.free_of_controls = false;  // until every text below is read and looked at
     building.bldg_addr1 = get(record, header::bldg_addr1);
     building.bldg_addr2 = get(record, header::bldg_addr2);
     building.landlord_line1 = get(record, header::landlord_line1);
