@@ -180,15 +180,25 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
 
   bool open = open_building(context, open_mode, run.bldg, tally.buildings_skipped);
   if (open) dispatch.building_opened();
+  // The whole records after the one read that the tenant file's block holds in place: the
+  // next accounts are looked at there without a call on the file. Dropped whenever the scan
+  // hands a tenant over or moves to the next building (the file may be used meanwhile).
+  data::ConstBytes ahead;
   while (open) {
     bool accounts_left = acct <= data::last_account;
     // The record as read: in place in the file's block, copied to the selected tenant only
     // when the scan takes it.
     data::ConstBytes record = chosen.record;
-    if (accounts_left) {
+    if (accounts_left && ahead.size() >= data::tenant_record_length) {
+      record = ahead.first(data::tenant_record_length);
+      ahead = ahead.subspan(data::tenant_record_length);
+      accounts_left = int16_of(record, tenant::acct_no) == acct;
+    } else if (accounts_left) {
       context.recovery.run(ask::Location::read_tenant_record, [&] {
         std::size_t present = 0;
-        record = context.open.tenant_file->read_in_place(acct, chosen.record, present);
+        ahead = context.open.tenant_file->records_in_place(acct, chosen.record, present);
+        record = ahead.first(std::min(ahead.size(), chosen.record.size()));
+        ahead = ahead.subspan(record.size());
         // A tenant record that the end of the file cuts (another program may be writing it
         // right now) is never taken with zeros for its missing fields: "R" reads it again.
         if (present != 0 && present < record.size() && get(record, tenant::acct_no) == acct) {
@@ -199,6 +209,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
       accounts_left = int16_of(record, tenant::acct_no) == acct;
     }
     if (!accounts_left) {
+      ahead = {};
       open = open_building(context, open_mode, run.bldg + 1, tally.buildings_skipped);
       acct = data::first_account;
       if (open) dispatch.building_opened();
@@ -215,6 +226,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
     }
     const auto take = [&] {
       if (record.data() != chosen.record.data()) std::copy(record.begin(), record.end(), chosen.record.begin());
+      ahead = {};
     };
     if (selects(run, mode, record)) {
       take();
