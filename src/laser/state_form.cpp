@@ -117,11 +117,13 @@ void Sheet::print() {
 
   // The expiry date and the current security.
   vertical(990);
-  at(33, format::characters(run.expire_date, 1, 2));
-  at(40, format::characters(run.expire_date, 4, 2));
-  at(45, state_form_century(run.expire_date));
-  out_.text(format::last_two(run.expire_date));
-  out_.text("        CURRENT-SEC:");
+  same_for_the_run(&FormLines::expiry, [&] {
+    at(33, format::characters(run.expire_date, 1, 2));
+    at(40, format::characters(run.expire_date, 4, 2));
+    at(45, state_form_century(run.expire_date));
+    out_.text(format::last_two(run.expire_date));
+    out_.text("        CURRENT-SEC:");
+  });
   out_.text(format::figure_in_full(tenant_.cur_sec_amt, format::pic_4_2c));
   out_.end_line();
 

@@ -20,10 +20,11 @@
 namespace renewals::laser {
 
 /// The run parameters of a New York State run.
-/// The parts of the form that are the same for every tenant of a run (the renewal dates and
-/// the attachments, between their position commands), laid out by the run's first sheet and
-/// copied into the others; the dialogue starts each run with none.
+/// The parts of the form that are the same for every tenant of a run (the expiry date, the
+/// renewal dates and the attachments, between their position commands), laid out by the
+/// run's first sheet and copied into the others; the dialogue starts each run with none.
 struct FormLines {
+  std::optional<printer::Printer::LaidOut> expiry;       // at position 990, up to the security
   std::optional<printer::Printer::LaidOut> lease_start;  // below position 1350
   std::optional<printer::Printer::LaidOut> lease_ends;   // at position 1750
   std::optional<printer::Printer::LaidOut> attachments;  // at position 1830, to the sheet's end
