@@ -58,8 +58,8 @@ Opened open_regular_if_present(const std::string& path, int access, Links links)
     ::close(opened.fd);
     throw NotRegularFile(path);
   }
-  // The status flags that F_SETFL sets are those the open asked for: set again without
-  // O_NONBLOCK (no F_GETFL first).
+  // Reads wait again: the file's status flags are those it was opened with, less O_NONBLOCK
+  // (no F_GETFL first).
   ::fcntl(opened.fd, F_SETFL, access & ~O_NONBLOCK);
   return opened;
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/file_open.h"
@@ -45,6 +46,10 @@ TEST_F(LockedOpenTest, AMissingFileIsAnAnswerWithItsReason) {
       {"A-APT.9", Links::follow, ENOENT},
       {"A-APT.9", Links::only_own, ENOENT},
       {"no-folder/A-APT.1", Links::only_own, no_such_folder},
+      {"no-folder/A-APT.1", Links::follow, no_such_folder},
+      {"A-APT.1/A-APT.1", Links::follow, no_such_folder},  // a file where the folder should be
+      {"A-APT.1/A-APT.1", Links::only_own, no_such_folder},
+      {"dangling", Links::follow, ENOENT},
       {"dangling", Links::only_own, link_to_missing_file},
   };
   for (const Case& c : cases) {
@@ -64,9 +69,10 @@ TEST_F(LockedOpenTest, AMissingFileIsAnAnswerWithItsReason) {
 }
 
 TEST_F(LockedOpenTest, AFileThatIsThereIsOpenedRegularAndBlocking) {
-  for (const char* name : {"A-APT.1", "link-to-file"}) {
+  for (const auto& [name, links] : {std::pair{"A-APT.1", Links::only_own}, std::pair{"link-to-file", Links::only_own},
+                                    std::pair{"A-APT.1", Links::follow}, std::pair{"link-to-link", Links::follow}}) {
     SCOPED_TRACE(name);
-    const Opened opened = open_regular_if_present(path(name), O_RDWR, Links::only_own);
+    const Opened opened = open_regular_if_present(path(name), O_RDWR, links);
     ASSERT_GE(opened.fd, 0);
     EXPECT_EQ(::fcntl(opened.fd, F_GETFL) & O_NONBLOCK, 0);
     char bytes[6] = {};
