@@ -46,13 +46,12 @@ test-asan: deps
 # The same under ThreadSanitizer, in a build of its own (RelWithDebInfo: the sanitizer's cost
 # on top of a Debug build would double the run). TSAN_TESTS narrows it to the tests whose
 # names match (ctest -R), as on a machine too small for the whole suite twice over.
-# TSAN_SKIP: the tests left out. ThreadSanitizer runs a signal's handler only once the call
-# that the signal interrupted returns, and a terminal read that the handler's SA_RESTART
-# restarts never returns: a signal at a waiting prompt hangs under it.
+# TSAN_SKIP: tests to leave out (ctest -E), none by default: the signal handler only notes the
+# signal and every wait returns at it, so the signal tests run under it too.
 # Every report of every process the tests start (the program run by a shell test too, whose
 # standard error the test may not show) goes to a file of tsan-reports/: one there fails the run.
 TSAN_TESTS ?=
-TSAN_SKIP ?= ^CursesTerminal.ASignalRestoresTheTerminalAndEndsTheProgram$$|^terminal_menu_and_error_line$$|^tmux_screens_endings$$
+TSAN_SKIP ?=
 TSAN_REPORTS = $(abspath $(TSAN_DIR))/tsan-reports
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRENEWALS_TSAN=ON -DRENEWALS_WERROR=ON -DRENEWALS_TESTS=ON $(CMAKE_FLAGS)

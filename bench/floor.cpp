@@ -2,7 +2,12 @@
 // every data file of the office once, start to end, and writes as many bytes as the run
 // printed, both in blocks of 64 KiB. A run's time is measured against this program's.
 //
-// Usage: floor DATA-PREFIX BYTES OUTPUT [WRITES [RECORDS]]
+// Usage: floor [--spaced MICROSECONDS] DATA-PREFIX BYTES OUTPUT [WRITES [RECORDS]]
+//   --spaced     with WRITES: that long spent before each write after the first, in a loop
+//                on the clock (no system call), as a run spends it laying out its next page:
+//                the floor with the run's spacing between its writes. A reader of a pipe
+//                that is quicker than the writer then finds the pipe empty and sleeps
+//                between writes, as it does in a run, and each write wakes it.
 //   DATA-PREFIX  the prefix the program is given (A-APT.TAB, A-APT.n, B-APT.n for n = 1 to
 //                BLDG-COUNT, B-APT.LS2 and B-APT.LSE are read behind it)
 //   BYTES        how many bytes to write
@@ -17,7 +22,10 @@
 //                counted from 1. They are written (pwrite, LENGTH bytes each) spread evenly
 //                between the pages, and each file is flushed (fdatasync) and closed on a
 //                second thread once the next file's first record is written, the last one at
-//                the end: the update floor.
+//                the end: the update floor. What is written is each record's own bytes, kept
+//                from the one reading of its file (as the program writes a record it holds
+//                from its scan of the file): the files end as they were, and no record is
+//                read a second time.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,6 +33,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +41,8 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,9 +63,17 @@ constexpr std::size_t block = 64 << 10;
   std::exit(1);
 }
 
+[[noreturn]] void refuse(const std::string& what) {
+  std::fprintf(stderr, "floor: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Called with each block read: the file's offset of its first byte, and the bytes.
+using BlockSeen = std::function<void(std::uint64_t, const char*, std::size_t)>;
+
 // Reads the whole file into buffer, block by block; returns the bytes read. A missing file
 // reads as empty (the program skips a building without files).
-std::size_t read_file(const std::string& path, std::vector<char>& buffer, bool required) {
+std::size_t read_file(const std::string& path, std::vector<char>& buffer, bool required, const BlockSeen& seen = {}) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (!required && errno == ENOENT) return 0;
@@ -68,17 +87,21 @@ std::size_t read_file(const std::string& path, std::vector<char>& buffer, bool r
       fail("read " + path);
     }
     if (n == 0) break;
+    if (seen) seen(total, buffer.data(), static_cast<std::size_t>(n));
     total += static_cast<std::size_t>(n);
   }
   ::close(fd);
   return total;
 }
 
-// One record a mode-3 update writes.
+// One record a mode-3 update writes: its bytes at `at` in Updates' store, `kept` of them
+// taken from the file's reading so far.
 struct RecordWrite {
   std::string path;
   unsigned long long record = 0;
   std::size_t length = 0;
+  std::size_t at = 0;
+  std::size_t kept = 0;
 };
 
 std::vector<RecordWrite> read_records(const std::string& list, const std::string& prefix) {
@@ -86,8 +109,12 @@ std::vector<RecordWrite> read_records(const std::string& list, const std::string
   if (!in) fail("open " + list);
   std::vector<RecordWrite> records;
   RecordWrite r;
+  std::size_t at = 0;
   while (in >> r.path >> r.record >> r.length) {
+    if (r.record == 0 || r.length == 0) refuse(list + ": records are counted from 1 and have a length");
     r.path = prefix + r.path;
+    r.at = at;
+    at += r.length;
     records.push_back(r);
   }
   return records;
@@ -138,8 +165,39 @@ class Flusher {
 // The records of a mode-3 update, written a share at a time between the pages.
 class Updates {
  public:
-  explicit Updates(std::vector<RecordWrite> records) : records_(std::move(records)) {}
+  explicit Updates(std::vector<RecordWrite> records) : records_(std::move(records)) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+      of_file_[records_[i].path].push_back(i);
+      bytes += records_[i].length;
+    }
+    bytes_.resize(bytes);
+  }
   std::size_t size() const { return records_.size(); }
+
+  // What the reading of the file at path sees: the bytes of its records are kept.
+  BlockSeen keeper(const std::string& path) {
+    const auto found = of_file_.find(path);
+    if (found == of_file_.end()) return {};
+    return [this, &indices = found->second](std::uint64_t offset, const char* data, std::size_t n) {
+      for (const std::size_t i : indices) {
+        RecordWrite& r = records_[i];
+        const std::uint64_t start = (r.record - 1) * r.length;
+        const std::uint64_t from = std::max<std::uint64_t>(start, offset);
+        const std::uint64_t to = std::min<std::uint64_t>(start + r.length, offset + n);
+        if (from >= to) continue;
+        std::memcpy(bytes_.data() + r.at + (from - start), data + (from - offset), to - from);
+        r.kept += static_cast<std::size_t>(to - from);
+      }
+    };
+  }
+
+  // Refuses a list naming a record that the reading did not find whole in its file.
+  void check_kept() const {
+    for (const RecordWrite& r : records_) {
+      if (r.kept != r.length) refuse("record " + std::to_string(r.record) + " of " + r.path + " is not in the file");
+    }
+  }
 
   // Writes the records up to (not including) number `until`.
   void write_until(std::size_t until) {
@@ -151,10 +209,8 @@ class Updates {
         if (fd_ < 0) fail("open " + r.path);
         path_ = r.path;
       }
-      if (record_.size() < r.length) record_.resize(r.length, 'U');
       const auto at = static_cast<off_t>((r.record - 1) * r.length);
-      if (::pread(fd_, record_.data(), r.length, at) < 0) fail("read " + r.path);
-      if (::pwrite(fd_, record_.data(), r.length, at) != static_cast<ssize_t>(r.length)) fail("write " + r.path);
+      if (::pwrite(fd_, bytes_.data() + r.at, r.length, at) != static_cast<ssize_t>(r.length)) fail("write " + r.path);
     }
   }
   void finish() {
@@ -173,7 +229,8 @@ class Updates {
     return *flusher_;
   }
 
-  std::vector<char> record_;
+  std::map<std::string, std::vector<std::size_t>> of_file_;
+  std::vector<char> bytes_;
   std::optional<Flusher> flusher_;
 };
 
@@ -220,9 +277,27 @@ void close_output(const Output& out, const std::string& output) {
 
 }  // namespace
 
+// Spends until `until` on the clock alone, as work on the next page would.
+void spin_until(std::chrono::steady_clock::time_point until) {
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
 int main(int argc, char** argv) {
-  if (argc < 4 || argc > 6) {
-    std::fprintf(stderr, "usage: floor DATA-PREFIX BYTES OUTPUT [WRITES [RECORDS]]\n");
+  // --spaced MICROSECONDS, before the other arguments.
+  double spacing_us = 0;
+  if (argc >= 3 && std::strcmp(argv[1], "--spaced") == 0) {
+    char* end = nullptr;
+    spacing_us = std::strtod(argv[2], &end);
+    if (end == argv[2] || *end != '\0' || !(spacing_us >= 0) || spacing_us > 1e6) {
+      std::fprintf(stderr, "floor: --spaced wants microseconds from 0 to 1000000, not %s\n", argv[2]);
+      return 2;
+    }
+    argv += 2;
+    argc -= 2;
+  }
+  if (argc < 4 || argc > 6 || (spacing_us > 0 && argc < 5)) {
+    std::fprintf(stderr, "usage: floor [--spaced MICROSECONDS] DATA-PREFIX BYTES OUTPUT [WRITES [RECORDS]]\n");
     return 2;
   }
   const std::string prefix = argv[1];
@@ -239,11 +314,13 @@ int main(int argc, char** argv) {
   const int count = static_cast<unsigned char>(buffer[0]) | static_cast<unsigned char>(buffer[1]) << 8;
   std::size_t read_total = 0;
   for (int n = 1; n <= count; ++n) {
-    read_total += read_file(prefix + "A-APT." + std::to_string(n), buffer, false);
+    const std::string tenants = prefix + "A-APT." + std::to_string(n);
+    read_total += read_file(tenants, buffer, false, updates.keeper(tenants));
     read_total += read_file(prefix + "B-APT." + std::to_string(n), buffer, false);
   }
   read_total += read_file(prefix + "B-APT.LS2", buffer, true);
   read_total += read_file(prefix + "B-APT.LSE", buffer, true);
+  updates.check_kept();
 
   // What is written is a printable pattern; only its length matters. Pieces of the page
   // floor: the first bytes % writes of them one byte longer than the rest.
@@ -252,21 +329,39 @@ int main(int argc, char** argv) {
   if (piece + 1 > buffer.size()) buffer.resize(static_cast<std::size_t>(piece + 1));
   std::memset(buffer.data(), 'X', buffer.size());
   const Output out = open_output(argv[3]);
+  const auto spacing = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double, std::micro>(spacing_us));
+  const auto started = std::chrono::steady_clock::now();
+  auto next_write = started;
   unsigned long long pieces = 0;
   for (unsigned long long left = bytes; left > 0;) {
     std::size_t chunk = left < block ? static_cast<std::size_t>(left) : block;
     if (writes > 0) chunk = static_cast<std::size_t>(std::min(left, piece + (pieces < longer ? 1 : 0)));
+    if (spacing_us > 0 && pieces > 0) {
+      // The spacing counts from the end of the last write, as a run's work on a page starts
+      // when it has handed over the one before.
+      spin_until(next_write);
+    }
     const ssize_t n = ::write(out.fd, buffer.data(), chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(std::string("write ") + argv[3]);
     }
     left -= static_cast<unsigned long long>(n);
+    if (spacing_us > 0) next_write = std::chrono::steady_clock::now() + spacing;
     // After each page, the records whose share of the run has come.
     if (writes > 0) updates.write_until(static_cast<std::size_t>(++pieces * updates.size() / writes));
   }
+  const auto finished = std::chrono::steady_clock::now();
   updates.finish();
   close_output(out, argv[3]);
-  std::printf("read %zu bytes of %d buildings, wrote %llu bytes\n", read_total, count, bytes);
+  std::printf("read %zu bytes of %d buildings, wrote %llu bytes", read_total, count, bytes);
+  if (spacing_us > 0) {
+    // From the first write's start to the last one's end, over the gaps between them: at
+    // least the spacing asked for.
+    const double took_us = std::chrono::duration<double, std::micro>(finished - started).count();
+    std::printf(" in %llu writes, %.1f us apart", pieces, pieces > 1 ? took_us / static_cast<double>(pieces - 1) : 0.0);
+  }
+  std::printf("\n");
   return 0;
 }

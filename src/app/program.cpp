@@ -88,9 +88,9 @@ bool write_session_preview(const std::string& path, platform::OutputFolder& fold
                            const preview::PrintedBytes& printed, const Settings& settings,
                            const std::vector<printer::StationerySpan>& spans) {
   if (path.empty()) return true;
-  if (!printed.error().empty()) {
+  if (const auto& kept = printed.failure()) {
     // The scratch file could not keep the bytes (its first write may have failed: nothing kept).
-    say("the preview " + path + " could not be written: " + printed.error());
+    say("the preview " + path + " could not be written: " + kept->what());
     return false;
   }
   if (printed.size() == 0) return true;
@@ -112,13 +112,14 @@ bool write_session_preview(const std::string& path, platform::OutputFolder& fold
   }
   if (printed.size() > from) parts.push_back({from, static_cast<std::size_t>(printed.size()), true, kind});
   preview::PreviewReport report;
-  std::string error;
-  if (!printed.write_preview(parts, options, report, error)) {
+  try {
+    printed.write_preview(parts, options, report);
+  } catch (const preview::PreviewError& failure) {
     if (report.no_sheet) {
       say("the printer output holds no sheet: no preview written (" + path + " is left as it was)");
       return true;
     }
-    say("the preview " + path + " could not be written: " + error);
+    say("the preview " + path + " could not be written: " + failure.what());
     return false;
   }
   return true;
@@ -317,9 +318,11 @@ int program(int argc, char** argv, const Platform& platform) {
     // end: a folder swapped meanwhile redirects nothing.
     platform::OutputFolder preview_folder(preview::folder_of(settings.preview));
     if (!settings.preview.empty()) {
-      std::string error;
-      if (!preview::replaceable(settings.preview, error) || !printed.bytes().open(preview_folder, error)) {
-        say("the preview " + settings.preview + " cannot be written: " + error);
+      try {
+        preview::check_replaceable(settings.preview);
+        printed.bytes().open(preview_folder);
+      } catch (const preview::PreviewError& failure) {
+        say("the preview " + settings.preview + " cannot be written: " + failure.what());
         return 2;
       }
     }

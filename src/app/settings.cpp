@@ -14,6 +14,7 @@
 #include "history/database.h"
 #include "platform/printable.h"
 #include "platform/retrying_io.h"
+#include "preview/failure.h"
 
 namespace renewals::app {
 
@@ -263,9 +264,10 @@ std::optional<std::string> load_stationery(Settings& settings) {
   for (std::size_t i = 1; i < printer::stationery_kinds; ++i) {
     const std::string& file = settings.stationery_files[i];
     if (file.empty()) continue;
-    std::string error;
-    if (!preview::load_stationery(file, settings.stationery[i], error)) {
-      return std::string(stationery_keys[i]) + ": " + platform::escape_controls(error);
+    try {
+      settings.stationery[i] = preview::load_stationery(file);
+    } catch (const preview::PreviewError& failure) {
+      return std::string(stationery_keys[i]) + ": " + platform::escape_controls(failure.what());
     }
   }
   return std::nullopt;

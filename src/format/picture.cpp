@@ -296,7 +296,7 @@ template <typename Text>
 }
 
 template <typename Text>
-Text formatted(double value, std::string_view pic, Overflow style) {
+[[gnu::always_inline]] inline Text formatted(double value, std::string_view pic, Overflow style) {
   // One of the letters' pictures, whose value fits it: the picture's form is a constant of
   // the code that lays it out.
   char buffer[64];

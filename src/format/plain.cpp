@@ -65,15 +65,16 @@ std::string layout(bool negative, const Decimal& d, int max_exponent, int min_ex
 
 }  // namespace
 
-std::string plain_int(long value) {
+PlainInt::PlainInt(long value) {
   // The sign's place, the digits of |value| (LONG_MIN safe: to_chars writes its own minus
   // sign, which takes the sign's place), a blank.
-  char buf[32];
-  buf[0] = ' ';
-  char* const end = std::to_chars(buf + (value < 0 ? 0 : 1), buf + sizeof buf - 1, value).ptr;
+  text_[0] = ' ';
+  char* const end = std::to_chars(text_ + (value < 0 ? 0 : 1), text_ + sizeof text_ - 1, value).ptr;
   *end = ' ';
-  return std::string(buf, static_cast<std::size_t>(end + 1 - buf));
+  size_ = static_cast<std::size_t>(end + 1 - text_);
 }
+
+std::string plain_int(long value) { return std::string(PlainInt(value).view()); }
 
 // Not a number and the infinities (which no stored value holds) print as " nan ", " inf ",
 // "-inf ".

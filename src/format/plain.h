@@ -1,12 +1,25 @@
 // The plain number form: numbers printed without a picture, on the screen and the printer.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace renewals::format {
 
 /// A blank (or "-" for a negative value), all the digits, a trailing blank: 7 gives " 7 ".
 std::string plain_int(long value);
+
+/// plain_int(value)'s text held in place, with no string: for numbers printed side by side.
+class PlainInt {
+ public:
+  explicit PlainInt(long value);
+  std::string_view view() const { return {text_, size_}; }
+
+ private:
+  char text_[24];  // a sign's place, up to 19 digits, a blank
+  std::size_t size_;
+};
 
 /// A single: at most 7 significant digits in the shortest form, no trailing zeros, no point
 /// for an integral value, no 0 before the point below 1: 7.5 gives " 7.5 ", 0.5 gives " .5 ".

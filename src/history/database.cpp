@@ -89,6 +89,19 @@ std::string full_path(const std::string& path, bool exists) {
 
 std::unique_ptr<Database> Database::open(const std::string& path, Access access, Journal journal, int busy_timeout,
                                          const std::optional<std::string>& office) {
+  auto database = open_or_none(path, access, journal, busy_timeout, office);
+  if (!database) {
+    throw OperationError(ErrorCode::file_not_found, "history " + path + ": no such file (no run has been recorded)");
+  }
+  return database;
+}
+
+std::unique_ptr<Database> Database::open_if_present(const std::string& path, const std::string& office) {
+  return open_or_none(path, Access::read_only, journal_for(path), busy_timeout_ms, office);
+}
+
+std::unique_ptr<Database> Database::open_or_none(const std::string& path, Access access, Journal journal,
+                                                 int busy_timeout, const std::optional<std::string>& office) {
   // SQLite counts its memory under a mutex of its own unless told not to, before its first use.
   static const bool configured = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
   static_cast<void>(configured);
@@ -96,9 +109,7 @@ std::unique_ptr<Database> Database::open(const std::string& path, Access access,
   take_refusal();
   bool exists = false;
   if (auto reason = refusal_of_name(path, exists)) throw Refused(path + " " + *reason);
-  if (!exists && access == Access::read_only) {
-    throw OperationError(ErrorCode::file_not_found, "history " + path + ": no such file (no run has been recorded)");
-  }
+  if (!exists && access == Access::read_only) return nullptr;
   // From here on every file SQLite opens for this database is checked as it is opened.
   const std::string full = full_path(path, exists);
   auto trusted = std::make_unique<TrustedFiles>(full, reference_of(office ? *office : office_of_history(path)));

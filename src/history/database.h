@@ -137,6 +137,11 @@ class Database final : public History {
   static std::unique_ptr<Database> open(const std::string& path, Access access);
   /// The same, for the office behind the data prefix office.
   static std::unique_ptr<Database> open(const std::string& path, Access access, const std::string& office);
+  /// The history at path opened read_only for the office behind the data prefix office, or
+  /// none when there is no file at path (no run has been recorded yet): an answer, not a
+  /// failure. Throws as open does for anything else (a link or a folder at the name is
+  /// Refused, not missing).
+  static std::unique_ptr<Database> open_if_present(const std::string& path, const std::string& office);
   /// Only open makes one (its Key is private).
   struct Key {
    private:
@@ -202,6 +207,9 @@ class Database final : public History {
   std::vector<UndoneRecord> undone(std::int64_t undo) const;
 
  private:
+  /// open, with none for a missing file read_only.
+  static std::unique_ptr<Database> open_or_none(const std::string& path, Access access, Journal journal,
+                                                int busy_timeout, const std::optional<std::string>& office);
   struct Statements;
   /// The statements of the writes, prepared together at the first write: an open that writes
   /// nothing (a start-up that goes no further than the menu) prepares none of them.

@@ -35,6 +35,14 @@ class Refused : public OperationError {
   explicit Refused(const std::string& what) : OperationError(ErrorCode::device_io, what) {}
 };
 
+/// A request that the history refuses for what it holds (an undo of a run it has no record
+/// of, or of images it cannot put back), before anything is written. No file failed: the
+/// data tool shows the message alone, with no error code after it. Code device_io.
+class RequestRefused : public OperationError {
+ public:
+  explicit RequestRefused(const std::string& what) : OperationError(ErrorCode::device_io, what) {}
+};
+
 /// Every operation is one transaction: it is done whole or not at all, and throws
 /// OperationError (NotWritable, Refused, or the code of the file's failure: permission_denied
 /// when another program holds the database longer than the busy timeout, disk_full,

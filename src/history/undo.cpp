@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <stdexcept>
 
 #include "data/field.h"
 #include "data/file_names.h"
@@ -73,7 +72,7 @@ void check_image(const StoredImages& stored, std::int64_t run, std::vector<std::
 }  // namespace
 
 UndoRefused::UndoRefused(std::vector<std::string> problems)
-    : std::runtime_error(joined(problems) + ": nothing written"), problems_(std::move(problems)) {}
+    : RequestRefused(joined(problems) + ": nothing written"), problems_(std::move(problems)) {}
 
 int UndoReport::count(UndoResult result) const {
   const int n = static_cast<int>(std::count_if(records.begin(), records.end(),
@@ -92,7 +91,7 @@ bool UndoReport::none_as_before() const {
 UndoReport undo_run(Database& database, platform::FileSystem& files, const std::string& prefix, std::int64_t run,
                     const Session& session, bool dry_run) {
   const auto undone = database.run(run);
-  if (!undone) throw std::invalid_argument("the history has no run " + std::to_string(run));
+  if (!undone) throw RequestRefused("the history has no run " + std::to_string(run));
   UndoReport report;
   report.run = *undone;
   report.earlier_undos = database.undos_of(run);

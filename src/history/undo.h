@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@ namespace renewals::history {
 /// An undo refused before anything was written: a run of another office, or images of the
 /// run that are not the images of records this office has. what() names each, as the
 /// history's: "history run 4: image of building 1 account -107: account out of range".
-class UndoRefused : public std::runtime_error {
+class UndoRefused : public RequestRefused {
  public:
   explicit UndoRefused(std::vector<std::string> problems);
   const std::vector<std::string>& problems() const { return problems_; }
@@ -68,8 +67,8 @@ struct UndoReport {
 /// (report.undo is none). Once a record is written nothing throws: a write that fails stops
 /// the writes (stopped), and an end that cannot be recorded is said (end_not_recorded). With
 /// dry_run nothing is written or recorded: the files are opened for shared reading and the
-/// report says what an undo would do. Throws std::invalid_argument when the history has no
-/// such run.
+/// report says what an undo would do. Throws RequestRefused ("the history has no run N") when
+/// the history has no such run.
 UndoReport undo_run(Database& database, platform::FileSystem& files, const std::string& prefix, std::int64_t run,
                     const Session& session, bool dry_run);
 

@@ -33,12 +33,13 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   out.end_line();
   out.end_line();
   at(8, data::view(record, tenant::tenant_name));
-  at(49, building.landlord_line1);
+  out.tab(49);
+  newyork::building_text(out, building, building.landlord_line1);
   out.text(" AAF");
   out.end_line();
   const newyork::AddressLines address = newyork::address_routine(building, selected, second);
   newyork::print_beside(out, 8, newyork::TenantLines(address, selected, second), 49,
-                        {building.owner_name, building.landlord_line2, building.landlord_line3});
+                        {building.owner_name, building.landlord_line2, building.landlord_line3}, building);
   out.end_line();
 
   // The expiry date.
@@ -55,25 +56,30 @@ void laser_new_york_letter(printer::Printer& out, run::RunParameters& run, const
   if (data::view(record, tenant::status_code) != "G")
     out.text(format::figure_in_full(selected.cur_apt_rent, format::pic_4_2c));
   const newyork::TermColumns columns = newyork::term_columns(run.printer, run.column_shift);
-  newyork::TermResult term = newyork::renewal_term(out, run, options, selected, second, columns, 1, offer);
+  newyork::TermPercentages* const percentages = run_lines != nullptr ? &run_lines->percentages : nullptr;
+  newyork::TermResult term = newyork::renewal_term(out, run, options, selected, second, columns, 1, offer, percentages);
   const double total_1yr = term.term_total;
   out.end_line();
   double total_2yr = 0;
   if (run.pct_2yr != 0) {
-    term = newyork::renewal_term(out, run, options, selected, second, columns, 2, offer);
+    term = newyork::renewal_term(out, run, options, selected, second, columns, 2, offer, percentages);
     total_2yr = term.term_total;
   }
   const double sm_current = term.sm_current;
   out.end_lines(6);
 
   // The building and account, with the building's address for a tenant written to elsewhere.
-  at(10, format::plain_int(run.bldg) + "-" + format::plain_int(selected.acct));
+  at(10, format::PlainInt(run.bldg).view());
+  out.text("-");
+  out.text(format::PlainInt(selected.acct).view());
   if (address.mailing_used == 1) {
-    at(25, building.bldg_addr1);
+    out.tab(25);
+    newyork::building_text(out, building, building.bldg_addr1);
     out.text(" APT:");
     out.text(apt_no);
     out.end_line();
-    at(25, building.bldg_addr2);
+    out.tab(25);
+    newyork::building_text(out, building, building.bldg_addr2);
     out.end_line();
   } else {
     out.end_line();

@@ -9,6 +9,7 @@
 #include "format/round.h"
 #include "format/text.h"
 #include "format/text_number.h"
+#include "newyork/address_block.h"
 
 namespace renewals::laser {
 
@@ -46,7 +47,12 @@ class Sheet {
     out_.tab(column);
     out_.text(figure);
   }
-  void row(float rate_pct, int term);
+  void row(float rate_pct, int term, const format::Figure& cur_apt_rent_text);
+  /// One of the building's texts at column (newyork::building_text).
+  void building_at(int column, std::string_view text) {
+    out_.tab(column);
+    newyork::building_text(out_, building_, text);
+  }
   /// Prints what lay_out prints, laid out by the run's first sheet into kept and copied
   /// from there after.
   template <typename LayOut>
@@ -89,12 +95,12 @@ void Sheet::print() {
     address = newyork::address_routine(building_, tenant_, second_, state_.mail_or_building);
     const data::TenantFileRecord second_record = second_.record(tenant_.acct);
     at(10, data::view(second_record, data::second::name2));
-    at(46, building.landlord_line1);
+    building_at(46, building.landlord_line1);
   } else {
     out_.text(run.letter_date);
     out_.end_line();
     at(10, tenant_name);
-    at(46, building.landlord_line1);
+    building_at(46, building.landlord_line1);
     address = newyork::address_routine(building_, tenant_, second_, state_.mail_or_building);
   }
   out_.end_line();
@@ -102,28 +108,31 @@ void Sheet::print() {
 
   at(10, address.addr_line1());
   at(36, address.apt_no());
-  at(46, building.landlord_line2);
+  building_at(46, building.landlord_line2);
   out_.end_line();
   vertical(750);
   at(17, address.addr_line2());
-  at(53, building.landlord_line3);
+  building_at(53, building.landlord_line3);
   out_.end_line();
 
   // The expiry date and the current security.
   vertical(990);
-  at(33, format::characters(run.expire_date, 1, 2));
-  at(40, format::characters(run.expire_date, 4, 2));
-  at(45, state_form_century(run.expire_date));
-  out_.text(format::last_two(run.expire_date));
-  out_.text("        CURRENT-SEC:");
+  same_for_the_run(&FormLines::expiry, [&] {
+    at(33, format::characters(run.expire_date, 1, 2));
+    at(40, format::characters(run.expire_date, 4, 2));
+    at(45, state_form_century(run.expire_date));
+    out_.text(format::last_two(run.expire_date));
+    out_.text("        CURRENT-SEC:");
+  });
   out_.text(format::figure_in_full(tenant_.cur_sec_amt, format::pic_4_2c));
   out_.end_line();
 
   // The one-year and the two-year rows.
+  const format::Figure cur_apt_rent = format::figure_in_full(tenant_.cur_apt_rent, format::pic_4_2c);
   vertical(1275);
-  row(run.pct_1yr, 1);
+  row(run.pct_1yr, 1, cur_apt_rent);
   vertical(1350);
-  row(run.pct_2yr, 2);
+  row(run.pct_2yr, 2, cur_apt_rent);
   vertical(1350);
 
   // The renewal dates (the same for every tenant of the run).
@@ -158,12 +167,12 @@ void Sheet::print() {
   });
 }
 
-// One renewal row: current rent, percentage (unless the minimum applies), increase, new rent,
-// and the additional security at horizontal position 1980.
-void Sheet::row(float rate_pct, int term) {
+// One renewal row: current rent (its figure made once for the sheet), percentage (unless the
+// minimum applies), increase, new rent, and the additional security at horizontal position 1980.
+void Sheet::row(float rate_pct, int term, const format::Figure& cur_apt_rent_text) {
   const double cur_apt_rent = tenant_.cur_apt_rent;
   const double cur_sec_amt = tenant_.cur_sec_amt;
-  at(20, format::figure_in_full(cur_apt_rent, format::pic_4_2c));
+  at(20, cur_apt_rent_text);
   const float factor = rate_pct / 100.0f;
   double increase = format::round_to_cents(cur_apt_rent * static_cast<double>(factor));
   double new_rent = cur_apt_rent + increase;
@@ -172,7 +181,7 @@ void Sheet::row(float rate_pct, int term) {
     increase = minimum;
     new_rent = cur_apt_rent + increase;
   } else {
-    at(33, format::figure_in_full(rate_pct, format::pic_1_2));
+    at(33, state_.percentages.of(term, rate_pct));
   }
   at(39, format::figure_in_full(increase, format::pic_3_2));
   at(49, run::offered(offer_, term == 1 ? history::Offered::rent_1yr : history::Offered::rent_2yr, new_rent,
@@ -214,6 +223,7 @@ bool state_form_dialogue(ask::Answers& answers, printer::Printer& out, run::RunP
   out.send(ask::Location::print_laser_setup);
   state.dates = newyork::renewal_dates(run.expire_date);
   state.form_lines = {};
+  state.percentages = {};
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "ask/answers.h"
 #include "newyork/dates.h"
 #include "newyork/options.h"
+#include "newyork/term.h"
 #include "printer/pcl.h"
 #include "printer/printer.h"
 #include "run/building.h"
@@ -19,10 +20,11 @@
 namespace renewals::laser {
 
 /// The run parameters of a New York State run.
-/// The parts of the form that are the same for every tenant of a run (the renewal dates and
-/// the attachments, between their position commands), laid out by the run's first sheet and
-/// copied into the others; the dialogue starts each run with none.
+/// The parts of the form that are the same for every tenant of a run (the expiry date, the
+/// renewal dates and the attachments, between their position commands), laid out by the
+/// run's first sheet and copied into the others; the dialogue starts each run with none.
 struct FormLines {
+  std::optional<printer::Printer::LaidOut> expiry;       // at position 990, up to the security
   std::optional<printer::Printer::LaidOut> lease_start;  // below position 1350
   std::optional<printer::Printer::LaidOut> lease_ends;   // at position 1750
   std::optional<printer::Printer::LaidOut> attachments;  // at position 1830, to the sheet's end
@@ -36,6 +38,7 @@ struct Mode6State {
   newyork::RenewalDates dates;                           // LEASE-START-DATE, END-DATE-1YR, END-DATE-2YR
   printer::LaserState laser;                             // POS-X and POS-Y last sent
   FormLines form_lines;                                  // the run's lines the same for every tenant
+  newyork::TermPercentages percentages;                  // the rows' percentages as the run prints them
 };
 
 /// The renewal options of a New York State run: the minimum dollar increase, the apartment

@@ -27,11 +27,13 @@ TenantLines::TenantLines(const AddressLines& address, const run::SelectedTenant&
 }
 
 void TenantLines::print(printer::Printer& out, std::size_t i) const {
-  for (const std::string_view piece : lines_[i]) out.text(piece);
+  for (const std::string_view piece : lines_[i]) {
+    if (!piece.empty()) out.text(piece);
+  }
 }
 
 void print_beside(printer::Printer& out, int left_column, const TenantLines& left, int right_column,
-                  const std::array<std::string_view, 3>& right) {
+                  const std::array<std::string_view, 3>& right, const run::BuildingValues& building) {
   for (std::size_t i = 0; i < right.size(); ++i) {
     if (i < left.size()) {
       out.tab(left_column);
@@ -39,7 +41,7 @@ void print_beside(printer::Printer& out, int left_column, const TenantLines& lef
     }
     if (!right[i].empty()) {
       out.tab(right_column);
-      out.text(right[i]);
+      building_text(out, building, right[i]);
     }
     out.end_line();
   }

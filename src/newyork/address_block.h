@@ -36,9 +36,20 @@ class TenantLines {
   std::size_t count_ = 0;
 };
 
+/// Prints one of the building's texts (run::BuildingValues): unlooked-at when the building's
+/// texts were found free of control bytes as it was opened, through Printer::text otherwise.
+inline void building_text(printer::Printer& out, const run::BuildingValues& building, std::string_view text) {
+  if (building.free_of_controls) {
+    out.text_free_of_controls(text);
+  } else {
+    out.text(text);
+  }
+}
+
 /// Three printer lines side by side: line i holds left line i from left_column when there is
-/// such a line, and right[i] from right_column when it is not empty; each line is ended.
+/// such a line, and right[i] from right_column when it is not empty; each line is ended. The
+/// right lines are the building's texts (building_text).
 void print_beside(printer::Printer& out, int left_column, const TenantLines& left, int right_column,
-                  const std::array<std::string_view, 3>& right);
+                  const std::array<std::string_view, 3>& right, const run::BuildingValues& building);
 
 }  // namespace renewals::newyork

@@ -30,23 +30,23 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   const bool mailing = address.addr_code_num == 9;
 
   // Lines 3 to 5: the name and address block beside the landlord's lines.
-  print_beside(out, 4, TenantLines(address, tenant, second), 49,
-               {building.landlord_line1, "", building.landlord_line2});
+  print_beside(out, 4, TenantLines(address, tenant, second), 49, {building.landlord_line1, "", building.landlord_line2},
+               building);
   out.end_lines(1);
 
   // Lines 7 and 8: the building's address and apartment of a tenant written to elsewhere.
   if (mailing) {
     out.tab(10);
-    out.text(building.bldg_addr1);
+    building_text(out, building, building.bldg_addr1);
     out.text(" APT:");
     out.text(address.apt_no());
   }
   out.tab(49);
-  out.text(building.landlord_line3);
+  building_text(out, building, building.landlord_line3);
   out.end_line();
   if (mailing) {
     out.tab(10);
-    out.text(building.bldg_addr2);
+    building_text(out, building, building.bldg_addr2);
   }
   out.end_line();
 
@@ -66,12 +66,13 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   out.tab(10);
   if (data::view(record, data::tenant::status_code) != "G") out.text(money(tenant.cur_apt_rent));
   const TermColumns columns = term_columns(run.printer, run.column_shift);
-  TermResult term = renewal_term(out, run, options, tenant, second, columns, 1, offer);
+  TermPercentages* const percentages = run_lines != nullptr ? &run_lines->percentages : nullptr;
+  TermResult term = renewal_term(out, run, options, tenant, second, columns, 1, offer, percentages);
   const double total_1yr = term.term_total;
   out.end_line();
   double total_2yr = 0;
   if (run.pct_2yr != 0) {
-    term = renewal_term(out, run, options, tenant, second, columns, 2, offer);
+    term = renewal_term(out, run, options, tenant, second, columns, 2, offer, percentages);
     total_2yr = term.term_total;
   }
   out.end_line();
@@ -80,13 +81,16 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
 
   // Line 26: building and account.
   out.tab(10);
-  out.text(format::plain_int(run.bldg) + "-" + format::plain_int(tenant.acct));
+  out.text(format::PlainInt(run.bldg).view());
+  out.text("-");
+  out.text(format::PlainInt(tenant.acct).view());
   out.end_line();
   out.end_lines(2);
 
   // Lines 29 and 30: the security held and the additional security of each term.
+  const format::Figure security = money(tenant.cur_sec_amt);
   out.tab(13);
-  out.text(money(tenant.cur_sec_amt));
+  out.text(security);
   out.tab(43);
   const double difference_1yr = total_1yr - tenant.cur_sec_amt;
   if (difference_1yr >= 0)
@@ -95,7 +99,7 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
   const double difference_2yr = total_2yr - tenant.cur_sec_amt;
   if (difference_2yr >= 0) {
     out.tab(13);
-    out.text(money(tenant.cur_sec_amt));
+    out.text(security);
     out.tab(43);
     out.text(run::offered(offer, history::Offered::security_2yr, difference_2yr, format::pic_4_2c));
   }
@@ -140,9 +144,9 @@ void new_york_letter(printer::Printer& out, const run::RunParameters& run, const
 
   // Line 68: the landlord as agent for the owner; then to the end of the form.
   out.tab(20);
-  out.text(building.landlord_line1);
+  building_text(out, building, building.landlord_line1);
   out.text(" AAF/");
-  out.text(building.owner_name);
+  building_text(out, building, building.owner_name);
   out.end_line();
   out.end_lines(16);
   out.send(ask::Location::print_new_york);

@@ -5,6 +5,7 @@
 
 #include "newyork/dates.h"
 #include "newyork/options.h"
+#include "newyork/term.h"
 #include "printer/printer.h"
 #include "run/building.h"
 #include "run/offer.h"
@@ -15,10 +16,12 @@ namespace renewals::newyork {
 
 /// The lines of the form that are the same for every tenant of a run (line 9, the expiry
 /// date; lines 38 to 67, the renewal dates, the attachments and the empty lines below them),
-/// laid out by the run's first letter and copied into the others. A run starts with none.
+/// laid out by the run's first letter and copied into the others; and the terms' percentage
+/// figures. A run starts with none.
 struct RunLines {
   std::optional<printer::Printer::LaidOut> expiry;
   std::optional<printer::Printer::LaidOut> dates;
+  TermPercentages percentages;
 };
 
 /// Prints what lay_out prints; with run_lines, the first time it is laid out and kept there,

@@ -1,6 +1,8 @@
 #include "newyork/term.h"
 
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <string>
 
 #include "data/field.h"
@@ -22,6 +24,15 @@ double renewed_garage_rent(double cur_park_rent, float term_pct) {
 
 }  // namespace
 
+const format::Figure& TermPercentages::of(int term, float value) {
+  std::optional<Kept>& kept = terms[term == 1 ? 0 : 1];
+  // Compared bit for bit: -0 and 0, or two NaNs, are not taken for each other.
+  if (!kept || std::bit_cast<std::uint32_t>(kept->value) != std::bit_cast<std::uint32_t>(value)) {
+    kept.emplace(Kept{value, format::figure_in_full(value, format::pic_1_2)});
+  }
+  return kept->text;
+}
+
 TermColumns term_columns(run::PrinterChoice printer, std::int16_t column_shift) {
   const bool regular = printer == run::PrinterChoice::regular;
   return {regular ? 20 : 22, 27 + column_shift, regular ? 55 : 60, regular ? 66 : 71};
@@ -42,7 +53,7 @@ double sm_step(std::string_view rent_note) {
 
 TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, const RenewalOptions& options,
                         const run::SelectedTenant& tenant, const run::SecondFile& second, TermColumns columns, int term,
-                        run::Offer* offer) {
+                        run::Offer* offer, TermPercentages* percentages) {
   assert(term >= 1 && term <= 2 && "term out of range");
   const bool garage_tenant = data::view(tenant.record, data::tenant::status_code) == "G";
   const float term_pct = term == 1 ? run.pct_1yr : run.pct_2yr;
@@ -58,7 +69,11 @@ TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, co
     out.tab(columns.increase);
     term_increase = static_cast<double>(run.year_override_amt(term));
   } else {
-    out.text(format::figure_in_full(term_pct, format::pic_1_2));
+    if (percentages != nullptr) {
+      out.text(percentages->of(term, term_pct));
+    } else {
+      out.text(format::figure_in_full(term_pct, format::pic_1_2));
+    }
     out.tab(columns.increase);
     if (garage_tenant) {
       renew_garage = true;  // no increase, whatever INCLUDE-GARAGE says

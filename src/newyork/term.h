@@ -2,8 +2,11 @@
 // letter, regular or laser.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string_view>
 
+#include "format/picture.h"
 #include "newyork/options.h"
 #include "printer/printer.h"
 #include "run/building.h"
@@ -25,6 +28,20 @@ struct TermColumns {
 /// otherwise (the laser printer) 22, 27 + COLUMN-SHIFT, 60, 71.
 TermColumns term_columns(run::PrinterChoice printer, std::int16_t column_shift);
 
+/// The percentage column of each term as a run's letters print it: the run's percentage is
+/// the same for every tenant, so its figure is made by the first letter and kept with the
+/// value it shows (a percentage of another value is laid out anew and kept instead).
+struct TermPercentages {
+  struct Kept {
+    float value;
+    format::Figure text;
+  };
+  std::array<std::optional<Kept>, 2> terms;  // term 1, term 2
+
+  /// figure_in_full(value, "#.##") for term (1 or 2).
+  const format::Figure& of(int term, float value);
+};
+
 struct TermResult {
   double term_total = 0;  // TERM-TOTAL, the new monthly total, handed back in ROUND-VALUE
   double sm_current = 0;  // SM-CURRENT: the current parking amount when the SM rule applied
@@ -45,10 +62,11 @@ struct TermResult {
 /// widened before they multiply the rents; the increase and the renewed garage rent are
 /// rounded to cents, the SM amount and the total are not. The total is increase + rent +
 /// garage column, or the garage column alone for a garage tenant. The total goes into offer
-/// as the term's rent, the garage column as its garage rent, each as printed.
+/// as the term's rent, the garage column as its garage rent, each as printed. With
+/// percentages, the percentage's figure is the one kept there for the run.
 TermResult renewal_term(printer::Printer& out, const run::RunParameters& run, const RenewalOptions& options,
                         const run::SelectedTenant& tenant, const run::SecondFile& second, TermColumns columns, int term,
-                        run::Offer* offer = nullptr);
+                        run::Offer* offer = nullptr, TermPercentages* percentages = nullptr);
 
 /// MIN-RENT-TEST: MIN-RENT-OVERRIDE is not 0 and CUR-APT-RENT is below it, compared in double
 /// after widening MIN-RENT-OVERRIDE. A rent equal to it gets the percentage.

@@ -32,7 +32,17 @@ constexpr bool is_printer_error(ErrorCode code) {
 /// missing) is a return value instead. It is caught outside the recovery only where the
 /// failure is not the operator's to answer at an error line:
 ///  - re-thrown under another code or kind: the printer's output folder as printer_timeout
-///    (platform/printer_device.cpp);
+///    (platform/printer_device.cpp); a folder's or a file's failure worded for the preview as
+///    its PreviewError (preview/files.cpp, preview.cpp, png_pages.cpp), and the PDF writer's
+///    PreviewError worded and coded as the tenant PDF file's own (preview/tenant_pdf.cpp);
+///  - kept by the PDF writer, a picture that fails while the pages are drawn, so that the
+///    interpreters handing over the pages are not unwound: thrown when the PDF is finished
+///    (preview/pdf_background.cpp);
+///  - the preview's failures where there is no error line: the program's --preview, checked
+///    and opened before the terminal is taken and written after it is given back, and the
+///    stationery read at start-up (app/program.cpp, app/settings.cpp), each reported in one
+///    line with the program's exit status; the tool renewals-preview, whose main reports it
+///    and exits 2 (tools/preview);
 ///  - before the terminal is taken: the history opened at start-up, whose failures other than
 ///    a refusal are left to the first run's recovery (app/program.cpp), and the check of a
 ///    history file that only asks whether it is refused (history/file_checks.cpp);
@@ -42,7 +52,8 @@ constexpr bool is_printer_error(ErrorCode code) {
 ///  - a history that cannot be written, for a run that rewrites no tenant record (it goes on
 ///    without the history), and the end of a run the operator gave up at a failure of the history,
 ///    recorded only if the history takes it (run/run_history.cpp);
-///  - the data tool, which has no error line: its main reports the failure and its code, the
+///  - the data tool, which has no error line: its main reports the failure and its code (a
+///    refusal of its input, or of a request the history does not hold, without a code), the
 ///    loading of a dump adds what it put back, and the JSON mapping takes an amount that MBF
 ///    cannot hold as an answer (tools/data).
 class OperationError : public std::runtime_error {

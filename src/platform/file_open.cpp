@@ -50,7 +50,24 @@ Opened open_file(const std::string& path, int flags, mode_t mode, Links links) {
     const int fd = openat_retrying(AT_FDCWD, path.c_str(), flags, mode);
     return fd >= 0 ? Opened{fd, 0} : failed(errno);
   }
+  // The usual case first, in one system call: the file itself at the path (for a file written,
+  // no link at its name: O_NOFOLLOW), its folder part resolved as the folder's own open would.
+  // Anything else (a link at the name, a missing file or folder, a refusal) is looked at again
+  // through the folder, which tells the reason and follows a link only by the rule.
+  const int direct = openat_retrying(AT_FDCWD, path.c_str(), links == Links::follow ? flags : flags | O_NOFOLLOW, mode);
+  if (direct >= 0) return {direct, 0};
+  const int error = errno;
+
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (links == Links::follow) {
+    // Links followed, the path was opened as it is: the folder is looked at only to word a
+    // missing file's failure (its file, or the folder itself, missing).
+    if (error == ENOTDIR) return failed(no_such_folder);
+    if (error != ENOENT) return failed(error);
+    const Descriptor dir(openat_retrying(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+    if (dir.get() < 0) return failed(errno == ENOENT || errno == ENOTDIR ? no_such_folder : errno);
+    return failed(ENOENT);
+  }
   const Descriptor dir(openat_retrying(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
   if (dir.get() < 0) return failed(errno == ENOENT || errno == ENOTDIR ? no_such_folder : errno);
 

@@ -39,7 +39,9 @@ enum class Links {
 /// O_PATH | O_NOFOLLOW, its owner taken from that descriptor (this user, the effective one, or
 /// root; else link_of_another_user), its target read from it (readlinkat) and opened, relative
 /// to the link's folder, with O_NOFOLLOW (a target that is a link again: link_to_link). A name
-/// swapped between these steps is never followed. Never throws.
+/// swapped between these steps is never followed. A file at the path with no link at its
+/// name (or, with Links::follow, any file the path reaches) is opened in one system call; the
+/// folder is opened on its own only to look at what else is there. Never throws.
 Opened open_file(const std::string& path, int flags, mode_t mode, Links links);
 
 /// The same for name (one component) in the open folder dir.

@@ -58,7 +58,9 @@ Opened open_regular_if_present(const std::string& path, int access, Links links)
     ::close(opened.fd);
     throw NotRegularFile(path);
   }
-  ::fcntl(opened.fd, F_SETFL, ::fcntl(opened.fd, F_GETFL) & ~O_NONBLOCK);
+  // Reads wait again: the file's status flags are those it was opened with, less O_NONBLOCK
+  // (no F_GETFL first).
+  ::fcntl(opened.fd, F_SETFL, access & ~O_NONBLOCK);
   return opened;
 }
 

@@ -12,20 +12,21 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
-#include <thread>
 
 #include "platform/error.h"
 #include "platform/file_open.h"
 #include "platform/output_folder.h"
+#include "platform/retrying_io.h"
 #include "platform/signals.h"
+#include "platform/worker.h"
 
 extern char** environ;
 
@@ -34,21 +35,6 @@ namespace renewals::platform {
 namespace {
 
 std::string reason(int error) { return std::strerror(error); }
-
-// Writes all of bytes to fd, over partial writes and interruptions. Returns 0, or the errno
-// of the write that failed.
-int write_all(int fd, std::string_view bytes, std::size_t* written = nullptr) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    if (written != nullptr) *written += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
 
 // A file or a device, opened for appending at the first write of each job, relative to its
 // folder, opened at the first job and again only after a failure.
@@ -63,23 +49,23 @@ class PathPrinter final : public PrinterDevice {
   void write(std::string_view bytes) override {
     if (bytes.empty()) return;
     if (fd_ < 0) open_device();
-    std::size_t written = 0;
-    int error = 0;
+    Transfer sent;
     if (regular_) {
       // A printer file never holds half a page: a signal that ends the program waits for the
       // rest. (A device may block for as long as the printer is off line: it is not held.)
       const EndingSignalsHeld whole_page;
-      error = write_all(fd_, bytes, &written);
+      sent = write_all(fd_, bytes);
     } else {
-      error = write_all(fd_, bytes, &written);
+      sent = write_all(fd_, bytes);
     }
-    if (error == 0) return;
+    if (sent.whole(bytes.size())) return;
+    const std::size_t written = sent.done;
+    const int error = sent.error != 0 ? sent.error : EIO;  // a write that took nothing
     // The caller sends the same bytes again: take back what part of them reached the file
     // (appended at its end, so the file was that much shorter before).
     struct stat st {};
     if (regular_ && ::fstat(fd_, &st) == 0 && static_cast<std::size_t>(st.st_size) >= written) {
-      while (::ftruncate(fd_, st.st_size - static_cast<off_t>(written)) < 0 && errno == EINTR) {
-      }
+      retrying_interrupted([&] { return ::ftruncate(fd_, st.st_size - static_cast<off_t>(written)); });
     }
     ::close(fd_);
     fd_ = -1;
@@ -175,61 +161,55 @@ class TemporaryJobSpace final : public JobSpace {
 
 // The bytes of a print job as far as it went, so that the job can be given again whole: the
 // last ones in memory, the rest in an unnamed temporary file, so that memory stays small
-// whatever the size of the run. Each page is added to the block in memory (a copy in the
+// whatever the size of the run. Each page is added to the block being filled (a copy in the
 // program's memory, which costs next to nothing beside handing the page to the command). A
-// full block is given to a second thread, which writes it to the file in one write while the
-// program fills the other block: two blocks, made once and used in turn, one hand-over per
-// 256 KiB. A page larger than a block is written to the file by the printing thread itself.
+// full block is posted to a worker, which writes it to the file in one write while the
+// program fills the next: four blocks, made once and used in turn, one hand-over per 256 KiB,
+// so that the program waits for the disk only when three blocks are still being written. A
+// page larger than a block is written to the file by the printing thread itself, once every
+// block before it is there.
 //
 // A block that cannot be written (a full temporary disk) is kept with what of it reached the
-// file: the failure is reported at the next page, which is then not kept (nor sent), and each
-// "R", which gives that page again, writes the block on from where it stopped.
+// file, and the blocks after it wait: the failure is reported at the next hand-over or when
+// the copy is needed whole (before a command is started again, or a page larger than a block
+// is written); the page being added is then not kept (nor sent), and each "R", which gives
+// that page again, writes the block on from where it stopped.
 class JobCopy {
  public:
   explicit JobCopy(JobSpace& space) : space_(space) {}
   ~JobCopy() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    changed_.notify_all();
-    if (writer_.joinable()) writer_.join();
+    worker_.drop();  // blocks not yet written are not wanted any more
     if (fd_ >= 0) ::close(fd_);
   }
   JobCopy(const JobCopy&) = delete;
   JobCopy& operator=(const JobCopy&) = delete;
 
-  std::size_t size() const {
-    const std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(in_file_) + spare_.size() + tail_.size();
-  }
+  std::size_t size() const { return static_cast<std::size_t>(end_) + tail().size(); }
 
   /// Appends bytes. Throws OperationError (a printer code) when the copy cannot be kept;
   /// nothing of bytes is then kept.
   void append(std::string_view bytes) {
-    if (!tail_.empty() && tail_.size() + bytes.size() > block_size) hand_over();
+    if (!tail().empty() && tail().size() + bytes.size() > block_size) hand_over();
     if (bytes.size() >= block_size) {
-      // A page larger than a block goes to the file as it is, the blocks being empty.
+      // A page larger than a block goes to the file as it is, once every block is there.
       settle();
-      write_at_end(bytes, big_written_);
+      write_at_end(bytes);
       return;
     }
-    if (tail_.capacity() < block_size) tail_.reserve(block_size);
-    tail_.append(bytes);
+    std::string& block = tail();
+    if (block.capacity() < block_size) block.reserve(block_size);
+    block.append(bytes);
   }
 
-  /// Takes the last n bytes back (the bytes of a page that the command did not get).
+  /// Takes the last n bytes back (the bytes of a page that the command did not get). Bytes
+  /// beyond the block being filled are those of a page larger than a block, which this thread
+  /// wrote to the file after every block.
   void drop_last(std::size_t n) {
-    const std::size_t from_tail = std::min(n, tail_.size());
-    tail_.resize(tail_.size() - from_tail);
+    std::string& block = tail();
+    const std::size_t from_tail = std::min(n, block.size());
+    block.resize(block.size() - from_tail);
     n -= from_tail;
-    if (n == 0) return;
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !busy_; });
-    const std::size_t from_spare = std::min(n, spare_.size());
-    spare_.resize(spare_.size() - from_spare);
-    n -= from_spare;
-    in_file_ -= static_cast<off_t>(std::min(n, static_cast<std::size_t>(in_file_)));
+    end_ -= static_cast<off_t>(std::min(n, static_cast<std::size_t>(end_)));
   }
 
   /// Waits until the whole job is in the copy: a block that could not be written is reported
@@ -241,39 +221,43 @@ class JobCopy {
   template <class Send>
   int replay(Send&& send) {
     settle();
-    std::string block(std::min<std::size_t>(block_size, static_cast<std::size_t>(in_file_)), '\0');
-    for (off_t at = 0; at < in_file_;) {
-      const auto want = static_cast<std::size_t>(std::min<off_t>(in_file_ - at, static_cast<off_t>(block.size())));
-      const ssize_t n = ::pread(fd_, block.data(), want, at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n < 0 ? errno : EIO;
-      if (const int error = send(std::string_view(block.data(), static_cast<std::size_t>(n))); error != 0) {
-        return error;
-      }
-      at += n;
+    std::string block(std::min<std::size_t>(block_size, static_cast<std::size_t>(end_)), '\0');
+    for (off_t at = 0; at < end_;) {
+      const auto want = static_cast<std::size_t>(std::min<off_t>(end_ - at, static_cast<off_t>(block.size())));
+      const Transfer read = read_all(fd_, std::span<char>(block.data(), want), static_cast<std::uint64_t>(at));
+      if (!read.whole(want)) return read.error != 0 ? read.error : EIO;
+      if (const int error = send(std::string_view(block.data(), want)); error != 0) return error;
+      at += static_cast<off_t>(want);
     }
-    return send(std::string_view(tail_));
+    return send(std::string_view(tail()));
   }
 
   /// Forgets the job.
   void clear() {
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return !busy_; });
-      in_file_ = 0;
-      spare_.clear();
-      spare_written_ = 0;
-      failure_ = 0;
-      reported_ = false;
-    }
+    worker_.drop();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    end_ = 0;
     big_written_ = 0;
-    tail_.clear();
+    for (Block& block : blocks_) {
+      block.bytes.clear();
+      block.ticket = 0;
+      block.written = 0;
+    }
   }
 
  private:
   static constexpr std::size_t block_size = 256 * 1024;
+  static constexpr std::size_t block_count = 4;
+
+  struct Block {
+    std::string bytes;
+    Worker::Ticket ticket = 0;  // the worker's task that writes it; 0: none
+    std::size_t written = 0;    // bytes of it that reached the file in tries that failed
+  };
+
+  std::string& tail() { return blocks_[filling_].bytes; }
+  const std::string& tail() const { return blocks_[filling_].bytes; }
 
   [[noreturn]] void fail(int error) const {
     throw OperationError(error == ENOSPC || error == EDQUOT ? ErrorCode::printer_no_paper : ErrorCode::printer_fault,
@@ -287,96 +271,55 @@ class JobCopy {
     fd_ = fd;
   }
 
-  // Writes bytes at the end of the job in the file; written counts what of them reached it in
-  // tries that failed, so that the next try of the same bytes goes on from there. Returns 0
-  // or the errno of the write that failed. Only while the writer is idle.
-  int write_at(std::string_view bytes, off_t at, std::size_t& written) {
+  // Writes bytes into the file at `at`; written counts what of them reached it in tries that
+  // failed, so that the next try of the same bytes goes on from there. Throws OperationError.
+  void write_at(std::string_view bytes, off_t at, std::size_t& written) const {
     while (written < bytes.size()) {
-      const ssize_t n =
-          space_.write_at(fd_, bytes.data() + written, bytes.size() - written, at + static_cast<off_t>(written));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n < 0 ? errno : ENOSPC;
+      const ssize_t n = retrying_interrupted([&] {
+        return space_.write_at(fd_, bytes.data() + written, bytes.size() - written, at + static_cast<off_t>(written));
+      });
+      if (n <= 0) fail(n < 0 ? errno : ENOSPC);
       written += static_cast<std::size_t>(n);
     }
-    return 0;
-  }
-
-  void write_at_end(std::string_view bytes, std::size_t& written) {
-    open_file();
-    if (const int error = write_at(bytes, in_file_, written); error != 0) fail(error);
-    in_file_ += static_cast<off_t>(bytes.size());
     written = 0;
   }
 
-  // Waits until the writer is idle and the spare block is in the file. A block the writer
-  // could not write is reported once, then written on by this thread at each call after.
-  void settle() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !busy_; });
-    if (failure_ == 0) return;
-    if (!reported_) {
-      reported_ = true;
-      fail(failure_);
-    }
-    if (const int error = write_at(spare_, in_file_, spare_written_); error != 0) fail(error);
-    in_file_ += static_cast<off_t>(spare_.size());
-    spare_.clear();
-    spare_written_ = 0;
-    failure_ = 0;
-    reported_ = false;
+  // A page larger than a block, by this thread, every block being in the file.
+  void write_at_end(std::string_view bytes) {
+    open_file();
+    write_at(bytes, end_, big_written_);
+    end_ += static_cast<off_t>(bytes.size());
   }
 
-  // Gives the full tail to the writer, the empty spare block becoming the tail.
+  // Waits until every block is in the file. A block the worker could not write is reported
+  // once; asked again ("R"), the worker writes it on, and this waits for it.
+  void settle() { worker_.wait(last_); }
+
+  // Posts the full block to the worker; the next block, once the worker has written it, is
+  // filled next. Nothing changes when it throws.
   void hand_over() {
     open_file();
-    settle();
-    if (!writer_.joinable()) writer_ = std::thread([this] { write_blocks(); });
-    {
-      const std::lock_guard lock(mutex_);
-      std::swap(tail_, spare_);
-      busy_ = true;
-    }
-    changed_.notify_all();
-  }
-
-  // The second thread: writes the spare block at the end of the file.
-  void write_blocks() {
-    block_ending_signals_in_this_thread();
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [&] { return busy_ || stopping_; });
-      if (!busy_) return;
-      const off_t at = in_file_;
-      std::size_t written = 0;
-      lock.unlock();
-      const int error = write_at(spare_, at, written);
-      lock.lock();
-      if (error == 0) {
-        in_file_ += static_cast<off_t>(spare_.size());
-        spare_.clear();
-      } else {
-        failure_ = error;
-        spare_written_ = written;
-      }
-      busy_ = false;
-      changed_.notify_all();
-    }
+    // A failure held is reported now; on "R" the block is written on and waited for.
+    if (worker_.failed()) settle();
+    const std::size_t next = (filling_ + 1) % block_count;
+    worker_.wait(blocks_[next].ticket);
+    Block& full = blocks_[filling_];
+    const off_t at = end_;
+    full.ticket = last_ = worker_.post([this, &full, at] { write_at(full.bytes, at, full.written); });
+    end_ += static_cast<off_t>(full.bytes.size());
+    filling_ = next;
+    blocks_[next].bytes.clear();
+    blocks_[next].ticket = 0;
   }
 
   JobSpace& space_;
   int fd_ = -1;
-  std::string tail_;             // the job's last bytes, less than a block
+  off_t end_ = 0;                // bytes of the job in the file or posted to the worker for it
   std::size_t big_written_ = 0;  // bytes of a page larger than a block that reached the file
-  mutable std::mutex mutex_;     // guards what follows
-  std::condition_variable changed_;
-  off_t in_file_ = 0;              // bytes of the job in the file
-  std::string spare_;              // the block being written, or one that could not be
-  std::size_t spare_written_ = 0;  // bytes of a spare block that failed that reached the file
-  bool busy_ = false;              // the writer is writing the spare block
-  int failure_ = 0;                // errno of the spare block's write that failed
-  bool reported_ = false;          // that failure was reported
-  bool stopping_ = false;
-  std::thread writer_;
+  std::array<Block, block_count> blocks_;
+  std::size_t filling_ = 0;  // the block being filled: the job's last bytes
+  Worker::Ticket last_ = 0;  // the last block posted
+  Worker worker_;            // last: it is stopped before the blocks go
 };
 
 // A command run by /bin/sh -c for each job, its standard input the job's bytes: each run's
@@ -464,19 +407,18 @@ class PipePrinter final : public PrinterDevice {
   int send(std::string_view bytes) {
     {
       const EndingSignalsHeld whole_page;
-      while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          if (errno == EAGAIN) break;
-          return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-      }
+      const Transfer sent = write_all(fd_, bytes);  // the pipe is not waited for: EAGAIN when full
+      if (sent.error != 0 && sent.error != EAGAIN) return sent.error;
+      bytes.remove_prefix(sent.done);
     }
     while (!bytes.empty()) {
       pollfd writable{fd_, POLLOUT, 0};
-      if (::poll(&writable, 1, -1) < 0 && errno != EINTR) return errno;
+      if (::poll(&writable, 1, -1) < 0) {
+        if (errno != EINTR) return errno;
+        // A signal that ends the program stops the wait: the program ends by it.
+        throw_if_ending_signal();
+        continue;
+      }
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n < 0) {
         if (errno == EINTR || errno == EAGAIN) continue;
@@ -558,9 +500,10 @@ class PipePrinter final : public PrinterDevice {
     const off_t size = ::lseek(errors_fd_, 0, SEEK_END);
     if (size <= 0) return {};
     const off_t from = std::max<off_t>(0, size - static_cast<off_t>(sizeof buffer));
-    const ssize_t n = ::pread(errors_fd_, buffer, static_cast<std::size_t>(size - from), from);
-    if (n <= 0) return {};
-    std::string_view text(buffer, static_cast<std::size_t>(n));
+    const Transfer read = read_all(errors_fd_, std::span<char>(buffer, static_cast<std::size_t>(size - from)),
+                                   static_cast<std::uint64_t>(from));
+    if (read.done == 0) return {};
+    std::string_view text(buffer, read.done);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
     const auto line_start = text.find_last_of('\n');
     if (line_start != std::string_view::npos) text.remove_prefix(line_start + 1);
@@ -585,9 +528,7 @@ class PipePrinter final : public PrinterDevice {
     ::close(fd_);
     fd_ = -1;
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
-      if (errno != EINTR) return 0;
-    }
+    if (retrying_interrupted([&] { return ::waitpid(pid_, &status, 0); }) < 0) return 0;
     pid_ = -1;
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return -WTERMSIG(status);

@@ -61,6 +61,30 @@ class PosixRecordFile final : public RecordFile {
 
   std::span<const std::uint8_t> read_in_place(int recno, std::span<std::uint8_t> buffer,
                                               std::size_t& present) override {
+    // The scan's case first, with nothing to throw: an open file, a record of the file's
+    // length wholly in the block already read.
+    if (fd_ >= 0 && recno >= 1 && buffer.size() == record_length_) {
+      const auto off = static_cast<std::uint64_t>(recno - 1) * record_length_;
+      if (cached(off)) {
+        present = record_length_;
+        return {cache_.get() + (off - cache_start_), record_length_};
+      }
+    }
+    return read_in_place_otherwise(recno, buffer, present);
+  }
+
+  std::span<const std::uint8_t> records_in_place(int recno, std::span<std::uint8_t> buffer,
+                                                 std::size_t& present) override {
+    const std::span<const std::uint8_t> first = read_in_place(recno, buffer, present);
+    if (first.data() == buffer.data()) return first;  // read into buffer: alone
+    const auto from = static_cast<std::size_t>(first.data() - cache_.get());
+    return {first.data(), (cache_valid_ - from) / record_length_ * record_length_};
+  }
+
+  // read_in_place() for every other record: its block read first, or the record read into
+  // buffer; the refusals of a closed file, a buffer of another size and a record number below 1.
+  [[gnu::noinline]] std::span<const std::uint8_t> read_in_place_otherwise(int recno, std::span<std::uint8_t> buffer,
+                                                                          std::size_t& present) {
     check_open();
     check_size(buffer.size());
     const off_t offset = record_offset(recno);

@@ -66,6 +66,15 @@ class RecordFile {
     return buffer;
   }
 
+  /// read_in_place(), and with record recno in place the whole records after it that the
+  /// same block holds: the span starts with record recno and runs on, a whole number of
+  /// records, valid until the next call on the file. A record read into buffer comes back
+  /// alone, as a file without such a block hands back every record.
+  virtual std::span<const std::uint8_t> records_in_place(int recno, std::span<std::uint8_t> buffer,
+                                                         std::size_t& present) {
+    return read_in_place(recno, buffer, present);
+  }
+
   /// Writes the whole record at its offset (one positioned write; a short write is retried
   /// for the rest and a failure is reported). Only for files opened read_write.
   /// Throws OperationError (disk full: ErrorCode::disk_full).

@@ -18,12 +18,6 @@
 
 namespace renewals::preview {
 
-namespace {
-
-std::string reason() { return std::strerror(errno); }
-
-}  // namespace
-
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -31,21 +25,15 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-bool replaceable(const std::string& target, std::string& error) {
-  return replaceable_at(AT_FDCWD, target, target, error);
-}
+void check_replaceable(const std::string& target) { check_replaceable_at(AT_FDCWD, target, target); }
 
-bool replaceable_at(int dir, const std::string& name, const std::string& shown, std::string& error) {
-  if (name.empty() || name.back() == '/') {
-    error = "cannot write \"" + shown + "\": not a file name";
-    return false;
-  }
+void check_replaceable_at(int dir, const std::string& name, const std::string& shown) {
+  if (name.empty() || name.back() == '/') throw PreviewError("cannot write \"" + shown + "\": not a file name");
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-    error = "cannot write " + shown + ": " + (S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
-    return false;
+    throw PreviewError("cannot write " + shown + ": " +
+                       (S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file"));
   }
-  return true;
 }
 
 // --- Spool
@@ -54,18 +42,17 @@ Spool::~Spool() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool Spool::open(const std::string& folder, std::string& error) {
+void Spool::open(const std::string& folder) {
   platform::OutputFolder opened(folder);
-  return open(opened, error);
+  open(opened);
 }
 
-bool Spool::open(platform::OutputFolder& folder, std::string& error) {
+void Spool::open(platform::OutputFolder& folder) {
   int dir = -1;
   try {
     dir = folder.handle();
-  } catch (const std::exception& failure) {
-    error = std::string("cannot make a scratch file in ") + failure.what();
-    return false;
+  } catch (const OperationError& failure) {
+    throw PreviewError(std::string("cannot make a scratch file in ") + failure.what(), failure);
   }
   fd_ = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
@@ -80,29 +67,31 @@ bool Spool::open(platform::OutputFolder& folder, std::string& error) {
     }
   }
   if (fd_ < 0) {
+    const int failed = errno;
     folder.failed();
-    error = "cannot make a scratch file in " + folder.path() + ": " + platform::reason_in_words(errno);
-    return false;
+    throw PreviewError("cannot make a scratch file in " + folder.path() + ": " + platform::reason_in_words(failed),
+                       failed);
   }
-  return true;
 }
 
 bool Spool::append(std::string_view bytes) {
-  if (fd_ < 0 || !error_.empty()) return false;
+  if (fd_ < 0 || failure_) return false;
   const platform::Transfer written = platform::write_all(fd_, bytes);
   size_ += written.done;
   if (!written.whole(bytes.size())) {
-    error_ = written.error != 0 ? std::string(std::strerror(written.error)) : std::string("nothing written");
+    failure_.emplace(written.error != 0 ? std::string(std::strerror(written.error)) : std::string("nothing written"),
+                     written.error);
     write_failed_ = true;
     return false;
   }
   return true;
 }
 
-bool Spool::append_from(int fd, std::uint64_t limit, bool& too_long) {
-  too_long = false;
+bool Spool::append_from(int fd, std::uint64_t limit) {
+  if (failure_) throw *failure_;
+  if (fd_ < 0) throw PreviewError("no scratch file is open to copy into");
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && error_.empty()) {
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     // A file is copied by the kernel, up to one byte past the limit.
     while (true) {
       const std::uint64_t room = limit + 1 - std::min(size_, limit + 1);
@@ -113,25 +102,20 @@ bool Spool::append_from(int fd, std::uint64_t limit, bool& too_long) {
       if (n < 0) break;  // not on these file systems: read and write below
       if (n == 0) return true;
       size_ += static_cast<std::uint64_t>(n);
-      if (size_ > limit) {
-        too_long = true;
-        return false;
-      }
+      if (size_ > limit) return false;
     }
   }
   std::vector<char> buffer(1 << 16);
   while (true) {
     const ssize_t n = platform::retrying_interrupted([&] { return ::read(fd, buffer.data(), buffer.size()); });
     if (n < 0) {
-      error_ = reason();
-      return false;
+      const int failed = errno;
+      failure_.emplace(std::strerror(failed), failed);
+      throw *failure_;
     }
     if (n == 0) return true;
-    if (size_ + static_cast<std::uint64_t>(n) > limit) {
-      too_long = true;
-      return false;
-    }
-    if (!append(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+    if (size_ + static_cast<std::uint64_t>(n) > limit) return false;
+    if (!append(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) throw *failure_;
   }
 }
 
@@ -141,17 +125,16 @@ MappedFile::~MappedFile() {
   if (data_ != nullptr) ::munmap(data_, size_);
 }
 
-bool MappedFile::map(int fd, std::uint64_t size, std::string& error) {
-  if (size == 0) return true;
+void MappedFile::map(int fd, std::uint64_t size) {
+  if (size == 0) return;
   void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
   if (at == MAP_FAILED) {
-    error = "cannot read the printer output back: " + reason();
-    return false;
+    const int failed = errno;
+    throw PreviewError(std::string("cannot read the printer output back: ") + std::strerror(failed), failed);
   }
   data_ = static_cast<char*>(at);
   size_ = static_cast<std::size_t>(size);
   ::madvise(data_, size_, MADV_SEQUENTIAL);
-  return true;
 }
 
 void MappedFile::done_before(const char* end) {

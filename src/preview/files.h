@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/output_folder.h"
+#include "preview/failure.h"
 #include "preview/stream.h"
 
 namespace renewals::preview {
@@ -23,20 +25,24 @@ class Spool {
   Spool(const Spool&) = delete;
   Spool& operator=(const Spool&) = delete;
 
-  /// Opens the folder when it is not open yet; false with a one-line reason.
-  bool open(platform::OutputFolder& folder, std::string& error);
+  /// Opens the folder when it is not open yet. Throws PreviewError with a one-line reason
+  /// ("cannot make a scratch file in FOLDER: REASON").
+  void open(platform::OutputFolder& folder);
   /// The same in the folder path, opened for this file.
-  bool open(const std::string& folder, std::string& error);
+  void open(const std::string& folder);
   bool is_open() const { return fd_ >= 0; }
-  /// False once a write failed (error() says why, write_failed() that it was a write); later
-  /// bytes are not kept.
+  /// False once a write failed: the failure is kept (failure(), write_failed() that it was a
+  /// write) and later bytes are not kept. Never throws: the printing goes on without them.
   bool append(std::string_view bytes);
-  /// Copies what can be read from fd (a file, a pipe or a device) up to its end. More than
-  /// `limit` bytes: false, the reading stops there and `too_long` is set.
-  bool append_from(int fd, std::uint64_t limit, bool& too_long);
+  /// Copies what can be read from fd (a file, a pipe or a device) up to its end: true when it
+  /// was read to its end, false at the first byte past `limit` (the reading stops there).
+  /// Throws the failure of a read or a write (the reason in words and its errno), kept as
+  /// append keeps it.
+  bool append_from(int fd, std::uint64_t limit);
   std::uint64_t size() const { return size_; }
   int fd() const { return fd_; }
-  const std::string& error() const { return error_; }
+  /// The failure that stopped the keeping of bytes (its message the reason in words), or none.
+  const std::optional<PreviewError>& failure() const { return failure_; }
   /// Whether what failed was a write into the scratch file (the disk of the PDF's folder),
   /// not a read of the input.
   bool write_failed() const { return write_failed_; }
@@ -44,7 +50,7 @@ class Spool {
  private:
   int fd_ = -1;
   std::uint64_t size_ = 0;
-  std::string error_;
+  std::optional<PreviewError> failure_;
   bool write_failed_ = false;
 };
 
@@ -57,7 +63,8 @@ class MappedFile final : public ReadBehind {
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
-  bool map(int fd, std::uint64_t size, std::string& error);
+  /// Maps size bytes of fd. Throws PreviewError ("cannot read the printer output back: ...").
+  void map(int fd, std::uint64_t size);
   std::string_view bytes() const { return {data_, size_}; }
   void done_before(const char* end) override;
 
@@ -67,11 +74,12 @@ class MappedFile final : public ReadBehind {
   std::size_t released_ = 0;
 };
 
-/// Whether a whole file can be put at target by rename: false with a one-line reason when
-/// the name is a folder, a device or another special file (a link is fine: it is replaced).
-bool replaceable(const std::string& target, std::string& error);
+/// Checks that a whole file can be put at target by rename: throws PreviewError with a
+/// one-line reason when the name is a folder, a device or another special file (a link is
+/// fine: it is replaced).
+void check_replaceable(const std::string& target);
 /// The same for name in the open folder dir, shown as shown.
-bool replaceable_at(int dir, const std::string& name, const std::string& shown, std::string& error);
+void check_replaceable_at(int dir, const std::string& name, const std::string& shown);
 
 /// The folder of a path ("." for a bare name).
 std::string folder_of(const std::string& path);

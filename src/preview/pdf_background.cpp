@@ -10,9 +10,10 @@ namespace renewals::preview::pdf {
 
 bool put_background(ObjectFile& file, const std::string& path) {
   PngFacts facts;
-  std::string why;
-  if (!read_png(path, facts, {}, why)) {  // checked whole first
-    file.fail(why);
+  try {
+    read_png(path, facts, {});  // checked whole first
+  } catch (const PreviewError& failure) {
+    file.fail(failure);
     return false;
   }
   // The picture's length is an object of its own after it.
@@ -26,14 +27,15 @@ bool put_background(ObjectFile& file, const std::string& path) {
     file.fail("cannot start zlib");
     return false;
   }
-  std::string again;
-  const bool read = read_png(
-      path, facts, [&](std::string_view row) { deflater.add(row); }, again);
-  deflater.finish();
-  if (!read) {
-    file.fail(again);
-    return false;
+  bool read = true;
+  try {
+    read_png(path, facts, [&](std::string_view row) { deflater.add(row); });
+  } catch (const PreviewError& failure) {
+    file.fail(failure);  // changed since it was checked
+    read = false;
   }
+  deflater.finish();
+  if (!read) return false;
   file.put("\nendstream");
   file.end_object();
   file.object(std::to_string(deflater.length()));

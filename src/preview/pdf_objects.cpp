@@ -21,10 +21,15 @@ void append_entry(std::array<char, 24>& entry, std::uint64_t offset) {
 }  // namespace
 
 void ObjectFile::fail(const std::string& why, int errno_value) {
-  if (error_.empty()) {
-    error_ = why;
-    error_number_ = errno_value;
-  }
+  if (!failure_) failure_.emplace(why, errno_value);
+}
+
+void ObjectFile::fail(const PreviewError& failure) {
+  if (!failure_) failure_.emplace(failure);
+}
+
+void ObjectFile::check() const {
+  if (failure_) throw *failure_;
 }
 
 void ObjectFile::flush() {
@@ -89,7 +94,7 @@ std::uint32_t ObjectFile::stream(std::string_view dictionary, std::string_view d
   return n;
 }
 
-bool ObjectFile::end_document() {
+void ObjectFile::end_document() {
   const std::uint64_t xref_at = offset_;
   put("xref\n0 " + std::to_string(next_object_) + "\n0000000000 65535 f \n");
   for (std::uint32_t n = 1; n < first_free_object; ++n) {
@@ -97,14 +102,12 @@ bool ObjectFile::end_document() {
     append_entry(entry, reserved_offsets_[n]);
     put(std::string_view(entry.data(), 20));
   }
-  if (!xref_.read_back([&](std::string_view piece) { put(piece); })) {
-    fail("cannot read the PDF's scratch files back");
-    return false;
-  }
+  if (!xref_.read_back([&](std::string_view piece) { put(piece); })) fail("cannot read the PDF's scratch files back");
+  check();
   put("trailer\n<</Size " + std::to_string(next_object_) + "/Root " + std::to_string(catalog_object) + " 0 R/Info " +
       std::to_string(info_object) + " 0 R>>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n");
   flush();
-  return ok();
+  check();
 }
 
 }  // namespace renewals::preview::pdf

@@ -1,13 +1,15 @@
 // The PDF's file as objects (private to the PDF writer): the bytes written to the file as
 // they come, the numbering of the objects, their cross-reference table and the trailer.
-// The first failure is kept and everything after it is skipped.
+// The first failure is kept and everything after it is skipped; end_document throws it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "preview/failure.h"
 #include "preview/pdf_deflate.h"
 #include "preview/pdf_scratch.h"
 
@@ -28,11 +30,12 @@ class ObjectFile {
   /// Writes to the open file descriptor fd (not closed here), from its current end.
   explicit ObjectFile(int fd) : fd_(fd) {}
 
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
-  int error_number() const { return error_number_; }
+  bool ok() const { return !failure_; }
   /// Keeps the first failure only.
   void fail(const std::string& why, int errno_value = 0);
+  void fail(const PreviewError& failure);
+  /// Throws the first failure, if any.
+  void check() const;
   /// False once the scratch file of the cross-reference entries failed (errno says why).
   bool scratch_ok() const { return xref_.ok(); }
 
@@ -53,15 +56,14 @@ class ObjectFile {
   /// 0 when the compression failed.
   std::uint32_t content_stream(std::string_view dictionary, std::string_view raw);
 
-  /// The cross-reference table, the trailer and the last flush. False when anything failed.
-  bool end_document();
+  /// The cross-reference table, the trailer and the last flush. Throws the first failure.
+  void end_document();
 
  private:
   std::uint32_t stream(std::string_view dictionary, std::string_view data, bool deflated);
 
   int fd_ = -1;
-  std::string error_;
-  int error_number_ = 0;
+  std::optional<PreviewError> failure_;
   std::string out_;  // bytes not yet written to fd
   std::uint64_t offset_ = 0;
   std::uint32_t next_object_ = first_free_object;

@@ -133,24 +133,19 @@ struct PdfWriter::State {
     }
   }
 
-  bool finish() {
-    if (!file.ok()) return false;
-    if (sheets == 0) {
-      file.fail("the printer output has no sheet to show");
-      return false;
-    }
+  void finish() {
+    file.check();
+    if (sheets == 0) throw PreviewError("the printer output has no sheet to show");
     file.begin_object(pdf::pages_object);
     file.put("<</Type/Pages/Count " + std::to_string(sheets) + "/Kids[");
     if (!kids.read_back([&](std::string_view piece) { file.put(piece); })) {
       file.fail("cannot read the PDF's scratch files back");
-      return false;
     }
+    file.check();
     file.put("]>>");
     file.end_object();
-    if (!write_page_resources()) {
-      file.fail("cannot read the PDF's scratch files back");
-      return false;
-    }
+    if (!write_page_resources()) file.fail("cannot read the PDF's scratch files back");
+    file.check();
     file.begin_object(pdf::info_object);
     file.put("<</Producer" + pdf::text_string("renewals print preview") + "/Creator" + pdf::text_string(info.creator));
     if (!info.title.empty()) file.put("/Title" + pdf::text_string(info.title));
@@ -161,7 +156,7 @@ struct PdfWriter::State {
     file.begin_object(pdf::catalog_object);
     file.put("<</Type/Catalog/Pages " + std::to_string(pdf::pages_object) + " 0 R>>");
     file.end_object();
-    return file.end_document();
+    file.end_document();
   }
 };
 
@@ -170,9 +165,10 @@ PdfWriter::PdfWriter(int fd, const PdfInfo& info, const std::string& background_
   if (!s_->scratch_ok()) {
     const int failed = errno;
     s_->file.fail("cannot make the PDF's scratch files: " + std::string(std::strerror(failed)), failed);
-    return;
+  } else {
+    s_->start(background_png);
   }
-  s_->start(background_png);
+  s_->file.check();
 }
 
 PdfWriter::~PdfWriter() = default;
@@ -208,10 +204,8 @@ std::uint32_t PdfWriter::image(const std::string& png) {
   return n;
 }
 
-bool PdfWriter::finish() { return s_->finish(); }
+void PdfWriter::finish() { s_->finish(); }
 bool PdfWriter::ok() const { return s_->file.ok(); }
-const std::string& PdfWriter::error() const { return s_->file.error(); }
-int PdfWriter::error_number() const { return s_->file.error_number(); }
 std::size_t PdfWriter::sheets() const { return s_->sheets; }
 
 }  // namespace renewals::preview

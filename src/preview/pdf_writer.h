@@ -31,7 +31,12 @@ class PdfWriter {
  public:
   /// Writes to the open file descriptor fd (not closed here), from its current end.
   /// background_png, when not empty, is drawn first on every page, stretched to the sheet;
-  /// it is read (and checked whole) before anything is written.
+  /// it is read (and checked whole) first. Throws PreviewError when the scratch files cannot
+  /// be made or the picture cannot be read.
+  ///
+  /// Once a page, a form or an image fails, the failure is kept, the rest is skipped (ok() is
+  /// false) and finish() throws it: the interpreters that hand over the pages are never
+  /// unwound by it.
   PdfWriter(int fd, const PdfInfo& info, const std::string& background_png);
   ~PdfWriter();
   PdfWriter(const PdfWriter&) = delete;
@@ -39,7 +44,7 @@ class PdfWriter {
 
   /// The page as many times as its copies, each PDF page the size of the sheet. Text is
   /// black, Courier or Helvetica in the run's weight and slant, scaled horizontally so that
-  /// each character takes its cell. False once anything failed (error() says what).
+  /// each character takes its cell. False once anything failed.
   bool page(const Page& page);
   /// The same with beneath (content operators in the page's own coordinates: points from
   /// its bottom left corner) drawn first, under the sheet's text.
@@ -49,17 +54,15 @@ class PdfWriter {
   /// the number returned; 0 once anything failed.
   std::uint32_t form(std::string_view content, double width, double height);
   /// The PNG picture at path (checked whole first) as an image object 1 x 1 unit large:
-  /// "/Xn Do" draws it, n the number returned; 0 when it could not be read (error() says why).
+  /// "/Xn Do" draws it, n the number returned; 0 when it could not be read.
   std::uint32_t image(const std::string& png);
-  /// The page tree, the document's dictionaries and the cross-reference table. False when
-  /// anything failed or no page was given.
-  bool finish();
+  /// The page tree, the document's dictionaries and the cross-reference table. Throws the
+  /// first failure (PreviewError, with the errno of the system call that failed where one
+  /// did), or "the printer output has no sheet to show" when no page was given.
+  void finish();
 
+  /// False once anything failed.
   bool ok() const;
-  const std::string& error() const;
-  /// The errno value of the system call that failed first (0 when none failed, or the
-  /// failure was not a system call's).
-  int error_number() const;
   std::size_t sheets() const;
 
  private:

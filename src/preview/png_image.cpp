@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "preview/failure.h"
+
 namespace renewals::preview {
 
 namespace {
@@ -97,18 +99,17 @@ struct CloseFile {
 
 }  // namespace
 
-bool read_png(const std::string& path, PngFacts& facts, const std::function<void(std::string_view)>& row,
-              std::string& error) {
+void read_png(const std::string& path, PngFacts& facts, const std::function<void(std::string_view)>& row) {
+  const std::string failed = "cannot read the PNG image " + path + ": ";
   const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rbe"));
   if (!file) {
-    error = "cannot read the PNG image " + path + ": " + std::strerror(errno);
-    return false;
+    const int error_number = errno;
+    throw PreviewError(failed + std::strerror(error_number), error_number);
   }
   unsigned char signature[8] = {};
   if (std::fread(signature, 1, sizeof signature, file.get()) != sizeof signature ||
       png_sig_cmp(signature, 0, sizeof signature) != 0) {
-    error = "cannot read the PNG image " + path + ": not a PNG file";
-    return false;
+    throw PreviewError(failed + "not a PNG file");
   }
   std::rewind(file.get());
   Failure failure;
@@ -116,16 +117,9 @@ bool read_png(const std::string& path, PngFacts& facts, const std::function<void
   Rows rows{&buffer, &row};
   facts = PngFacts{};
   const int status = decode(file.get(), failure, facts, rows);
-  if (status == 2) {
-    error = "cannot read the PNG image " + path +
-            ": an interlaced picture this large is not taken; save it without interlacing";
-    return false;
-  }
-  if (status != 0) {
-    error = "cannot read the PNG image " + path + ": " + (failure.message[0] != 0 ? failure.message : "damaged");
-    return false;
-  }
-  return true;
+  if (status == 2)
+    throw PreviewError(failed + "an interlaced picture this large is not taken; save it without interlacing");
+  if (status != 0) throw PreviewError(failed + (failure.message[0] != 0 ? failure.message : "damaged"));
 }
 
 }  // namespace renewals::preview

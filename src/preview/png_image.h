@@ -1,5 +1,5 @@
 // A PNG picture (the scanned blank form drawn under each sheet) read by libpng with its own
-// error handling: a damaged file is an error message, never an abort.
+// error handling: a damaged file is a PreviewError, never an abort.
 #pragma once
 
 #include <cstddef>
@@ -23,9 +23,9 @@ struct PngFacts {
 
 /// Decodes the PNG at path to 8-bit gray or RGB rows (a palette expanded, 16 bits cut to 8,
 /// transparency laid over white) and hands each row, top to bottom, to `row` (may be empty:
-/// the file is only checked). False with a message naming the file when it cannot be read,
-/// is not a PNG, is damaged anywhere, or is too large.
-bool read_png(const std::string& path, PngFacts& facts, const std::function<void(std::string_view)>& row,
-              std::string& error);
+/// the file is only checked). Throws PreviewError with a message naming the file ("cannot read
+/// the PNG image PATH: ...") when it cannot be read, is not a PNG, is damaged anywhere, or is
+/// too large; the rows handed over until then are the picture's first.
+void read_png(const std::string& path, PngFacts& facts, const std::function<void(std::string_view)>& row);
 
 }  // namespace renewals::preview

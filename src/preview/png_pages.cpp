@@ -15,6 +15,7 @@
 #include "platform/descriptor.h"
 #include "platform/file_open.h"
 #include "platform/retrying_io.h"
+#include "preview/failure.h"
 
 extern char** environ;
 
@@ -40,8 +41,8 @@ bool ends_as_png(int fd) {
   return tail == iend;
 }
 
-// Runs pdftoppm on the sheet, its standard output the picture's file. False with error.
-bool draw_sheet(int pdf, int picture, std::size_t sheet, int dpi, std::string& error) {
+// Runs pdftoppm on the sheet, its standard output the picture's file. Throws PreviewError.
+void draw_sheet(int pdf, int picture, std::size_t sheet, int dpi) {
   std::string program = "pdftoppm";
   std::string png = "-png";
   std::string r = "-r";
@@ -62,19 +63,17 @@ bool draw_sheet(int pdf, int picture, std::size_t sheet, int dpi, std::string& e
   const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
-    error = "cannot run pdftoppm (Debian package poppler-utils): " + std::string(std::strerror(spawned));
-    return false;
+    throw PreviewError("cannot run pdftoppm (Debian package poppler-utils): " + std::string(std::strerror(spawned)),
+                       spawned);
   }
   int status = 0;
   if (platform::retrying_interrupted([&] { return waitpid(pid, &status, 0); }) < 0) {
-    error = "cannot wait for pdftoppm: " + std::string(std::strerror(errno));
-    return false;
+    const int failed = errno;
+    throw PreviewError("cannot wait for pdftoppm: " + std::string(std::strerror(failed)), failed);
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !ends_as_png(picture)) {
-    error = "pdftoppm failed on sheet " + number;
-    return false;
+    throw PreviewError("pdftoppm failed on sheet " + number);
   }
-  return true;
 }
 
 }  // namespace
@@ -86,39 +85,40 @@ std::string png_sheet_name(std::size_t sheet, std::size_t sheets) {
   return "sheet-" + number + ".png";
 }
 
-bool write_png_pages(platform::OutputFolder& pdf_folder, const std::string& pdf_name, const std::string& dir, int dpi,
-                     std::size_t sheets, std::string& error) {
+void write_png_pages(platform::OutputFolder& pdf_folder, const std::string& pdf_name, const std::string& dir, int dpi,
+                     std::size_t sheets) {
   if (dpi < min_dpi || dpi > max_dpi) {
-    error = "the resolution must lie between " + std::to_string(min_dpi) + " and " + std::to_string(max_dpi) + " dpi";
-    return false;
+    throw PreviewError("the resolution must lie between " + std::to_string(min_dpi) + " and " +
+                       std::to_string(max_dpi) + " dpi");
   }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot create the folder " + dir + ": " + ec.message();
-    return false;
-  }
+  if (ec) throw PreviewError("cannot create the folder " + dir + ": " + ec.message(), ec.value());
   try {
     const Descriptor pdf(::openat(pdf_folder.handle(), pdf_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (pdf.get() < 0) {
-      error = "cannot read " + pdf_folder.path_of(pdf_name) + " back: " + platform::reason_in_words(errno);
-      return false;
+      const int failed = errno;
+      throw PreviewError("cannot read " + pdf_folder.path_of(pdf_name) + " back: " + platform::reason_in_words(failed),
+                         failed);
     }
     platform::OutputFolder folder(dir);
     for (std::size_t sheet = 1; sheet <= sheets; ++sheet) {
       platform::ReplacementFile picture(folder, png_sheet_name(sheet, sheets));
-      if (!draw_sheet(pdf.get(), picture.fd(), sheet, dpi, error)) {
+      try {
+        draw_sheet(pdf.get(), picture.fd(), sheet, dpi);
+      } catch (const PreviewError& failure) {
         folder.failed();
-        error += " (" + picture.shown() + " not written)";
-        return false;
+        throw PreviewError(std::string(failure.what()) + " (" + picture.shown() + " not written)",
+                           failure.error_number());
       }
       picture.publish();
     }
-  } catch (const std::exception& failure) {
-    error = std::string("cannot write ") + failure.what();
-    return false;
+  } catch (const PreviewError&) {
+    throw;
+  } catch (const OperationError& failure) {
+    // The folders' and the pictures' own failures, worded "FOLDER/NAME: REASON".
+    throw PreviewError(std::string("cannot write ") + failure.what(), failure);
   }
-  return true;
 }
 
 }  // namespace renewals::preview

@@ -21,8 +21,9 @@ std::string png_sheet_name(std::size_t sheet, std::size_t sheets);
 /// PDF's open descriptor straight into a file written whole (platform::ReplacementFile): a
 /// link at a sheet's name is replaced, never written through, and a file there keeps its mode
 /// only when it is the operator's. DIR is created when missing, then opened once by the rule
-/// of the output folders. False with a message on failure.
-bool write_png_pages(platform::OutputFolder& pdf_folder, const std::string& pdf_name, const std::string& dir, int dpi,
-                     std::size_t sheets, std::string& error);
+/// of the output folders. Throws PreviewError with a message on failure; the pictures written
+/// until then stay.
+void write_png_pages(platform::OutputFolder& pdf_folder, const std::string& pdf_name, const std::string& dir, int dpi,
+                     std::size_t sheets);
 
 }  // namespace renewals::preview

@@ -48,16 +48,13 @@ class PdfSink final : public SheetSink {
 
 }  // namespace
 
-bool write_preview(Stream output, const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report,
-                   std::string& error) {
+void write_preview(Stream output, const std::vector<Part>& parts, const PreviewOptions& options,
+                   PreviewReport& report) {
   report = PreviewReport{};
-  if (options.pdf_path.empty()) {
-    error = "no PDF file named";
-    return false;
-  }
+  if (options.pdf_path.empty()) throw PreviewError("no PDF file named");
   if (!options.png_dir.empty() && (options.dpi < min_dpi || options.dpi > max_dpi)) {
-    error = "the resolution must lie between " + std::to_string(min_dpi) + " and " + std::to_string(max_dpi) + " dpi";
-    return false;
+    throw PreviewError("the resolution must lie between " + std::to_string(min_dpi) + " and " +
+                       std::to_string(max_dpi) + " dpi");
   }
   std::optional<platform::OutputFolder> own_folder;
   platform::OutputFolder* folder = options.folder;
@@ -65,17 +62,15 @@ bool write_preview(Stream output, const std::vector<Part>& parts, const PreviewO
   const std::string name = platform::name_part(options.pdf_path);
   std::optional<platform::ReplacementFile> file;
   try {
-    if (!replaceable_at(folder->handle(name), name, options.pdf_path, error)) return false;
+    check_replaceable_at(folder->handle(name), name, options.pdf_path);
     file.emplace(*folder, name);
-  } catch (const std::exception& failure) {
-    error = std::string("cannot write ") + failure.what();
-    return false;
+  } catch (const PreviewError&) {
+    throw;
+  } catch (const OperationError& failure) {
+    // The folder's and the new file's own failures, worded "FOLDER/NAME: REASON".
+    throw PreviewError(std::string("cannot write ") + failure.what(), failure);
   }
   PdfWriter writer(file->fd(), options.info, options.background_png);
-  if (!writer.ok()) {
-    error = writer.error();
-    return false;
-  }
   Tally tally;
   StationeryDrawer drawer(writer, options.stationery);
   PdfSink sink(writer, drawer, tally, report);
@@ -97,46 +92,36 @@ bool write_preview(Stream output, const std::vector<Part>& parts, const PreviewO
 
   if (writer.ok() && report.sheets == 0) {
     report.no_sheet = true;
-    error = "the printer output has no sheet to show";
-    return false;
+    throw PreviewError("the printer output has no sheet to show");
   }
-  if (!writer.finish()) {
-    error = writer.error();
-    return false;
-  }
+  writer.finish();
   try {
     file->publish();
-  } catch (const std::exception& failure) {
-    error = std::string("cannot write ") + failure.what();
-    return false;
+  } catch (const OperationError& failure) {
+    throw PreviewError(std::string("cannot write ") + failure.what(), failure);
   }
-  if (!options.png_dir.empty() && !write_png_pages(*folder, name, options.png_dir, options.dpi, report.sheets, error)) {
-    return false;
-  }
-  return true;
+  if (!options.png_dir.empty()) write_png_pages(*folder, name, options.png_dir, options.dpi, report.sheets);
 }
 
-bool write_preview(std::string_view printer_bytes, const PreviewOptions& options, PreviewReport& report,
-                   std::string& error) {
-  return write_preview(Stream(printer_bytes), {Part{0, printer_bytes.size(), true}}, options, report, error);
+void write_preview(std::string_view printer_bytes, const PreviewOptions& options, PreviewReport& report) {
+  write_preview(Stream(printer_bytes), {Part{0, printer_bytes.size(), true}}, options, report);
 }
 
-bool write_preview(std::string_view printer_bytes, const PreviewOptions& options, std::string& error) {
+void write_preview(std::string_view printer_bytes, const PreviewOptions& options) {
   PreviewReport report;
-  return write_preview(printer_bytes, options, report, error);
+  write_preview(printer_bytes, options, report);
 }
 
-bool PrintedBytes::write_preview(const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report,
-                                 std::string& error) const {
-  if (!spool_.error().empty()) {
-    error = "the printer's bytes could not be kept for the preview: " + spool_.error();
-    return false;
+void PrintedBytes::write_preview(const std::vector<Part>& parts, const PreviewOptions& options,
+                                 PreviewReport& report) const {
+  if (const auto& kept = spool_.failure()) {
+    throw PreviewError(std::string("the printer's bytes could not be kept for the preview: ") + kept->what(),
+                       kept->error_number());
   }
   MappedFile mapped;
-  if (!mapped.map(spool_.fd(), spool_.size(), error)) return false;
+  mapped.map(spool_.fd(), spool_.size());
   const std::vector<Part> whole = {Part{0, static_cast<std::size_t>(spool_.size()), true}};
-  return preview::write_preview(Stream(mapped.bytes(), 0, &mapped), parts.empty() ? whole : parts, options, report,
-                                error);
+  preview::write_preview(Stream(mapped.bytes(), 0, &mapped), parts.empty() ? whole : parts, options, report);
 }
 
 }  // namespace renewals::preview

@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/output_folder.h"
+#include "preview/failure.h"
 #include "preview/files.h"
 #include "preview/interpret.h"
 #include "preview/pdf_writer.h"
@@ -69,40 +71,43 @@ struct Part {
 };
 
 /// Writes the preview of the parts of `output` in the order given, through one printer state.
-/// Returns false with error set when no PDF (or not every PNG page) could be written, and then
-/// the file at options.pdf_path is as it was (report.no_sheet when the output holds no sheet); sequences the preview
-/// does not know do not make it fail: they are in the report.
-bool write_preview(Stream output, const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report,
-                   std::string& error);
+/// Throws PreviewError when no PDF (or not every PNG page) could be written, and then the file
+/// at options.pdf_path is as it was; report then says what was read until the failure
+/// (report.no_sheet when the output was read to its end and holds no sheet: "the printer
+/// output has no sheet to show"). Sequences the preview does not know do not make it fail:
+/// they are in the report.
+void write_preview(Stream output, const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report);
 
 /// The whole of printer_bytes.
-bool write_preview(std::string_view printer_bytes, const PreviewOptions& options, PreviewReport& report,
-                   std::string& error);
+void write_preview(std::string_view printer_bytes, const PreviewOptions& options, PreviewReport& report);
 
 /// The same, for a caller that does not look at the report.
-bool write_preview(std::string_view printer_bytes, const PreviewOptions& options, std::string& error);
+void write_preview(std::string_view printer_bytes, const PreviewOptions& options);
 
 /// The printer's bytes of a session as they are printed, kept in an unnamed file (not in
 /// memory) in a given folder, previewed at the end.
 class PrintedBytes {
  public:
   /// folder: where the scratch file lives, the PDF's own folder (so that it lands where
-  /// there is room for the PDF), opened here when it is not yet. False with a one-line reason.
-  bool open(platform::OutputFolder& folder, std::string& error) { return spool_.open(folder, error); }
+  /// there is room for the PDF), opened here when it is not yet. Throws PreviewError with a
+  /// one-line reason.
+  void open(platform::OutputFolder& folder) { spool_.open(folder); }
   /// False when the bytes could not be kept (the disk is full): the preview will fail.
   bool append(std::string_view bytes) { return spool_.append(bytes); }
-  /// Everything that can be read from fd (a file, a pipe, a device) up to its end, or false
-  /// at the first byte past `limit` (too_long set; the reading stops there) or on an error.
-  bool append_from(int fd, std::uint64_t limit, bool& too_long) { return spool_.append_from(fd, limit, too_long); }
+  /// Everything that can be read from fd (a file, a pipe, a device) up to its end: false at
+  /// the first byte past `limit` (the reading stops there). Throws PreviewError when a read or
+  /// a write fails (write_failed() says which).
+  bool append_from(int fd, std::uint64_t limit) { return spool_.append_from(fd, limit); }
   std::uint64_t size() const { return spool_.size(); }
-  /// The error that stopped the keeping of bytes, or empty.
-  const std::string& error() const { return spool_.error(); }
-  /// Whether that error was a write into the scratch file (the disk of the PDF's folder).
+  /// The failure that stopped the keeping of bytes (its message the reason in words), or none.
+  const std::optional<PreviewError>& failure() const { return spool_.failure(); }
+  /// Whether that failure was a write into the scratch file (the disk of the PDF's folder).
   bool write_failed() const { return spool_.write_failed(); }
 
-  /// The preview of the parts (all of it when parts is empty).
-  bool write_preview(const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report,
-                     std::string& error) const;
+  /// The preview of the parts (all of it when parts is empty), as write_preview above; a
+  /// failure to keep the bytes throws "the printer's bytes could not be kept for the
+  /// preview: REASON".
+  void write_preview(const std::vector<Part>& parts, const PreviewOptions& options, PreviewReport& report) const;
 
  private:
   Spool spool_;

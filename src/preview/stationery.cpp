@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/retrying_io.h"
+#include "preview/failure.h"
 #include "preview/font_metrics.h"
 #include "preview/glyphs.h"
 #include "preview/png_image.h"
@@ -44,60 +46,57 @@ double text_width(std::string_view winansi, const Font& font) {
   return width * font.size / 1000.0;
 }
 
-/// Reads the whole file at path, opened without waiting, at most max_form_bytes.
-bool read_text(const std::string& path, std::string& text, std::string& error) {
+/// Reads the whole file at path, opened without waiting, at most max_form_bytes into text.
+/// Returns why it could not be read whole, or nothing; text holds what was read (the caller
+/// takes a picture's file whatever its size).
+std::optional<PreviewError> read_text(const std::string& path, std::string& text) {
+  text.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
+    const int failed = errno;
+    return PreviewError(path + ": " + std::strerror(failed), failed);
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    error = path + ": not a regular file";
-    return false;
+    return PreviewError(path + ": not a regular file");
   }
-  text.clear();
   std::array<char, 1 << 16> buffer{};
   for (;;) {
     const ssize_t n = platform::retrying_interrupted([&] { return ::read(fd, buffer.data(), buffer.size()); });
     if (n < 0) {
-      error = path + ": " + std::strerror(errno);
+      const int failed = errno;
       ::close(fd);
-      return false;
+      return PreviewError(path + ": " + std::strerror(failed), failed);
     }
     if (n == 0) break;
     text.append(buffer.data(), static_cast<std::size_t>(n));
     if (text.size() > max_form_bytes) {
       ::close(fd);
-      error = path + ": larger than " + std::to_string(max_form_bytes / 1024) + " KB";
-      return false;
+      return PreviewError(path + ": larger than " + std::to_string(max_form_bytes / 1024) + " KB");
     }
   }
   ::close(fd);
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
 
-bool load_stationery(const std::string& path, Stationery& stationery, std::string& error) {
-  stationery = Stationery{};
+Stationery load_stationery(const std::string& path) {
+  Stationery stationery;
   std::string text;
-  if (!read_text(path, text, error)) {
-    // A picture may be larger than a description: read it as one when it says it is one.
-    if (text.substr(0, png_signature.size()) != png_signature) return false;
-  }
-  if (text.substr(0, png_signature.size()) == png_signature) {
+  const std::optional<PreviewError> unread = read_text(path, text);
+  const bool picture = text.substr(0, png_signature.size()) == png_signature;
+  // A picture may be larger than a description: read it as one when it says it is one.
+  if (unread && !picture) throw *unread;
+  if (picture) {
     PngFacts facts;
-    if (!read_png(path, facts, {}, error)) return false;
+    read_png(path, facts, {});
     stationery.png = path;
-    return true;
+    return stationery;
   }
-  if (const auto wrong = parse_form_description(text, path, stationery.form)) {
-    error = *wrong;
-    return false;
-  }
-  return true;
+  if (const auto wrong = parse_form_description(text, path, stationery.form)) throw PreviewError(*wrong);
+  return stationery;
 }
 
 std::string form_operators(const FormDescription& form, double sheet_height) {

@@ -23,10 +23,10 @@ struct Stationery {
 };
 
 /// Reads the stationery at path: a PNG when the file starts with PNG's signature (checked
-/// whole), else a form description. False with one line naming the file (and the line of a
-/// description that is wrong): "PATH:LINE: what is wrong". Opens without waiting and reads
-/// at most max_form_bytes of a description.
-bool load_stationery(const std::string& path, Stationery& stationery, std::string& error);
+/// whole), else a form description. Throws PreviewError with one line naming the file (and
+/// the line of a description that is wrong): "PATH:LINE: what is wrong". Opens without
+/// waiting and reads at most max_form_bytes of a description.
+Stationery load_stationery(const std::string& path);
 
 /// The PDF content operators that draw form on a sheet sheet_height points tall, with the
 /// writer's fonts (/F1 Courier ... /F8 Helvetica-BoldOblique), the graphics state saved and

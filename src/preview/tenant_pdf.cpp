@@ -15,6 +15,7 @@
 #include "platform/file_open.h"
 #include "platform/output_folder.h"
 #include "platform/retrying_io.h"
+#include "preview/failure.h"
 
 namespace renewals::preview {
 
@@ -181,15 +182,18 @@ void write_tenant_pdf(platform::OutputFolder& folder, const std::string& name, c
     throw OperationError(ErrorCode::permission_denied, path + ": " + why + "; nothing written");
   }
   platform::ReplacementFile file(folder, name);
-  PdfWriter writer(file.fd(), info, {});
-  StationeryDrawer drawer(writer, std::vector<const Stationery*>{stationery});
-  for (const Page& page : pages) {
-    if (!drawer.page(page, 0)) break;
-  }
-  if (!writer.finish()) {
-    if (writer.error_number() != 0) file.fail(writer.error_number());
+  try {
+    PdfWriter writer(file.fd(), info, {});
+    StationeryDrawer drawer(writer, std::vector<const Stationery*>{stationery});
+    for (const Page& page : pages) {
+      if (!drawer.page(page, 0)) break;
+    }
+    writer.finish();
+  } catch (const PreviewError& failure) {
+    // Worded and coded as the file's own failures: a system call's by its errno.
+    if (failure.error_number() != 0) file.fail(failure.error_number());
     folder.failed();
-    throw OperationError(ErrorCode::device_io, path + ": " + writer.error());
+    throw OperationError(ErrorCode::device_io, path + ": " + failure.what());
   }
   file.publish();
 }

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "format/position.h"
-
 namespace renewals::printer {
 
 void laser_reset(Printer& out) { out.escape(pcl::reset); }
@@ -38,27 +36,6 @@ void laser_page_setup(Printer& out, std::string_view copies_cmd) {
 void pitch10_font(Printer& out) {
   out.escape(pcl::symbol_set_pc8_danish);
   out.escape(pcl::font_pitch10_12pt);
-}
-
-namespace {
-
-// ESC "*p" and the four digits of the position, then the axis letter.
-void position(Printer& out, std::int16_t value, char axis) {
-  const std::array<char, 4> digits = format::four_digits(value);
-  const char body[] = {'*', 'p', digits[0], digits[1], digits[2], digits[3], axis};
-  out.escape_printable(std::string_view(body, sizeof body));  // digits and letters only
-}
-
-}  // namespace
-
-void horizontal_position(Printer& out, LaserState& laser, std::int16_t pos_x) {
-  laser.pos_x = pos_x;
-  position(out, pos_x, 'X');
-}
-
-void vertical_position(Printer& out, LaserState& laser, std::int16_t pos_y) {
-  laser.pos_y = pos_y;
-  position(out, pos_y, 'Y');
 }
 
 }  // namespace renewals::printer

@@ -3,9 +3,11 @@
 // sequence count towards the columns of its line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "format/position.h"
 #include "printer/printer.h"
 
 namespace renewals::printer {
@@ -48,9 +50,22 @@ void laser_form_setup(Printer& out);
 void laser_page_setup(Printer& out, std::string_view copies_cmd);
 /// ESC "(11U", ESC "(s0p10h12v0s3b3T".
 void pitch10_font(Printer& out);
+/// ESC "*p", the four digits of value (format::four_digits), then the axis letter. Inline,
+/// with the digits, so that a position the code names costs no work when it is printed.
+[[gnu::always_inline]] inline void position_command(Printer& out, std::int16_t value, char axis) {
+  const std::array<char, 4> digits = format::four_digits(value);
+  const char body[] = {'*', 'p', digits[0], digits[1], digits[2], digits[3], axis};
+  out.escape_printable(std::string_view(body, sizeof body));  // digits and letters only
+}
 /// ESC "*p" + the 4-digit form of pos_x + "X"; sets POS-X.
-void horizontal_position(Printer& out, LaserState& laser, std::int16_t pos_x);
+inline void horizontal_position(Printer& out, LaserState& laser, std::int16_t pos_x) {
+  laser.pos_x = pos_x;
+  position_command(out, pos_x, 'X');
+}
 /// ESC "*p" + the 4-digit form of pos_y + "Y"; sets POS-Y.
-void vertical_position(Printer& out, LaserState& laser, std::int16_t pos_y);
+inline void vertical_position(Printer& out, LaserState& laser, std::int16_t pos_y) {
+  laser.pos_y = pos_y;
+  position_command(out, pos_y, 'Y');
+}
 
 }  // namespace renewals::printer

@@ -50,6 +50,9 @@ class Printer {
     }
     print_counted(text, static_cast<long long>(text.size()));
   }
+  /// text() of a text already found free of controls (format::free_of_controls): it is not
+  /// looked at again.
+  void text_free_of_controls(std::string_view text) { print_counted(text, static_cast<long long>(text.size())); }
   /// A figure through the line model: it holds no control byte, so it is not looked at.
   void text(const format::Figure& figure) {
     const std::string_view text = figure.view();

@@ -20,6 +20,10 @@ struct BuildingValues {
   std::string landlord_line4;            // LANDLORD-LINE4: its first 12 characters
   std::array<std::string, 5> alt_addr_;  // ALT-ADDR(1..5); use alt_addr()
   std::string owner_name;                // OWNER-NAME
+  /// Whether none of the texts above holds a byte a printer takes as a control
+  /// (format::free_of_controls), found once when the building is opened: the letters then
+  /// print them unlooked-at. False (as a BuildingValues starts) has each looked at as printed.
+  bool free_of_controls = false;
 
   const std::string& alt_addr(int n) const {
     assert(n >= 1 && n <= 5 && "alternate address out of range");

@@ -6,6 +6,7 @@
 
 #include "data/field.h"
 #include "data/file_names.h"
+#include "format/line_model.h"
 #include "platform/error.h"
 #include "run/dispatch.h"
 
@@ -37,6 +38,14 @@ std::int16_t int16_of(data::ConstBytes record, data::Int16Field field) {
   if (record.size() < 2 || field.offset > record.size() - 2) return get(record, field);
   return static_cast<std::int16_t>(
       static_cast<std::uint16_t>(record[field.offset] | static_cast<unsigned>(record[field.offset + 1]) << 8));
+}
+
+/// Whether every text of the building holds no control byte.
+bool free_of_controls(const BuildingValues& building) {
+  const auto free = [](const std::string& text) { return format::free_of_controls(text); };
+  return free(building.bldg_addr1) && free(building.bldg_addr2) && free(building.landlord_line1) &&
+         free(building.landlord_line2) && free(building.landlord_line3) && free(building.landlord_line4) &&
+         std::ranges::all_of(building.alt_addr_, free) && free(building.owner_name);
 }
 
 /// Opens building `from` (BLDG becomes it), or the next one with a valid header, counting the
@@ -71,6 +80,7 @@ bool open_building(RunContext& context, platform::OpenMode mode, int from, int& 
     context.open.building = run.bldg;
 
     BuildingValues& building = context.building;
+    building.free_of_controls = false;  // until every text below is read and looked at
     building.bldg_addr1 = get(record, header::bldg_addr1);
     building.bldg_addr2 = get(record, header::bldg_addr2);
     building.landlord_line1 = get(record, header::landlord_line1);
@@ -87,6 +97,7 @@ bool open_building(RunContext& context, platform::OpenMode mode, int from, int& 
                          [&] { context.open.tenant_file->read(header::second_record, record); });
     for (int n = 1; n <= 5; ++n) building.alt_addr_[static_cast<std::size_t>(n - 1)] = get(record, header::alt_addr(n));
     building.owner_name = get(record, header::owner_name);
+    building.free_of_controls = free_of_controls(building);
     return true;
   }
   context.open.close_all(context.recovery);
@@ -102,19 +113,15 @@ void load_current_amounts(SelectedTenant& selected) {
 }
 
 /// The lease rule of the mode, the letters not looked at. Each lease date is read only when
-/// the rule comes to it.
-bool lease_selects(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
-  const auto park_expires = [&] { return int16_of(record, tenant::park_lease_exp) == run.exp_code; };
-  const auto garage_tenant = [&] { return code_of(record, tenant::status_code) == 'G'; };
-  if (mode.selection.leases == Leases::garage_tenant_garage) return garage_tenant() && park_expires();
-  if (int16_of(record, tenant::apt_lease_exp) == run.exp_code) return true;
-  switch (mode.selection.leases) {
-    case Leases::apartment: return false;
-    case Leases::apartment_or_garage_tenant: return garage_tenant() && park_expires();
-    case Leases::apartment_or_any_garage: return park_expires();
-    case Leases::garage_tenant_garage: return false;  // taken above
-  }
-  return false;
+/// the rule comes to it: the apartment's lease first (every rule but the garage tenants'
+/// garages takes it), then the status letter of the rules for a garage tenant's garage, then
+/// the garage's lease.
+inline bool lease_selects(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
+  const Leases leases = mode.selection.leases;
+  if (leases != Leases::garage_tenant_garage && int16_of(record, tenant::apt_lease_exp) == run.exp_code) return true;
+  if (leases == Leases::apartment) return false;
+  if (leases != Leases::apartment_or_any_garage && code_of(record, tenant::status_code) != 'G') return false;
+  return int16_of(record, tenant::park_lease_exp) == run.exp_code;
 }
 
 /// Whether the tenant would be selected but for its action letter.
@@ -131,9 +138,8 @@ NotPrinted not_selected_because(const RunParameters& run, const Mode& mode, data
   return NotPrinted::action_letter;
 }
 
-}  // namespace
-
-bool selected(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
+/// selected(), laid out in the scan's loop (every record of the office comes here).
+[[gnu::always_inline]] inline bool selects(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
   // The lease first: it turns away all but about one tenant in twelve with a date or two
   // compared, and the letters are looked up only for the rest.
   if (!lease_selects(run, mode, record)) return false;
@@ -142,6 +148,12 @@ bool selected(const RunParameters& run, const Mode& mode, data::ConstBytes recor
     if (contains(run.pass_letters, code_of(record, tenant::action_code))) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool selected(const RunParameters& run, const Mode& mode, data::ConstBytes record) {
+  return selects(run, mode, record);
 }
 
 ScanTally scan(RunContext& context, const Mode& mode) {
@@ -168,15 +180,25 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
 
   bool open = open_building(context, open_mode, run.bldg, tally.buildings_skipped);
   if (open) dispatch.building_opened();
+  // The whole records after the one read that the tenant file's block holds in place: the
+  // next accounts are looked at there without a call on the file. Dropped whenever the scan
+  // hands a tenant over or moves to the next building (the file may be used meanwhile).
+  data::ConstBytes ahead;
   while (open) {
     bool accounts_left = acct <= data::last_account;
     // The record as read: in place in the file's block, copied to the selected tenant only
     // when the scan takes it.
     data::ConstBytes record = chosen.record;
-    if (accounts_left) {
+    if (accounts_left && ahead.size() >= data::tenant_record_length) {
+      record = ahead.first(data::tenant_record_length);
+      ahead = ahead.subspan(data::tenant_record_length);
+      accounts_left = int16_of(record, tenant::acct_no) == acct;
+    } else if (accounts_left) {
       context.recovery.run(ask::Location::read_tenant_record, [&] {
         std::size_t present = 0;
-        record = context.open.tenant_file->read_in_place(acct, chosen.record, present);
+        ahead = context.open.tenant_file->records_in_place(acct, chosen.record, present);
+        record = ahead.first(std::min(ahead.size(), chosen.record.size()));
+        ahead = ahead.subspan(record.size());
         // A tenant record that the end of the file cuts (another program may be writing it
         // right now) is never taken with zeros for its missing fields: "R" reads it again.
         if (present != 0 && present < record.size() && get(record, tenant::acct_no) == acct) {
@@ -187,6 +209,7 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
       accounts_left = int16_of(record, tenant::acct_no) == acct;
     }
     if (!accounts_left) {
+      ahead = {};
       open = open_building(context, open_mode, run.bldg + 1, tally.buildings_skipped);
       acct = data::first_account;
       if (open) dispatch.building_opened();
@@ -198,13 +221,14 @@ void scan(RunContext& context, const Mode& mode, ScanTally& tally) {
       ++acct;
       continue;
     }
-    if (listed && !selected(run, mode, record)) {
+    if (listed && !selects(run, mode, record)) {
       tally.listed_seen[{run.bldg, chosen.acct}] = not_selected_because(run, mode, record);
     }
     const auto take = [&] {
       if (record.data() != chosen.record.data()) std::copy(record.begin(), record.end(), chosen.record.begin());
+      ahead = {};
     };
-    if (selected(run, mode, record)) {
+    if (selects(run, mode, record)) {
       take();
       if (mode.selection.leases == Leases::garage_tenant_garage) {
         dispatch.hand_over(listed);

@@ -273,6 +273,33 @@ TEST_P(ReadTest, InPlaceReadsTheSameBytes) {
   }
 }
 
+// The records in place from recno on: record recno as read_in_place hands it back, then the
+// whole records after it to the end of its block or of the file, none cut; a record read
+// into the buffer comes back alone.
+TEST_P(ReadTest, RecordsInPlaceRunToTheLastWholeRecordOfTheBlock) {
+  const auto [size, len, recno] = GetParam();
+  const Bytes content = numbered(size);
+  const auto p = make("F", content);
+  auto f = files_->open(p, len, OpenMode::shared_read);
+  Bytes buf(len, 0xEE);
+  std::size_t present = 99;
+  const std::span<const std::uint8_t> records = f->records_in_place(recno, buf, present);
+  const std::size_t start = static_cast<std::size_t>(recno - 1) * len;
+  EXPECT_EQ(present, start >= size ? 0 : std::min(len, size - start));
+  constexpr std::size_t block = 64 * 1024;
+  if (present != len || len > block) {
+    EXPECT_EQ(records.data(), buf.data());
+    ASSERT_EQ(records.size(), len);
+    return;
+  }
+  std::size_t block_start = start / block * block;
+  if (start + len > block_start + block) block_start = start;  // a record across a block edge
+  const std::size_t held = std::min(block, size - block_start) - (start - block_start);
+  EXPECT_NE(records.data(), buf.data());
+  ASSERT_EQ(records.size(), held / len * len);
+  for (std::size_t i = 0; i < records.size(); ++i) ASSERT_EQ(records[i], content[start + i]) << "byte " << i;
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     RecordFile, ReadTest,
@@ -314,6 +341,11 @@ TEST_F(RecordFileTest, InPlaceRecordsShowWhatTheProgramWrote) {
   const std::span<const std::uint8_t> grown = f->read_in_place(12, buf, present);
   EXPECT_EQ(present, 256U);
   EXPECT_TRUE(std::equal(grown.begin(), grown.end(), written.begin()));
+  // The records in place after a write show it too.
+  f->write(5, written);
+  const std::span<const std::uint8_t> from_4 = f->records_in_place(4, buf, present);
+  ASSERT_GE(from_4.size(), 2 * 256U);
+  EXPECT_TRUE(std::equal(from_4.begin() + 256, from_4.begin() + 512, written.begin()));
 }
 
 TEST_F(RecordFileTest, BadRecordNumberAndBufferSize) {
@@ -327,6 +359,12 @@ TEST_F(RecordFileTest, BadRecordNumberAndBufferSize) {
   std::size_t present = 0;
   EXPECT_THROW(f->read_in_place(0, buf, present), OperationError);
   EXPECT_THROW(f->read_in_place(1, small, present), std::invalid_argument);
+  // The same refusals once the block holding the records has been read.
+  ASSERT_EQ(f->read_in_place(2, buf, present)[0], numbered(512)[256]);
+  EXPECT_THROW(f->read_in_place(0, buf, present), OperationError);
+  EXPECT_THROW(f->read_in_place(2, small, present), std::invalid_argument);
+  Bytes large(257);
+  EXPECT_THROW(f->read_in_place(1, large, present), std::invalid_argument);
 }
 
 // ---- writing ----------------------------------------------------------------------------
@@ -453,11 +491,15 @@ TEST_F(RecordFileTest, DiskFullIsReported) {
 TEST_F(RecordFileTest, CloseTwiceAndUseAfterClose) {
   const auto p = make("F", numbered(512));
   auto f = files_->open(p, 256, OpenMode::read_write);
+  Bytes buf(256);
+  std::size_t present = 0;
+  f->read_in_place(2, buf, present);  // the block is read: a closed file still hands none of it back
   f->write(1, Bytes(256, 9));
   f->close();
   f->close();
-  Bytes buf(256);
   EXPECT_THROW(f->read(1, buf), OperationError);
+  EXPECT_THROW(f->read_in_place(1, buf, present), OperationError);
+  EXPECT_THROW(f->read_in_place(2, buf, present), OperationError);
   EXPECT_EQ(slurp(p)[0], 9);
 }
 
@@ -592,6 +634,7 @@ TEST_F(RecordFileTest, EveryRefusalHasItsCodeAndItsWords) {
       {path("A-APT.9"), OpenMode::read_write, {ErrorCode::file_not_found, path("A-APT.9") + ": no such file"}},
       {no_folder, OpenMode::shared_read, {ErrorCode::file_not_found, no_folder + ": no such folder"}},
       {path("file/x"), OpenMode::read_write, {ErrorCode::file_not_found, path("file/x") + ": no such folder"}},
+      {path("file/x"), OpenMode::shared_read, {ErrorCode::file_not_found, path("file/x") + ": no such folder"}},
       {path("folder"), OpenMode::shared_read, {ErrorCode::device_io, path("folder") + ": not a regular file"}},
       {path("folder"), OpenMode::read_write, {ErrorCode::device_io, path("folder") + ": not a regular file"}},
       {path("fifo"), OpenMode::shared_read, {ErrorCode::device_io, path("fifo") + ": not a regular file"}},

@@ -19,8 +19,11 @@ TEST(PlainInt, Table) {
   for (const Case& c : {Case{0, " 0 "}, Case{7, " 7 "}, Case{-12, "-12 "}, Case{32767, " 32767 "},
                         Case{-32768, "-32768 "}, Case{1234567890, " 1234567890 "}}) {
     EXPECT_EQ(plain_int(c.value), c.out) << c.value;
+    EXPECT_EQ(PlainInt(c.value).view(), c.out) << c.value;
   }
   EXPECT_EQ(plain_int(LONG_MIN), "-" + std::to_string(LONG_MIN).substr(1) + " ");
+  EXPECT_EQ(PlainInt(LONG_MIN).view(), plain_int(LONG_MIN));
+  EXPECT_EQ(PlainInt(LONG_MAX).view(), " " + std::to_string(LONG_MAX) + " ");
 }
 
 TEST(PlainSingle, Table) {

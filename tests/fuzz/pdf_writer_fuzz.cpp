@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fuzz_input.h"
+#include "preview/failure.h"
 #include "preview/interpret.h"
 #include "preview/pdf_writer.h"
 
@@ -48,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ToPdf sink(writer);
     preview::interpret(preview::Stream(bytes), preview::PrinterKind::automatic, lines, sink);
     const std::size_t sheets = writer.sheets();
-    if (!writer.finish()) {
+    try {
+      writer.finish();
+    } catch (const preview::PreviewError&) {
       if (sheets != 0) fuzz::violated("a PDF with sheets is finished");
       std::fclose(file);
       return 0;

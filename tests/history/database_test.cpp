@@ -547,6 +547,43 @@ TEST_F(DatabaseTest, AReportsDatabaseRefusesAWriteAndTheFileKeepsItsRuns) {
   EXPECT_GT(writer->begin_run(a_start(2)), reader->runs().front().run) << "a writer's first write prepares them";
 }
 
+TEST_F(DatabaseTest, AReportOpensTheHistoryThatIsThereAndFindsNoneWhereThereIsNone) {
+  const std::string office = (folder.path() / "A-").string();
+  {
+    const auto writer = Database::open(path, Access::read_write, office);
+    writer->end_run(writer->begin_run(a_start()), {"2026-11-15T09:31:00-05:00", RunOutcome::completed, {}});
+  }
+  fs::create_directory(folder.path() / "FOLDER.DB");
+  struct Case {
+    const char* what;
+    fs::path path;
+    std::size_t runs;  // of the history opened; none when missing
+    bool opened;
+  };
+  const Case cases[] = {
+      {"a history", path, 1, true},
+      {"no file", folder.path() / "NONE.DB", 0, false},
+      {"no folder", folder.path() / "gone" / "RENEWALS.DB", 0, false},
+  };
+  for (const Case& c : cases) {
+    const auto found = Database::open_if_present(c.path, office);
+    EXPECT_EQ(found != nullptr, c.opened) << c.what;
+    if (found) {
+      EXPECT_EQ(found->runs().size(), c.runs) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "NONE.DB")) << c.what << ": nothing made";
+  }
+  // A folder at the name is refused, never taken for a missing history; open still fails
+  // with error 53 where there is no file.
+  EXPECT_THROW(Database::open_if_present(folder.path() / "FOLDER.DB", office), Refused);
+  try {
+    Database::open(folder.path() / "NONE.DB", Access::read_only, office);
+    ADD_FAILURE() << "a missing history opened";
+  } catch (const OperationError& failure) {
+    EXPECT_EQ(failure.code(), ErrorCode::file_not_found);
+  }
+}
+
 /// Programs writing runs into one history at once, and a report reading it meanwhile, in
 /// either journal: no row lost, no batch seen in part, no run ended without all its rows.
 class ConcurrentRuns : public ::testing::TestWithParam<Journal> {};

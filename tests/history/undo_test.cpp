@@ -438,7 +438,17 @@ TEST_F(UndoTest, AnEndThatCannotBeRecordedLeavesTheRecordsPutBackAndSaysSo) {
 }
 
 TEST_F(UndoTest, ARunTheHistoryDoesNotHoldIsRefused) {
-  EXPECT_THROW(undo_run(*database, files, prefix, run + 100, Session{}, false), std::invalid_argument);
+  EXPECT_THROW(undo_run(*database, files, prefix, run + 100, Session{}, false), RequestRefused);
+  // One of the program's failures, worded as the tool shows it; a dry run likewise.
+  for (const bool dry_run : {false, true}) {
+    try {
+      undo_run(*database, files, prefix, run + 100, Session{}, dry_run);
+      ADD_FAILURE() << "no run " << run + 100 << " undone";
+    } catch (const OperationError& refused) {
+      EXPECT_NE(dynamic_cast<const RequestRefused*>(&refused), nullptr);
+      EXPECT_EQ(std::string(refused.what()), "the history has no run " + std::to_string(run + 100));
+    }
+  }
 }
 
 }  // namespace

@@ -226,8 +226,8 @@ TEST_F(LaserRunTest, NewYorkStateFormInTwoAndAHalfCopiesWithTheBuildingAddress) 
   EXPECT_EQ(printed().find("PO BOX 4411"), std::string::npos);
 }
 
-// The lines of a run's sheets that are the same for every tenant (the renewal dates, the
-// attachments) are laid out by its first sheet; the next run of the session, of another
+// The lines of a run's sheets that are the same for every tenant (the expiry date, the
+// renewal dates, the attachments) are laid out by its first sheet; the next run of the session, of another
 // month and other attachments, prints its own: two runs in one session print what each
 // prints as the first run of a session, for the state form and the laser New York letter.
 TEST_F(LaserRunTest, ASecondRunOfTheSessionPrintsItsOwnDatesAndAttachments) {

@@ -80,6 +80,31 @@ TEST_F(StateFormTest, SheetOfATenantWithASecondName) {
   testing::golden.expect("mode6-second-name", printed());
 }
 
+// The parts of the sheet laid out by the run's first tenant (the expiry date, the renewal
+// dates, the attachments, the rows' percentages) and copied into the next ones are the bytes
+// each sheet lays out for itself, for tenants of every kind one after the other.
+TEST_F(StateFormTest, PartsLaidOutOnceForTheRunAreThoseOfEverySheet) {
+  TenantEntry dear = plain_tenant();
+  dear.acct = 12;
+  dear.apt_rent = 12500;
+  dear.cur_sec = 200;
+  const std::vector<TenantEntry> tenants = {plain_tenant(), second_name_tenant(), dear, plain_tenant()};
+  std::string each;
+  for (const TenantEntry& t : tenants) {
+    state.form_lines = {};
+    state.percentages = {};
+    harness->device.clear();
+    sheets(t);
+    each += printed();
+  }
+  state.form_lines = {};
+  state.percentages = {};
+  harness->device.clear();
+  for (const TenantEntry& t : tenants) sheets(t);
+  EXPECT_TRUE(state.form_lines.expiry.has_value() && state.form_lines.attachments.has_value());
+  EXPECT_TRUE(printed() == each);
+}
+
 TEST_F(StateFormTest, SheetWithTheMinimumIncreasesAndTheAutomaticSecurity) {
   harness->run.min_amt_flag = true;
   harness->run.year_override_amt(1) = 25;

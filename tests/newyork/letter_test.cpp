@@ -332,6 +332,8 @@ TEST_F(LetterFixture, LinesLaidOutOnceForTheRunAreThoseOfEveryLetter) {
   for (const testing::TenantEntry& t : tenants) {
     once = print(t, &run_lines);
     EXPECT_TRUE(run_lines.expiry.has_value() && run_lines.dates.has_value()) << "kept after account " << t.acct;
+    EXPECT_TRUE(run_lines.percentages.terms[0].has_value() && run_lines.percentages.terms[1].has_value())
+        << "kept after account " << t.acct;
   }
   ASSERT_EQ(once.size(), 2 * each.size());
   EXPECT_EQ(once.substr(each.size()), each);

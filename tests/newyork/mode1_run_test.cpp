@@ -165,6 +165,80 @@ TEST_F(Mode1Fixture, ASecondRecordCutByTheEndOfItsFileIsReadAgainNotPrintedFromZ
   }
 }
 
+// The building's texts are looked at for control bytes once, when the scan opens the
+// building: a text holding one (another program wrote it there) is printed with a blank in
+// its place, as on a letter of a building that holds none, whichever text it is.
+TEST_F(Mode1Fixture, AControlByteInABuildingsTextIsPrintedAsABlank) {
+  struct Case {
+    std::string testing::BuildingEntry::*text;
+    const char* name;
+  };
+  testing::TenantEntry plain = test::tenant();
+  testing::TenantEntry mailing = test::tenant();
+  mailing.acct = 11;
+  mailing.addr_code = "9";  // the building's address printed under the mailing one
+  testing::TenantEntry alternative = test::tenant();
+  alternative.acct = 12;
+  alternative.addr_code = "2";
+  for (const Case& c : {Case{&testing::BuildingEntry::landlord_line1, "LANDLORD-LINE1"},
+                        Case{&testing::BuildingEntry::landlord_line2, "LANDLORD-LINE2"},
+                        Case{&testing::BuildingEntry::landlord_line3, "LANDLORD-LINE3"},
+                        Case{&testing::BuildingEntry::bldg_addr1, "BLDG-ADDR1"},
+                        Case{&testing::BuildingEntry::bldg_addr2, "BLDG-ADDR2"},
+                        Case{&testing::BuildingEntry::owner_name, "OWNER-NAME"}}) {
+    for (const char control : {'\x1b', '\f', '\a', '\x7f'}) {
+      SCOPED_TRACE(std::string(c.name) + " with byte " + std::to_string(static_cast<int>(control)));
+      std::string printed[2];
+      for (const char put : {' ', control}) {
+        testing::OfficeEntry office = test::office({plain, mailing, alternative});
+        std::string& text = office.buildings.front().*c.text;
+        text[3] = put;
+        files = testing::MemoryFileSystem();
+        testing::put_files(files, testing::office_files("office/", office));
+        start("office/", true);
+        answer(regular_run);
+        printed[put == ' ' ? 0 : 1] = harness->device.bytes();
+      }
+      ASSERT_NE(printed[0].find(" 1 - 12 "), std::string::npos);
+      EXPECT_TRUE(printed[1] == printed[0]);
+      EXPECT_EQ(printed[1].find(control), std::string::npos);
+    }
+  }
+}
+
+// On the disk the scan looks at the accounts where the tenant file's block holds them, many
+// a call; in memory one record a call. A building of 600 accounts over three blocks, the
+// letters' tenants spread through them (the first and the last account of a block among
+// them, next to each other), prints the same forms both ways.
+TEST_F(Mode1Fixture, TenantsReadBlockByBlockPrintWhatOneRecordAtATimePrints) {
+  std::vector<testing::TenantEntry> tenants;
+  for (std::int16_t acct = 10; acct < 610; ++acct) {
+    testing::TenantEntry t = test::tenant();
+    t.acct = acct;
+    // Records 256 and 257 end and start a block; every seventh account expires this month.
+    const bool printed = acct % 7 == 0 || acct == 256 || acct == 257 || acct == 609;
+    if (!printed) t.apt_lease_exp = 227;
+    if (acct % 91 == 0) t.status_code = "G";  // a garage tenant without garage rent: passed over
+    tenants.push_back(t);
+  }
+  const testing::OfficeEntry office = test::office(tenants);
+  testing::put_files(files, testing::office_files("office/", office));
+  start("office/", true);
+  answer(regular_run);
+  const std::string in_memory = harness->device.bytes();
+
+  const testing::TempOffice on_disk(office);
+  start(on_disk.prefix(), false);
+  answer(regular_run);
+  const std::string from_disk = harness->device.bytes();
+  // 86 seventh accounts from 14 to 609, 256 and 257, less the six garage tenants.
+  EXPECT_EQ(forms_of(from_disk).size(), 85U + 3U - 6U);
+  for (const char* account : {" 1 - 256 ", " 1 - 257 ", " 1 - 609 "}) {
+    EXPECT_NE(from_disk.find(account), std::string::npos) << account;
+  }
+  EXPECT_TRUE(from_disk == in_memory);
+}
+
 // A run's letters share the lines that are the same for all its tenants (the expiry date,
 // the renewal dates, the attachments); the next run of the session, of another month and
 // other attachments, prints its own: the two runs in one session print what each prints as

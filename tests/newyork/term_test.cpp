@@ -48,7 +48,7 @@ struct TermFixture : ::testing::Test {
   testing::FaultFileSystem faults{files};
   testing::RunHarness harness{"", faults};
 
-  TermResult term(const TermCase& c) {
+  TermResult term(const TermCase& c, TermPercentages* percentages = nullptr) {
     testing::TenantEntry tenant = test::tenant();
     tenant.status_code = c.status_code;
     tenant.apt_rent = c.apt_rent;
@@ -68,7 +68,7 @@ struct TermFixture : ::testing::Test {
     options.include_garage = std::string_view(c.include_garage) != "N";
     const TermResult result =
         renewal_term(harness.printer, harness.run, options, harness.tenant, harness.context.second(),
-                     term_columns(harness.run.printer, harness.run.column_shift), c.term);
+                     term_columns(harness.run.printer, harness.run.column_shift), c.term, nullptr, percentages);
     harness.printer.end_line();
     harness.printer.send(ask::Location::print_new_york);
     return result;
@@ -83,6 +83,36 @@ TEST_P(TermTable, PrintsTheColumnsAndHandsBackTheTotal) {
   EXPECT_EQ(harness.device.bytes(), c.printed) << c.what;
   EXPECT_NEAR(result.term_total, c.term_total, 1e-9) << c.what;
   EXPECT_EQ(result.sm_current, c.sm_current) << c.what;
+}
+
+// The percentages a run keeps print what each term lays out for itself: kept first for other
+// percentages of both terms (the letters of an earlier run), then for this one.
+TEST_P(TermTable, KeptPercentagesPrintWhatTheTermLaysOut) {
+  const TermCase& c = GetParam();
+  TermPercentages percentages;
+  percentages.of(1, 9.99F);
+  percentages.of(2, 0.5F);
+  for (int round = 1; round <= 2; ++round) {
+    harness.device.clear();
+    const TermResult result = term(c, &percentages);
+    EXPECT_EQ(harness.device.bytes(), c.printed) << c.what << ", round " << round;
+    EXPECT_NEAR(result.term_total, c.term_total, 1e-9) << c.what;
+  }
+}
+
+// The figure kept for each term apart, laid out anew for a value it does not show.
+TEST(TermPercentages, KeepsEachTermsFigureForItsValue) {
+  struct Step {
+    int term;
+    float value;
+    const char* text;
+  };
+  TermPercentages percentages;
+  for (const Step& s : {Step{1, 4, "4.00"}, Step{1, 4, "4.00"}, Step{2, 6.5F, "6.50"}, Step{1, 4, "4.00"},
+                        Step{2, 6.5F, "6.50"}, Step{1, 4.25F, "4.25"}, Step{1, 0, "0.00"}, Step{1, -0.0F, "0.00"},
+                        Step{2, 12.5F, "12.50"}, Step{1, 9.994F, "9.99"}, Step{1, 9.996F, "10.00"}}) {
+    EXPECT_EQ(percentages.of(s.term, s.value).view(), s.text) << s.term << " " << s.value;
+  }
 }
 
 // clang-format off

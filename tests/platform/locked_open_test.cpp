@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/file_open.h"
@@ -45,6 +46,10 @@ TEST_F(LockedOpenTest, AMissingFileIsAnAnswerWithItsReason) {
       {"A-APT.9", Links::follow, ENOENT},
       {"A-APT.9", Links::only_own, ENOENT},
       {"no-folder/A-APT.1", Links::only_own, no_such_folder},
+      {"no-folder/A-APT.1", Links::follow, no_such_folder},
+      {"A-APT.1/A-APT.1", Links::follow, no_such_folder},  // a file where the folder should be
+      {"A-APT.1/A-APT.1", Links::only_own, no_such_folder},
+      {"dangling", Links::follow, ENOENT},
       {"dangling", Links::only_own, link_to_missing_file},
   };
   for (const Case& c : cases) {
@@ -64,15 +69,57 @@ TEST_F(LockedOpenTest, AMissingFileIsAnAnswerWithItsReason) {
 }
 
 TEST_F(LockedOpenTest, AFileThatIsThereIsOpenedRegularAndBlocking) {
-  for (const char* name : {"A-APT.1", "link-to-file"}) {
+  for (const auto& [name, links] : {std::pair{"A-APT.1", Links::only_own}, std::pair{"link-to-file", Links::only_own},
+                                    std::pair{"A-APT.1", Links::follow}, std::pair{"link-to-link", Links::follow}}) {
     SCOPED_TRACE(name);
-    const Opened opened = open_regular_if_present(path(name), O_RDWR, Links::only_own);
+    const Opened opened = open_regular_if_present(path(name), O_RDWR, links);
     ASSERT_GE(opened.fd, 0);
     EXPECT_EQ(::fcntl(opened.fd, F_GETFL) & O_NONBLOCK, 0);
     char bytes[6] = {};
     EXPECT_EQ(::read(opened.fd, bytes, sizeof bytes), 6);
     ::close(opened.fd);
   }
+}
+
+// However the path reaches the file (through a linked folder, with empty or "." parts,
+// relative to the working folder), the file opens for either rule of links, blocking, and
+// a link at its name is taken only by the rule: a link to a link never.
+TEST_F(LockedOpenTest, EveryFormOfAPathReachesTheSameFile) {
+  fs::create_directory_symlink(folder_.path(), folder_.path() / "linked-folder");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_.path());
+  struct Case {
+    std::string path;
+    bool opens;  // with either rule
+  };
+  const Case cases[] = {
+      {path("A-APT.1"), true},
+      {path("linked-folder/A-APT.1"), true},
+      {path("a-folder/../A-APT.1"), true},
+      {folder_.path().string() + "//./A-APT.1", true},
+      {"A-APT.1", true},
+      {"./link-to-file", true},
+      {path("linked-folder/link-to-file"), true},
+      {path("linked-folder/link-to-link"), false},
+  };
+  for (const Case& c : cases) {
+    for (const Links links : {Links::follow, Links::only_own}) {
+      SCOPED_TRACE(c.path + (links == Links::follow ? ", links followed" : ", only own links"));
+      if (!c.opens && links == Links::follow) continue;  // followed as open(2) follows it
+      if (!c.opens) {
+        EXPECT_THROW(open_regular_if_present(c.path, O_RDWR, links), OperationError);
+        continue;
+      }
+      const Opened opened = open_regular_if_present(c.path, O_RDWR, links);
+      ASSERT_GE(opened.fd, 0);
+      EXPECT_EQ(::fcntl(opened.fd, F_GETFL) & (O_NONBLOCK | O_ACCMODE), O_RDWR);
+      char bytes[7] = {};
+      EXPECT_EQ(::read(opened.fd, bytes, 6), 6);
+      EXPECT_STREQ(bytes, "record");
+      ::close(opened.fd);
+    }
+  }
+  fs::current_path(before);
 }
 
 TEST_F(LockedOpenTest, WhatIsThereButNoRegularFileIsThrownNotAnswered) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/signals.h"
 #include "support/fault_job_space.h"
 #include "support/shared_folder.h"
 
@@ -344,6 +345,100 @@ TEST_F(PrinterDeviceTest, ABlockThatCouldNotBeKeptIsReportedWhenTheJobIsGivenAga
   std::remove(spool.c_str());
 }
 
+// A long job reaches the copy's file in many blocks, several of them on their way at once. A
+// block in the middle of the job that cannot be written holds back the blocks after it; its
+// failure is reported once (at a later page or at the end of the job, whichever asks first),
+// "R" writes it on from where it stopped, and the command, which refuses the job the first
+// time, gets it whole from the copy on the next "R": every page once, no byte of the copy
+// written twice.
+TEST_F(PrinterDeviceTest, ABlockInTheMiddleOfALongJobIsWrittenOnAndTheJobGivenWhole) {
+  struct Case {
+    const char* what;
+    int passing;  // the blocks written before the one that fails
+    std::size_t first;
+  };
+  const Case cases[] = {
+      {"the third block, part way", 2, 5000},
+      {"the sixth block, none of it", 5, 0},
+  };
+  constexpr int pages = 300;  // 3 MB: eleven blocks of 26 pages
+  constexpr std::size_t page_size = 10000;
+  constexpr int pages_in_a_block = 26;  // 26 pages of 10,000 bytes fill a 256 KiB block
+  for (const Case& c : cases) {
+    std::remove(path_.c_str());
+    const std::string ready = path_ + ".ready";
+    const std::string spool = path_ + ".spool";
+    std::remove(ready.c_str());
+    testing::FaultJobSpace space;
+    space.fail_writes(ENOSPC, 1, c.first, c.passing);
+    auto printer = open_printer_keeping_jobs_in(
+        "|cat > '" + spool + "'; test -e '" + ready + "' && cat '" + spool + "' > '" + path_ + "'", space);
+    std::string job;
+    int reported = 0;
+    const auto with_retries = [&](auto&& step) {
+      for (int attempt = 0; attempt < 4; ++attempt) {
+        try {
+          step();
+          return;
+        } catch (const OperationError& e) {
+          if (e.code() == ErrorCode::printer_no_paper) {
+            ++reported;
+            EXPECT_EQ(std::string(e.what()), "cannot keep the print job in " + space.folder() + ": the disk is full")
+                << c.what;
+          }
+        }
+      }
+      ADD_FAILURE() << c.what << ": still failing after three R's";
+    };
+    for (int n = 0; n < pages; ++n) {
+      std::string page(page_size - 1, static_cast<char>('A' + n % 26));
+      page += '\f';
+      with_retries([&] { printer->write(page); });
+      job += page;
+    }
+    // The first end fails as the command refuses the job (a fault, 25), or for the copy.
+    try {
+      printer->end_job();
+      ADD_FAILURE() << c.what << ": the command's refusal was not reported";
+    } catch (const OperationError& e) {
+      if (e.code() == ErrorCode::printer_no_paper) ++reported;
+    }
+    std::ofstream(ready.c_str()) << "";
+    with_retries([&] { printer->end_job(); });
+    EXPECT_EQ(reported, 1) << c.what;
+    EXPECT_TRUE(contents() == job) << c.what << ": " << contents().size() << " bytes printed of " << job.size();
+    const std::size_t kept_in_memory = (pages % pages_in_a_block) * page_size;
+    EXPECT_EQ(space.bytes(), job.size() - kept_in_memory) << c.what;
+    std::remove(ready.c_str());
+    std::remove(spool.c_str());
+  }
+}
+
+// Every job's copy is given back: after jobs that ended well, one abandoned, and one whose
+// command failed, the program holds no more descriptors than before the printer was made.
+TEST_F(PrinterDeviceTest, NoCopyOfAJobIsLeftOpen) {
+  const auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto before = open_descriptors();
+  {
+    auto printer = open_printer("|cat > /dev/null");
+    const std::string page(100000, 'x');  // three pages fill more than a block
+    for (int job = 0; job < 3; ++job) {
+      for (int n = 0; n < 8; ++n) printer->write(page);
+      if (job == 1) {
+        printer->abandon_job();
+      } else {
+        printer->end_job();
+      }
+    }
+    auto failing = open_printer("|cat > /dev/null; exit 1");
+    for (int n = 0; n < 8; ++n) failing->write(page);
+    EXPECT_THROW(failing->end_job(), OperationError);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
 // The same on a real full disk as the temporary folder: page 1 (in memory) cannot be written
 // beside page 2 (larger than a block), which fails while the disk is full and passes on "R"
 // once a file there is removed; the command gets the whole job once, and a later failure of
@@ -513,31 +608,48 @@ namespace {
 
 // A command that takes nothing more (the pipe full) holds the program in the write, but
 // Ctrl-C still ends it: the ending signals are held only while the pipe takes a page at once.
+// It ends by the signal itself, or, in a program that acts on the signals itself, by the
+// ending signal thrown on its thread, which unwinds the program to its end.
 TEST(PrinterDeviceHungCommand, CtrlCEndsAProgramWaitingForIt) {
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    auto printer = open_printer("|exec sleep 10 > /dev/null");
-    try {
-      printer->write(std::string(8 << 20, 'x'));  // more than any pipe holds
-    } catch (...) {
+  struct Case {
+    const char* what;
+    bool program_acts_on_signals;
+  };
+  constexpr int thrown = 4;
+  for (const Case c : {Case{"the signal's own action", false}, Case{"the program's handler", true}}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (c.program_acts_on_signals) handle_ending_signals();
+      auto printer = open_printer("|exec sleep 10 > /dev/null");
+      try {
+        printer->write(std::string(8 << 20, 'x'));  // more than any pipe holds
+      } catch (const EndingSignal& e) {
+        _exit(e.number() == SIGINT ? thrown : 5);
+      } catch (...) {
+      }
+      _exit(3);
     }
-    _exit(3);
+    usleep(300 * 1000);
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 100 && done == 0; ++i) {
+      done = waitpid(pid, &status, WNOHANG);
+      if (done == 0) usleep(50 * 1000);
+    }
+    if (done == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << c.what << ": Ctrl-C did not end the program waiting for the command";
+      continue;
+    }
+    if (c.program_acts_on_signals) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == thrown) << c.what << ": " << status;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << c.what << ": " << status;
+    }
   }
-  usleep(300 * 1000);
-  ASSERT_EQ(kill(pid, SIGINT), 0);
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 100 && done == 0; ++i) {
-    done = waitpid(pid, &status, WNOHANG);
-    if (done == 0) usleep(50 * 1000);
-  }
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "Ctrl-C did not end the program waiting for the command";
-  }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
 }
 
 }  // namespace

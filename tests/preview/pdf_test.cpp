@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "failures.h"
 #include "poppler.h"
 #include "preview/preview.h"
 #include "streams.h"
@@ -21,6 +22,7 @@ using testing::courier_ascender;
 using testing::helvetica_ascender;
 using testing::PdfText;
 using testing::read_pdf_text;
+using testing::succeeds;
 
 constexpr double unit = 72.0 / 300.0;  // one PCL unit in points
 constexpr double close = 0.01;         // points; pdftotext prints six decimals
@@ -35,7 +37,7 @@ class PreviewPdf : public ::testing::Test {
 
   PdfText write(const std::string& bytes) {
     std::string error;
-    EXPECT_TRUE(write_preview(bytes, options, report, error)) << error;
+    EXPECT_TRUE(succeeds([&] { write_preview(bytes, options, report); }, error)) << error;
     return read_pdf_text(options.pdf_path);
   }
 
@@ -234,7 +236,7 @@ TEST_F(PreviewPdf, AnOutputWithNoSheetWritesNoPdfAndSaysSo) {
       old << "old preview";
     }
     std::string error;
-    EXPECT_FALSE(write_preview(c.bytes, options, report, error)) << c.what;
+    EXPECT_FALSE(succeeds([&] { write_preview(c.bytes, options, report); }, error)) << c.what;
     EXPECT_TRUE(report.no_sheet) << c.what;
     EXPECT_EQ(error, "the printer output has no sheet to show") << c.what;
     std::ifstream in(options.pdf_path);
@@ -242,7 +244,7 @@ TEST_F(PreviewPdf, AnOutputWithNoSheetWritesNoPdfAndSaysSo) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << c.what << ": a file left";
   }
   std::string error;
-  EXPECT_TRUE(write_preview(reset() + "ONE\f", options, report, error)) << error;
+  EXPECT_TRUE(succeeds([&] { write_preview(reset() + "ONE\f", options, report); }, error)) << error;
   EXPECT_FALSE(report.no_sheet);
 }
 
@@ -280,7 +282,7 @@ TEST_F(PreviewPdf, Failures) {
     o.png_dir = c.png_dir;
     o.dpi = c.dpi;
     std::string error;
-    EXPECT_FALSE(write_preview(c.bytes, o, error)) << c.what;
+    EXPECT_FALSE(succeeds([&] { write_preview(c.bytes, o); }, error)) << c.what;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
   }
 }

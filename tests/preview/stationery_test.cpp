@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "failures.h"
 #include "poppler.h"
 #include "preview/preview.h"
 #include "preview/tenant_pdf.h"
@@ -19,6 +20,7 @@ namespace renewals::preview {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::succeeds;
 
 TEST(FormDescription, ItemsInPointsWithTheFontWidthAndGrayInForce) {
   FormDescription form;
@@ -139,16 +141,19 @@ class StationeryPdf : public ::testing::Test {
 TEST_F(StationeryPdf, ADescriptionIsDrawnBeneathTheFillInsWhereItSays) {
   Stationery stationery;
   std::string error;
-  ASSERT_TRUE(load_stationery(write("demo.form",
-                                    "sheet 8.5 11\n"
-                                    "font helvetica-bold 10\n"
-                                    "text 1 2 CURRENT RENT\n"
-                                    "right 4 3 NEW (RENT)\n"
-                                    "center 4.25 4 SIGN \\HERE\n"
-                                    "font courier 12\n"
-                                    "text 0.5 5 SECURITY \x9c\n"  // code page 437's pound sign
-                                    "box 0.5 0.5 7.5 10\n"),
-                              stationery, error))
+  ASSERT_TRUE(succeeds(
+      [&] {
+        stationery = load_stationery(write("demo.form",
+                                           "sheet 8.5 11\n"
+                                           "font helvetica-bold 10\n"
+                                           "text 1 2 CURRENT RENT\n"
+                                           "right 4 3 NEW (RENT)\n"
+                                           "center 4.25 4 SIGN \\HERE\n"
+                                           "font courier 12\n"
+                                           "text 0.5 5 SECURITY \x9c\n"  // code page 437's pound sign
+                                           "box 0.5 0.5 7.5 10\n"));
+      },
+      error))
       << error;
   ASSERT_TRUE(stationery.png.empty());
   const std::string path = folder + "/001-010-GARCIA_MARIA-M1.pdf";
@@ -176,7 +181,9 @@ TEST_F(StationeryPdf, ADescriptionIsDrawnBeneathTheFillInsWhereItSays) {
 TEST_F(StationeryPdf, APictureIsDrawnBeneathEverySheetOfItsStationery) {
   Stationery stationery;
   std::string error;
-  ASSERT_TRUE(load_stationery(std::string(PREVIEW_TEST_DATA) + "/blank_form.png", stationery, error)) << error;
+  ASSERT_TRUE(
+      succeeds([&] { stationery = load_stationery(std::string(PREVIEW_TEST_DATA) + "/blank_form.png"); }, error))
+      << error;
   EXPECT_FALSE(stationery.png.empty());
   const std::string path = folder + "/a.pdf";
   std::vector<Page> pages = fill_in();
@@ -206,7 +213,7 @@ TEST_F(StationeryPdf, AFileThatIsNoStationeryIsRefusedWithItsName) {
   for (const Case& c : cases) {
     Stationery stationery;
     std::string error;
-    EXPECT_FALSE(load_stationery(c.path, stationery, error)) << c.path;
+    EXPECT_FALSE(succeeds([&] { stationery = load_stationery(c.path); }, error)) << c.path;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_TRUE(stationery.empty()) << c.path;
   }
@@ -232,7 +239,7 @@ TEST_F(StationeryPdf, EachPartsSheetsGoOnItsOwnStationery) {
     at += piece.size();
   }
   PreviewReport report;
-  ASSERT_TRUE(write_preview(Stream(bytes), parts, options, report, error)) << error;
+  ASSERT_TRUE(succeeds([&] { write_preview(Stream(bytes), parts, options, report); }, error)) << error;
   const testing::PdfText text = testing::read_pdf_text(options.pdf_path);
   ASSERT_EQ(text.pages.size(), 5u);
   const char* expected[] = {nullptr, "FIRST-FORM", "FIRST-FORM", "SECOND-FORM", nullptr};
@@ -262,14 +269,18 @@ TEST_F(StationeryPdf, WithoutStationeryThePdfIsTheSameByteForByte) {
   PreviewOptions options;
   options.pdf_path = folder + "/whole.pdf";
   std::string error;
-  ASSERT_TRUE(write_preview(bytes, options, error)) << error;
+  ASSERT_TRUE(succeeds([&] { write_preview(bytes, options); }, error)) << error;
   // The same bytes read in parts, with a list of stationery all empty or past its end.
   PreviewOptions parted = options;
   parted.pdf_path = folder + "/parts.pdf";
   parted.stationery.resize(2);
   const std::size_t half = setup.size() + 6;  // after the first sheet
   PreviewReport report;
-  ASSERT_TRUE(write_preview(Stream(bytes), {{0, half, true, 1}, {half, bytes.size(), true, 7}}, parted, report, error))
+  ASSERT_TRUE(succeeds(
+      [&] {
+        write_preview(Stream(bytes), {{0, half, true, 1}, {half, bytes.size(), true, 7}}, parted, report);
+      },
+      error))
       << error;
   EXPECT_EQ(contents(options.pdf_path), contents(parted.pdf_path));
   // A tenant's PDF with no stationery.

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "failures.h"
 #include "poppler.h"
 #include "preview/files.h"
 #include "preview/png_image.h"
@@ -21,6 +22,8 @@
 
 namespace renewals::preview {
 namespace {
+
+using testing::succeeds;
 
 const std::string reset =
     "\x1b"
@@ -56,11 +59,14 @@ TEST_F(Streaming, OnePartOfAnOutputWithItsTitleAndSubject) {
   const std::size_t at = 6;
   options.info.title = "Renewal: Jones, apartment 4B";
   options.info.subject = "Caf\u00e9 building";
-  ASSERT_TRUE(
-      write_preview(Stream(output),
-                    {{at, at + setup.size(), false},
-                     {at + setup.size() + first.size(), at + setup.size() + first.size() + second.size(), true}},
-                    options, report, error))
+  ASSERT_TRUE(succeeds(
+      [&] {
+        write_preview(Stream(output),
+                      {{at, at + setup.size(), false},
+                       {at + setup.size() + first.size(), at + setup.size() + first.size() + second.size(), true}},
+                      options, report);
+      },
+      error))
       << error;
   const testing::PdfText pdf = testing::read_pdf_text(options.pdf_path);
   ASSERT_EQ(pdf.pages.size(), 2u);
@@ -81,7 +87,7 @@ TEST_F(Streaming, CopiesAndRepeatedLinesAreDrawnOnce) {
   std::string stream = "\x1b&l999X";
   for (int i = 0; i < 239; ++i) stream += "AB\r\n";
   stream += "\f";
-  ASSERT_TRUE(write_preview(stream, options, report, error)) << error;
+  ASSERT_TRUE(succeeds([&] { write_preview(stream, options, report); }, error)) << error;
   EXPECT_EQ(report.sheets, 4u * 999);
   EXPECT_EQ(testing::qpdf_check(options.pdf_path), "");
   std::string info;
@@ -96,7 +102,7 @@ TEST_F(Streaming, CopiesAndRepeatedLinesAreDrawnOnce) {
       letters += "THE SAME LINE OF THE LETTER TEXT, NUMBER " + std::to_string(line) + "\r\n";
     letters += "DEAR TENANT " + std::to_string(letter) + "\r\n\f";
   }
-  ASSERT_TRUE(write_preview(letters, options, report, error)) << error;
+  ASSERT_TRUE(succeeds([&] { write_preview(letters, options, report); }, error)) << error;
   EXPECT_EQ(report.sheets, 200u);
   const testing::PdfText pdf = testing::read_pdf_text(options.pdf_path);
   ASSERT_EQ(pdf.pages.size(), 200u);
@@ -116,12 +122,12 @@ TEST_F(Streaming, TheFileIsReplacedWholeAndKeptWhenAnythingFails) {
   // A link at the name is replaced by the PDF; the file it pointed at is untouched.
   write_file(folder + "/victim", "keep me");
   std::filesystem::create_symlink(folder + "/victim", options.pdf_path);
-  ASSERT_TRUE(write_preview("ONE\r\n", options, report, error)) << error;
+  ASSERT_TRUE(succeeds([&] { write_preview("ONE\r\n", options, report); }, error)) << error;
   EXPECT_FALSE(std::filesystem::is_symlink(options.pdf_path));
   EXPECT_EQ(read_file(folder + "/victim"), "keep me");
   EXPECT_NE(testing::read_pdf_text(options.pdf_path).find(1, "ONE"), nullptr);
   ::chmod(options.pdf_path.c_str(), 0640);
-  ASSERT_TRUE(write_preview("TWO\r\n", options, report, error)) << error;
+  ASSERT_TRUE(succeeds([&] { write_preview("TWO\r\n", options, report); }, error)) << error;
   EXPECT_EQ(
       std::filesystem::status(options.pdf_path).permissions() & std::filesystem::perms::all,
       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
@@ -140,7 +146,7 @@ TEST_F(Streaming, TheFileIsReplacedWholeAndKeptWhenAnythingFails) {
   };
   for (const Case& c : cases) {
     options.background_png = c.background;
-    EXPECT_FALSE(write_preview(c.bytes, options, report, error)) << c.what;
+    EXPECT_FALSE(succeeds([&] { write_preview(c.bytes, options, report); }, error)) << c.what;
     EXPECT_EQ(read_file(options.pdf_path), old) << c.what;
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
@@ -150,7 +156,7 @@ TEST_F(Streaming, TheFileIsReplacedWholeAndKeptWhenAnythingFails) {
   // Special files are refused before anything is written.
   for (const std::string& target : {std::string("/dev/null"), folder}) {
     options.pdf_path = target;
-    EXPECT_FALSE(write_preview("FOUR\r\n", options, report, error)) << target;
+    EXPECT_FALSE(succeeds([&] { write_preview("FOUR\r\n", options, report); }, error)) << target;
     EXPECT_NE(error.find("cannot write " + target), std::string::npos) << error;
   }
 }
@@ -161,7 +167,8 @@ TEST_F(Streaming, DamagedPicturesAreMessagesNotAborts) {
   const std::string good = read_file(std::string(PREVIEW_TEST_DATA) + "/blank_form.png");
   ASSERT_GT(good.size(), 60u);
   PngFacts facts;
-  ASSERT_TRUE(read_png(std::string(PREVIEW_TEST_DATA) + "/blank_form.png", facts, {}, error)) << error;
+  ASSERT_TRUE(succeeds([&] { read_png(std::string(PREVIEW_TEST_DATA) + "/blank_form.png", facts, {}); }, error))
+      << error;
   EXPECT_EQ(facts.width, 40u);
   EXPECT_EQ(facts.height, 50u);
   std::size_t refused = 0;
@@ -177,7 +184,7 @@ TEST_F(Streaming, DamagedPicturesAreMessagesNotAborts) {
       write_file(folder + "/damaged.png", bad);
       options.background_png = folder + "/damaged.png";
       ++tries;
-      if (!write_preview("TEXT\r\n", options, report, error)) {
+      if (!succeeds([&] { write_preview("TEXT\r\n", options, report); }, error)) {
         ++refused;
         EXPECT_NE(error.find("cannot read the PNG image " + folder + "/damaged.png"), std::string::npos) << error;
       }
@@ -206,10 +213,10 @@ TEST(Spool, AStreamPastTheLimitIsRefusedAndReadNoFurther) {
   ::close(pipe_ends[1]);
   Spool spool;
   std::string error;
-  ASSERT_TRUE(spool.open(testing::temporary_folder("spool"), error)) << error;
-  bool too_long = false;
-  EXPECT_FALSE(spool.append_from(pipe_ends[0], 300000, too_long));
-  EXPECT_TRUE(too_long);
+  ASSERT_TRUE(succeeds([&] { spool.open(testing::temporary_folder("spool")); }, error)) << error;
+  bool whole = true;
+  EXPECT_NO_THROW(whole = spool.append_from(pipe_ends[0], 300000)) << "too long: no failure of a read or write";
+  EXPECT_FALSE(whole);
   EXPECT_LE(spool.size(), 300000u);
   ::close(pipe_ends[0]);
   int status = 0;

@@ -345,6 +345,7 @@ TEST_F(HistoryCommands, UndoPutsBackTheRunsRecordsAndSaysWhatItDid) {
   const Ran none = data("undo 99 " + quote(prefix()));
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;
+  EXPECT_EQ(none.err, "renewals-data: the history has no run 99\n") << "no error code: no file failed";
 }
 
 TEST_F(HistoryCommands, UndoOfARunWhoseRecordsAllChangedRestoresNoneAndSaysSo) {

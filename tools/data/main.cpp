@@ -96,20 +96,6 @@ CLI::Validator run_number_check() {
       "RUN");
 }
 
-/// The history of the office behind the data prefix office for a report, opened for reading
-/// only: nothing when there is none yet (no run recorded).
-std::unique_ptr<renewals::history::Database> history_for_report(const std::string& path, const std::string& office) {
-  try {
-    return renewals::history::Database::open(path, renewals::history::Access::read_only, office);
-  } catch (const renewals::OperationError& error) {
-    if (error.code() == renewals::ErrorCode::file_not_found &&
-        dynamic_cast<const renewals::history::Refused*>(&error) == nullptr) {
-      return nullptr;
-    }
-    throw;
-  }
-}
-
 std::chrono::year_month_day today() {
   const std::time_t seconds = std::time(nullptr);
   std::tm local{};
@@ -402,10 +388,10 @@ int main(int argc, char** argv) {
       const std::string path = history_file.empty() ? history::default_path(office) : history_file;
       const ReportFormat format = *report_format(format_name);
       if (*runs_cmd) {
-        const auto database = history_for_report(path, office);
+        const auto database = history::Database::open_if_present(path, office);
         std::cout << runs_report(database ? database->runs() : std::vector<history::RunRecord>(), format) << std::flush;
       } else if (*history_cmd) {
-        const auto database = history_for_report(path, office);
+        const auto database = history::Database::open_if_present(path, office);
         history::TenantFilter filter;
         filter.run = run_number;
         filter.building = building_filter;
@@ -431,7 +417,7 @@ int main(int argc, char** argv) {
           return fail(*problem, 2);
         }
         const std::vector<history::NoticeWindows> windows(settings.windows.begin(), settings.windows.end());
-        const auto database = history_for_report(path, office);
+        const auto database = history::Database::open_if_present(path, office);
         auto files = renewals::platform::posix_file_system();
         std::vector<DueRow> rows;
         for (history::DueLease& lease : history::due_leases(*files, office, database.get(), on, due_days)) {
@@ -444,7 +430,7 @@ int main(int argc, char** argv) {
                          [](const DueRow& a, const DueRow& b) { return a.status.status < b.status.status; });
         std::cout << due_report(rows, format) << std::flush;
       } else if (*answers_cmd) {
-        const auto database = history_for_report(path, office);
+        const auto database = history::Database::open_if_present(path, office);
         std::vector<AnswerRow> rows;
         if (database) {
           std::map<std::pair<std::int64_t, int>, history::TenantRecord> offers;
@@ -554,6 +540,8 @@ int main(int argc, char** argv) {
     return fail(e.what(), untrusted_history);
   } catch (const renewals::datatool::InvalidInput& e) {
     return fail(e.what());  // what is wrong with the input, no file's failure
+  } catch (const renewals::history::RequestRefused& e) {
+    return fail(e.what());  // what the history does not hold, no file's failure
   } catch (const renewals::OperationError& e) {
     return fail(std::string(e.what()) + " (error " + std::to_string(static_cast<int>(e.code())) + ")");
   } catch (const std::exception& e) {

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "platform/descriptor.h"
 #include "platform/printable.h"
 #include "platform/version.h"
 #include "preview/preview.h"
@@ -33,44 +35,43 @@ namespace preview = renewals::preview;
 
 /// Opens the input without waiting on it (a FIFO with no writer yet), takes only what can be
 /// read as a stream, and copies it into `bytes` (a scratch file beside the PDF `output`) up to
-/// the largest printer output.
-bool read_input(const std::string& name, const std::string& output, preview::PrintedBytes& bytes, std::string& error) {
+/// the largest printer output. Throws PreviewError naming the input, or the PDF for a write
+/// that failed on its disk.
+void read_input(const std::string& name, const std::string& output, preview::PrintedBytes& bytes) {
+  using preview::PreviewError;
   int fd = STDIN_FILENO;
   if (name != "-") {
     fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-      error = "cannot read " + name + ": " + std::strerror(errno);
-      return false;
+      const int failed = errno;
+      throw PreviewError("cannot read " + name + ": " + std::strerror(failed), failed);
     }
   }
+  const renewals::platform::Descriptor own(fd == STDIN_FILENO ? -1 : fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISSOCK(st.st_mode)) {
-    error = "cannot read " + name + ": " + (S_ISDIR(st.st_mode) ? "it is a folder" : "not a file, pipe or device");
-    if (fd != STDIN_FILENO) ::close(fd);
-    return false;
+    throw PreviewError("cannot read " + name + ": " +
+                       (S_ISDIR(st.st_mode) ? "it is a folder" : "not a file, pipe or device"));
   }
   if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > preview::max_printer_output) {
-    error = "cannot read " + name + ": it holds " + std::to_string(st.st_size) + " bytes, more than the " +
-            std::to_string(preview::max_printer_output) + " of the largest printer output";
-    if (fd != STDIN_FILENO) ::close(fd);
-    return false;
+    throw PreviewError("cannot read " + name + ": it holds " + std::to_string(st.st_size) + " bytes, more than the " +
+                       std::to_string(preview::max_printer_output) + " of the largest printer output");
   }
   if (fd != STDIN_FILENO) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  bool too_long = false;
-  const bool read = bytes.append_from(fd, preview::max_printer_output, too_long);
-  if (fd != STDIN_FILENO) ::close(fd);
-  if (too_long) {
-    error = "cannot read " + name + ": more than the " + std::to_string(preview::max_printer_output) +
-            " bytes of the largest printer output; not read further";
-    return false;
-  }
-  if (!read) {
+  bool whole = false;
+  try {
+    whole = bytes.append_from(fd, preview::max_printer_output);
+  } catch (const PreviewError& failure) {
     // The scratch file is on the disk of the PDF: a write that failed there is the PDF's.
-    error = bytes.write_failed() ? "cannot write " + output + ": " + bytes.error() + " (copying " + name + ")"
-                                 : "cannot read " + name + ": " + bytes.error();
-    return false;
+    throw PreviewError(bytes.write_failed()
+                           ? "cannot write " + output + ": " + failure.what() + " (copying " + name + ")"
+                           : "cannot read " + name + ": " + failure.what(),
+                       failure.error_number());
   }
-  return true;
+  if (!whole) {
+    throw PreviewError("cannot read " + name + ": more than the " + std::to_string(preview::max_printer_output) +
+                       " bytes of the largest printer output; not read further");
+  }
 }
 
 std::string sheets_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " sheet" : " sheets"); }
@@ -117,26 +118,30 @@ int main(int argc, char** argv) {
   if (printer == "regular") options.printer = preview::PrinterKind::regular;
   if (printer == "laser") options.printer = preview::PrinterKind::laser;
 
-  std::string error;
-  if (!form.empty()) {
-    options.stationery.resize(1);
-    if (!preview::load_stationery(form, options.stationery[0], error)) {
-      std::cerr << "renewals-preview: " << escape_controls(error) << "\n";
-      return exit_failure;
-    }
-  }
+  const auto failed = [&](const renewals::OperationError& failure) {
+    std::cerr << "renewals-preview: " << escape_controls(failure.what()) << "\n";
+    return exit_failure;
+  };
   preview::PrintedBytes bytes;
   // The PDF's folder, opened once: the scratch file, the PDF and the PDF read back for the PNG
   // sheets are all in the folder opened here.
   renewals::platform::OutputFolder folder(preview::folder_of(options.pdf_path));
-  options.folder = &folder;
-  if (!bytes.open(folder, error) || !read_input(input, options.pdf_path, bytes, error)) {
-    std::cerr << "renewals-preview: " << escape_controls(error) << "\n";
-    return exit_failure;
+  try {
+    if (!form.empty()) options.stationery.push_back(preview::load_stationery(form));
+    options.folder = &folder;
+    bytes.open(folder);
+    read_input(input, options.pdf_path, bytes);
+  } catch (const preview::PreviewError& failure) {
+    return failed(failure);
   }
 
   preview::PreviewReport report;
-  const bool written = bytes.write_preview({}, options, report, error);
+  std::optional<preview::PreviewError> not_written;
+  try {
+    bytes.write_preview({}, options, report);
+  } catch (const preview::PreviewError& failure) {
+    not_written = failure;
+  }
   for (const preview::Diagnostic& d : report.diagnostics) {
     if (d.severity == preview::Severity::detail && !verbose) continue;
     std::cerr << "renewals-preview: " << escape_controls(input) << ": byte " << d.offset << ": "
@@ -144,10 +149,7 @@ int main(int argc, char** argv) {
     if (d.count > 1) std::cerr << " (" << d.count << " times in all)";
     std::cerr << "\n";
   }
-  if (!written) {
-    std::cerr << "renewals-preview: " << escape_controls(error) << "\n";
-    return exit_failure;
-  }
+  if (not_written) return failed(*not_written);
   std::cout << escape_controls(options.pdf_path) << ": " << sheets_text(report.sheets);
   if (report.regular_sheets > 0 && report.laser_sheets > 0) {
     std::cout << ": " << report.regular_sheets << " from the regular printer, " << report.laser_sheets
