@@ -20,12 +20,41 @@ Worker::Ticket Worker::post(std::function<void()> task) {
   Ticket ticket = 0;
   {
     const std::lock_guard lock(mutex_);
-    ticket = ++posted_;
-    queue_.push_back(Task{ticket, std::move(task)});
-    if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+    ticket = queue(std::move(task));
   }
   changed_.notify_all();
   return ticket;
+}
+
+Worker::Ticket Worker::queue(std::function<void()> task) {
+  const Ticket ticket = ++posted_;
+  queue_.push_back(Task{ticket, std::move(task)});
+  if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+  return ticket;
+}
+
+Worker::Ticket Worker::gather(const std::function<void()>& add, std::function<void()> task) {
+  Ticket ticket = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    add();
+    if (gathering_ == 0) gathering_ = queue(std::move(task));
+    ticket = gathering_;
+  }
+  changed_.notify_all();
+  return ticket;
+}
+
+bool Worker::take(std::chrono::steady_clock::time_point until, const std::function<bool()>& more,
+                  const std::function<void()>& take) {
+  std::unique_lock lock(mutex_);
+  lingering_ = true;
+  changed_.wait_until(lock, until, [&] { return stopping_ || dropping_ || owner_waits_ > 0 || !more(); });
+  lingering_ = false;
+  if (dropping_) return false;
+  take();
+  if (gathering_ == current_) gathering_ = 0;
+  return true;
 }
 
 bool Worker::ended(Ticket ticket) {
@@ -52,8 +81,9 @@ bool Worker::done(Ticket ticket) {
 void Worker::wait(Ticket ticket) {
   if (ticket == 0) return;
   std::unique_lock lock(mutex_);
+  if (ended(ticket)) return;  // nothing to wake the worker's thread for
   ++owner_waits_;
-  changed_.notify_all();  // a task that lingers goes on now
+  if (lingering_) changed_.notify_all();  // a task that lingers goes on now
   struct Leave {
     int& waits;
     ~Leave() { --waits; }  // before the lock goes
@@ -70,7 +100,11 @@ std::optional<Worker::Ticket> Worker::failed() {
 void Worker::drop() {
   std::unique_lock lock(mutex_);
   queue_.clear();
+  gathering_ = 0;
+  dropping_ = true;
+  changed_.notify_all();  // a task that lingers or gathers gives up now
   changed_.wait(lock, [&] { return !running_; });
+  dropping_ = false;
   failure_.reset();
   ended_ = posted_;
   changed_.notify_all();
@@ -78,8 +112,11 @@ void Worker::drop() {
 
 bool Worker::linger(std::chrono::steady_clock::time_point until) {
   std::unique_lock lock(mutex_);
-  changed_.wait_until(lock, until, [&] { return stopping_ || owner_waits_ > 0 || posted_ != seen_; });
-  if (stopping_ || owner_waits_ > 0 || posted_ == seen_) return false;
+  const auto ends = [&] { return stopping_ || dropping_ || owner_waits_ > 0; };
+  lingering_ = true;
+  changed_.wait_until(lock, until, [&] { return ends() || posted_ != seen_; });
+  lingering_ = false;
+  if (ends() || posted_ == seen_) return false;
   seen_ = posted_;
   return true;
 }
@@ -94,6 +131,7 @@ void Worker::work() {
     Task task = std::move(queue_.front());
     queue_.pop_front();
     seen_ = posted_;
+    current_ = task.ticket;
     running_ = true;
     lock.unlock();
     std::exception_ptr error;

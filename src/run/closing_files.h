@@ -2,27 +2,26 @@
 // on with the next building.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "ask/recovery.h"
 #include "platform/record_file.h"
+#include "platform/worker.h"
 
 namespace renewals::run {
 
 /// A tenant file into which a run wrote records is flushed to the disk before it is closed,
 /// and every one before the run returns to the mode menu. The flush waits for the disk; the
-/// scan need not: a written file handed over here is flushed on a second thread while the
-/// scan reads and prints the next building, and is closed (its lock released) once flushed.
+/// scan need not: a written file handed over here is flushed on a second thread (a
+/// platform::Worker) while the scan reads and prints the next building, and is closed (its
+/// lock released) once flushed.
 ///
 /// Whatever the disk does, the scan and its errors stay in the program's one thread: a flush
 /// that failed is reported through the recovery at location 17 the next time the scan hands
-/// a file over or waits for the flushes, and "R" there flushes the file again. At most
+/// a file over or waits for the flushes, and "R" there flushes the file again on the second
+/// thread while the scan waits (the files after it wait meanwhile). At most
 /// `most_in_hand` files (or as many as asked) are being flushed at once; the scan waits for the
 /// oldest beyond that.
 /// Without `in_background` (files whose flush is not the disk's, as in tests) a file handed
@@ -34,8 +33,8 @@ class ClosingFiles {
   /// in_hand: the most files flushed at once (a run whose files come in bursts holds more).
   explicit ClosingFiles(bool in_background, std::size_t in_hand = most_in_hand)
       : in_background_(in_background), in_hand_(in_hand) {}
-  /// Waits for every flush and closes every file, reporting nothing (a run that ends here
-  /// ends by an error already reported).
+  /// Lets every flush handed over end and closes every file, reporting nothing (a run that
+  /// ends here ends by an error already reported).
   ~ClosingFiles();
   ClosingFiles(const ClosingFiles&) = delete;
   ClosingFiles& operator=(const ClosingFiles&) = delete;
@@ -49,22 +48,17 @@ class ClosingFiles {
  private:
   struct Closing {
     std::unique_ptr<platform::RecordFile> file;
-    std::exception_ptr failure;  // the flush's error, for the recovery
-    bool flushed = false;        // the second thread is done with it
+    platform::Worker::Ticket flush = 0;  ///< the file's flush; only the worker touches the file until it ends
   };
 
-  void flush_files();
   /// Closes the oldest file once its flush is done, or at once when wait is false and it is
   /// not done yet (returns false then).
   bool settle_oldest(ask::Recovery& recovery, bool wait);
 
   const bool in_background_;
   const std::size_t in_hand_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::shared_ptr<Closing>> closing_;
-  bool stopping_ = false;
-  std::thread flusher_;
+  std::deque<Closing> closing_;  ///< oldest first
+  platform::Worker flusher_;     ///< last: it ends before the files go
 };
 
 }  // namespace renewals::run

@@ -4,7 +4,6 @@
 
 #include "history/session.h"
 #include "platform/printable.h"
-#include "platform/signals.h"
 
 namespace renewals::run {
 
@@ -20,24 +19,12 @@ std::string not_kept_line(const std::string& where) {
 
 void LogFold::start(history::History& history) {
   wait();
-  thread_ = std::thread([&history] {
-    platform::block_ending_signals_in_this_thread();
-    history.fold();
-  });
+  folding_ = worker_.post([&history] { history.fold(); });
 }
 
-void LogFold::wait() {
-  if (thread_.joinable()) thread_.join();
-}
+void LogFold::wait() { worker_.wait(folding_); }  // a fold throws nothing
 
-RunHistory::~RunHistory() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
-}
+RunHistory::~RunHistory() { worker_.drop(); }
 
 void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::RunStart start) {
   started_ = start.started;
@@ -85,7 +72,6 @@ void RunHistory::begin(ask::Recovery& recovery, ask::Screen& screen, history::Ru
   }
   history_ = session_.opened.get();
   in_background_ = history_->commits_in_background();
-  if (in_background_) start_worker();
 }
 
 std::string RunHistory::label() const { return kept() ? "run " + std::to_string(run_) : "run started " + started_; }
@@ -124,10 +110,6 @@ ask::Location RunHistory::location_of(const history::Batch& batch) {
   return batch.images.empty() ? ask::Location::write_tenants_handled : ask::Location::write_record_images;
 }
 
-ask::Location RunHistory::location_of(const Gathered& gathered) {
-  return gathered.images.empty() ? ask::Location::write_tenants_handled : ask::Location::write_record_images;
-}
-
 void RunHistory::add_to(history::Batch& batch, Gathered&& gathered) {
   for (const TenantSeen& tenant : gathered.tenants) batch.tenants.push_back(handled(tenant));
   batch.skipped.insert(batch.skipped.end(), gathered.skipped.begin(), gathered.skipped.end());
@@ -154,13 +136,7 @@ void RunHistory::given_up(const Gathered& gathered) {
 
 std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
   if (!kept() || given_up_) return 0;
-  {
-    std::unique_lock lock(mutex_);
-    if (failure_) {
-      lock.unlock();
-      settle_failure(recovery);
-    }
-  }
+  if (const auto failed = worker_.failed()) committed(*failed, recovery, true);
   if (gathering_.empty()) return 0;
   Gathered gathered = std::exchange(gathering_, Gathered());
   if (!in_background_) {
@@ -174,130 +150,85 @@ std::uint64_t RunHistory::submit(ask::Recovery& recovery) {
       given_up(batch);
       throw;
     }
-    done_ = ++submitted_;
-    return submitted_;
+    return ++submitted_;
   }
-  std::uint64_t ticket = 0;
-  {
-    const std::lock_guard lock(mutex_);
-    ticket = ++submitted_;
-    queued_.emplace_back(ticket, std::move(gathered));
-  }
-  changed_.notify_all();
-  return ticket;
+  submitted_ = worker_.gather([&] { waiting_.push_back(std::move(gathered)); },
+                              [this, taken = false]() mutable { commit_waiting(taken); });
+  return submitted_;
 }
 
 bool RunHistory::committed(std::uint64_t ticket, ask::Recovery& recovery, bool wait) {
-  if (!kept() || given_up_ || ticket == 0) return true;
+  if (!kept() || given_up_ || ticket == 0 || !in_background_) return true;
   for (;;) {
-    std::unique_lock lock(mutex_);
-    if (done_ >= ticket) return true;
-    if (failure_) {
-      lock.unlock();
-      settle_failure(recovery);
-      continue;
+    try {
+      if (!wait) return worker_.done(ticket);
+      worker_.wait(ticket);
+      return true;
+    } catch (const OperationError&) {
+      retry_failed(recovery, std::current_exception());
     }
-    if (!wait) return false;
-    ++waiters_;
-    changed_.notify_all();  // a second thread that lingers over images commits them now
-    changed_.wait(lock, [&] { return done_ >= ticket || failure_.has_value(); });
-    --waiters_;
   }
 }
 
-void RunHistory::settle_failure(ask::Recovery& recovery) {
+void RunHistory::retry_failed(ask::Recovery& recovery, std::exception_ptr error) {
   const auto reporting = recovery.waits().hold();  // what it would settle is the history's own
-  Failure failure;
-  {
-    const std::lock_guard lock(mutex_);
-    if (!failure_) return;
-    failure = std::move(*failure_);  // the second thread waits while failure_ is set
-  }
+  const auto failed = worker_.failed();
+  if (!failed) std::rethrow_exception(error);  // not a commit's: nothing else throws there
   try {
-    recovery.run(location_of(failure.batch), [&] {
-      if (failure.error) std::rethrow_exception(std::exchange(failure.error, nullptr));
-      history_->commit(run_, failure.batch);
+    recovery.run(location_of(committing_), [&] {
+      if (error) std::rethrow_exception(std::exchange(error, nullptr));
+      worker_.wait(*failed);  // asked again: the same batch is committed again
     });
   } catch (const ask::RunAbandoned&) {
     given_up_ = true;
-    given_up(failure.batch);
-    {
-      const std::lock_guard lock(mutex_);
-      for (const auto& [ticket, gathered] : queued_) given_up(gathered);
-      failure_.reset();
-      queued_.clear();
-    }
-    changed_.notify_all();
+    worker_.drop();
+    given_up(committing_);
+    for (const Gathered& gathered : waiting_) given_up(gathered);
+    waiting_.clear();
     throw;
   }
-  {
-    const std::lock_guard lock(mutex_);
-    done_ = failure.last;
-    failure_.reset();
-  }
-  changed_.notify_all();
 }
 
-void RunHistory::start_worker() {
-  worker_ = std::thread([this] { work(); });
-}
-
-// The second thread: the batches queued, those waiting at one time
-// committed in one transaction, oldest first; after a failure it waits until the program's
-// thread has committed the failed batch again.
-void RunHistory::work() {
-  platform::block_ending_signals_in_this_thread();
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [&] { return stopping_ || (!queued_.empty() && !failure_); });
-    if (stopping_) return;
-    const auto holds_images = [&] {
-      for (const auto& [ticket, gathered] : queued_) {
+// On the second thread. The first time the task runs it takes every batch waiting into one
+// transaction, after waiting a little for more where they hold images: each commit of images
+// waits for the disk.
+void RunHistory::commit_waiting(bool& taken) {
+  if (!taken) {
+    taken = true;
+    std::deque<Gathered> batches;
+    const auto more = [&] {
+      if (waiting_.size() >= images_merged) return false;
+      for (const Gathered& gathered : waiting_) {
         if (!gathered.images.empty()) return true;
       }
       return false;
     };
-    if (holds_images()) {
-      changed_.wait_for(lock, images_linger,
-                        [&] { return stopping_ || waiters_ > 0 || queued_.size() >= images_merged; });
-      if (stopping_) return;
+    if (!worker_.take(std::chrono::steady_clock::now() + images_linger, more,
+                      [&] { batches = std::exchange(waiting_, {}); })) {
+      return;  // given up
     }
-    std::deque<std::pair<std::uint64_t, Gathered>> taken = std::exchange(queued_, {});
-    const std::uint64_t last = taken.back().first;
-    lock.unlock();
-    history::Batch batch;
+    committing_ = history::Batch();
     std::size_t tenants = 0;
-    for (const auto& [ticket, gathered] : taken) tenants += gathered.tenants.size();
-    batch.tenants.reserve(tenants);
-    for (auto& [ticket, gathered] : taken) add_to(batch, std::move(gathered));
-    std::exception_ptr error;
-    try {
-      history_->commit(run_, batch);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    if (error) {
-      failure_ = Failure{last, std::move(batch), error};
-    } else {
-      done_ = last;
-    }
-    changed_.notify_all();
+    for (const Gathered& gathered : batches) tenants += gathered.tenants.size();
+    committing_.tenants.reserve(tenants);
+    for (Gathered& gathered : batches) add_to(committing_, std::move(gathered));
   }
+  history_->commit(run_, committing_);
 }
 
 void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const history::RunCounts& counts) {
   if (!kept()) return;
+  std::exception_ptr abandoned;  // "E" at a failure of the last commits: the end is recorded first
   if (!given_up_) {
-    const std::uint64_t last = submit(recovery);
-    committed(std::max(last, submitted_), recovery, true);
+    try {
+      const std::uint64_t last = submit(recovery);
+      committed(std::max(last, submitted_), recovery, true);
+    } catch (const ask::RunAbandoned&) {
+      abandoned = std::current_exception();
+      if (outcome == history::RunOutcome::completed) outcome = history::RunOutcome::ended;
+    }
   }
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
+  // Nothing is left for the second thread: the end and the fold are this thread's.
   const history::RunEnd end{history::now(), outcome, counts};
   const auto reporting = recovery.waits().hold();  // what it would settle is the history's own
   if (given_up_) {
@@ -317,6 +248,7 @@ void RunHistory::end(ask::Recovery& recovery, history::RunOutcome outcome, const
     history_->fold();
   }
   history_ = nullptr;
+  if (abandoned) std::rethrow_exception(abandoned);
 }
 
 }  // namespace renewals::run

@@ -3,21 +3,19 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "ask/recovery.h"
 #include "ask/screen.h"
 #include "history/history.h"
 #include "history/records.h"
+#include "platform/worker.h"
 #include "run/tenant_seen.h"
 
 namespace renewals::run {
@@ -31,18 +29,14 @@ using HistoryOpener = std::function<std::unique_ptr<history::History>()>;
 /// run, and the end of the session, wait for it.
 class LogFold {
  public:
-  LogFold() = default;
-  ~LogFold() { wait(); }
-  LogFold(const LogFold&) = delete;
-  LogFold& operator=(const LogFold&) = delete;
-
   /// Starts the fold of history, once the fold before has ended.
   void start(history::History& history);
   /// Waits until the fold started last has ended.
   void wait();
 
  private:
-  std::thread thread_;
+  platform::Worker worker_;  ///< its destructor lets a fold going on end
+  platform::Worker::Ticket folding_ = 0;
 };
 
 /// The history as a session keeps it: opened when the first run reaches its scan, then kept
@@ -59,12 +53,13 @@ struct SessionHistory {
 /// What a run records. Until begin() the run keeps no history and every call does nothing.
 ///
 /// The rows gathered are committed in batches handed over by submit(). Where the history says
-/// that its commits wait for a disk, a second thread commits them while the scan goes on (the
-/// batches waiting at a time are merged into one transaction); otherwise submit() commits at
-/// once. Failures stay with the program's one thread: a commit that failed is reported
-/// through the recovery, at write_record_images when its batch holds images and
-/// write_tenants_handled otherwise, the next time a batch is handed over or waited for; "R"
-/// commits the same batch again, on this thread.
+/// that its commits wait for a disk, a second thread (a platform::Worker) commits them while
+/// the scan goes on (the batches waiting at a time are gathered into one transaction);
+/// otherwise submit() commits at once. Failures stay with the program's one thread: a commit
+/// that failed is reported through the recovery, at write_record_images when its batch holds
+/// images and write_tenants_handled otherwise, the next time a batch is handed over or waited
+/// for; "R" commits the same batch again while this thread waits for it, the batches after it
+/// held back meanwhile.
 class RunHistory {
  public:
   /// Batches that hold images are committed together when a few are waiting, or once one has
@@ -74,7 +69,7 @@ class RunHistory {
   static constexpr std::chrono::milliseconds images_linger{10};
 
   explicit RunHistory(SessionHistory& session) : session_(session) {}
-  /// Waits for the second thread; a batch not committed yet is given up, reporting nothing.
+  /// Waits for a commit going on; a batch not committed yet is given up, reporting nothing.
   ~RunHistory();
   RunHistory(const RunHistory&) = delete;
   RunHistory& operator=(const RunHistory&) = delete;
@@ -120,8 +115,10 @@ class RunHistory {
 
   /// Records the end of the run (location write_run_end), once every row gathered is
   /// committed. After "E" at a failure of the history itself the rows not committed are given
-  /// up and only the end is recorded. Then the history's log is folded into its file
-  /// (SessionHistory::fold), in the background where its commits are.
+  /// up and only the end is recorded; when that failure is met here, at the last commits, the
+  /// end is recorded (a completed run as ended) before ask::RunAbandoned is thrown. Then the
+  /// history's log is folded into its file (SessionHistory::fold), in the background where its
+  /// commits are.
   void end(ask::Recovery& recovery, history::RunOutcome outcome, const history::RunCounts& counts);
 
   /// The tenants printed (or rewritten) whose rows were given up after "E" at a failure of the
@@ -146,18 +143,15 @@ class RunHistory {
   void given_up(const history::Batch& batch);
   void given_up(const Gathered& gathered);
 
-  struct Failure {
-    std::uint64_t last = 0;  ///< the last ticket of the batch that failed
-    history::Batch batch;
-    std::exception_ptr error;
-  };
-
-  void start_worker();
-  void work();
-  /// Reports the failed batch through the recovery and commits it again on "R".
-  void settle_failure(ask::Recovery& recovery);
+  /// The second thread's task: takes the batches waiting (after a wait for more where they
+  /// hold images) into committing_ and commits it; run again after a failure, commits the
+  /// same batch again.
+  void commit_waiting(bool& taken);
+  /// Reports a commit of the second thread that failed (error) through the recovery and, at
+  /// "R", waits while the second thread commits the batch again; at "E" the batch and those
+  /// waiting are given up.
+  void retry_failed(ask::Recovery& recovery, std::exception_ptr error);
   static ask::Location location_of(const history::Batch& batch);
-  static ask::Location location_of(const Gathered& gathered);
 
   SessionHistory& session_;
   history::History* history_ = nullptr;
@@ -170,17 +164,15 @@ class RunHistory {
   int printed_not_kept_ = 0;
   bool in_background_ = false;
   Gathered gathering_;
+  std::uint64_t submitted_ = 0;  ///< the last batch handed over
 
-  // Shared with the second thread, under mutex_.
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::pair<std::uint64_t, Gathered>> queued_;
-  std::uint64_t submitted_ = 0;  ///< the last ticket handed out
-  std::uint64_t done_ = 0;       ///< every ticket up to this one is committed
-  int waiters_ = 0;              ///< the program's thread waits in committed()
-  std::optional<Failure> failure_;
-  bool stopping_ = false;
-  std::thread worker_;
+  /// The batches the second thread commits next, shared under the worker's lock (its gather()
+  /// and take()).
+  std::deque<Gathered> waiting_;
+  /// The batch the second thread commits, or failed to commit: the worker's while its task
+  /// runs, this thread's while the worker holds the task's failure.
+  history::Batch committing_;
+  platform::Worker worker_;  ///< last: it ends before what its task uses
 };
 
 }  // namespace renewals::run

@@ -517,3 +517,89 @@ TEST(EndedAtTheImages, RowTwentyFiveGoesOnFromTheLastTenantRenewed) {
 
 }  // namespace
 }  // namespace renewals::app
+
+namespace renewals::app {
+namespace {
+
+// A commit of the history that fails, on the program's thread or behind the scan. "R" commits
+// the same rows again (again after a second failure, each failure its own error line) and the
+// run comes out as the clean run, its history included. "E" ends the run there: no tenant
+// record is written before its image is committed, and the run's end is recorded.
+TEST(FailedCommit, RCommitsTheSameRowsAgainAndEEndsTheRunWithNoRecordAheadOfItsImage) {
+  const test::Scenario& update = test::scenarios()[3];
+  ASSERT_STREQ(update.name, "mode3_update");
+  MemoryHistory clean_history;
+  const Recorded clean = session(update.answers, opener_of(clean_history));
+  struct Case {
+    int failing_commit;  // counted from the run's first commit
+    int failures;        // of that commit in a row: its retries fail too
+    const char* answer;  // at each error line
+  };
+  const std::vector<Case> cases = {{1, 1, "R"}, {2, 1, "R"}, {2, 3, "R"}, {1, 1, "E"}, {2, 1, "E"}};
+  for (const bool in_background : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(in_background ? "behind the scan" : "on the program's thread") + ", commit " +
+                   std::to_string(c.failing_commit) + " failing " + std::to_string(c.failures) + " times, " + c.answer);
+      MemoryHistory history(in_background);
+      testing::FaultHistory faulty([&history] { return std::make_unique<testing::HistoryHandle>(history); });
+      for (int i = 0; i < c.failures; ++i)
+        faulty.fail(testing::HistoryOperation::commit, ErrorCode::disk_full, c.failing_commit);
+      std::vector<std::string> answers = update.answers;
+      if (c.answer == std::string("E")) answers.pop_back();  // the menu after "E" meets the end of input
+      const Recorded recorded = session(
+          answers, [&faulty] { return faulty.open(); }, testing::demo_office_files(), nullptr, nullptr,
+          [&c](const std::string&) { return c.answer; });
+
+      // Each failure its own error line, at the location of what the failed batch held.
+      std::vector<std::string> expected_lines;
+      for (const auto& event : faulty.events()) {
+        if (event.operation != testing::HistoryOperation::commit || !event.failed) continue;
+        const auto location = event.images ? ask::Location::write_record_images : ask::Location::write_tenants_handled;
+        expected_lines.push_back("FILE IN USE ( 61  " + std::to_string(ask::number(location)) +
+                                 " ) TYPE (R)ETRY OR (E)ND");
+      }
+      EXPECT_EQ(static_cast<int>(expected_lines.size()), c.answer == std::string("R") ? c.failures : 1);
+      EXPECT_EQ(recorded.error_lines, expected_lines);
+      const auto runs = history.runs();
+      ASSERT_EQ(runs.size(), 1u);
+      ASSERT_TRUE(runs[0].end);
+
+      if (c.answer == std::string("R")) {
+        EXPECT_EQ(recorded.outcome, Outcome::exit_to_menu);
+        EXPECT_EQ(runs[0].end->outcome, history::RunOutcome::completed);
+        EXPECT_EQ(runs[0].tenants(), clean_history.runs()[0].tenants()) << "every row once, none lost";
+        EXPECT_EQ(runs[0].images(), clean_history.runs()[0].images());
+        EXPECT_TRUE(recorded.files == clean.files);
+        EXPECT_EQ(recorded.printed, clean.printed);
+        continue;
+      }
+      EXPECT_EQ(runs[0].end->outcome, history::RunOutcome::ended);
+      const auto images = runs[0].images();
+      int changed = 0;
+      for (const auto& [name, bytes] : testing::demo_office_files()) {
+        if (!name.starts_with("A-APT.") || name.size() == 6 ||
+            !std::all_of(name.begin() + 6, name.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+          continue;  // not a building's tenant file
+        }
+        const int building = std::stoi(name.substr(6));
+        for (int acct = 1; static_cast<std::size_t>(acct) * data::tenant_record_length <= bytes.size(); ++acct) {
+          const auto now = record_in(recorded.files.at(name), acct);
+          const auto before = record_in(bytes, acct);
+          if (now == before) continue;
+          ++changed;
+          EXPECT_TRUE(std::any_of(images.begin(), images.end(),
+                                  [&](const history::RecordImages& image) {
+                                    return image.building == building && image.account == acct &&
+                                           std::equal(before.begin(), before.end(), image.before.begin()) &&
+                                           std::equal(now.begin(), now.end(), image.after.begin());
+                                  }))
+              << "record " << building << "-" << acct << " written without its images committed";
+        }
+      }
+      EXPECT_LE(changed, static_cast<int>(images.size()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace renewals::app

@@ -1,6 +1,7 @@
 // The background worker: its tasks in order on a thread of its own with the ending signals
 // blocked, a failure handed back to the owner once and retried when asked again, the queue
-// held behind a failure, given up by drop(), finished by the destructor.
+// held behind a failure, given up by drop(), finished by the destructor; pieces of work gathered
+// into one task.
 #include "platform/worker.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/error.h"
@@ -177,6 +179,122 @@ TEST(Worker, ATaskLingersUntilTheOwnerPostsOrWaitsOrItsTimeIsUp) {
   EXPECT_FALSE(answers[2]);
   EXPECT_GE(std::chrono::steady_clock::now() - before, 2ms);
   EXPECT_EQ(lingered, 2);
+}
+
+/// The pieces of the gathering tests: what the owner added and the worker has not taken (under
+/// the worker's lock), and each task's take in order (the worker's, read after wait()).
+struct Gathering {
+  std::vector<int> waiting;
+  std::vector<std::vector<int>> taken;
+};
+
+/// A gathering task: takes every piece waiting, lingering while more() says so, at most far.
+std::function<void()> taking(Worker& worker, Gathering& gathering, std::function<bool()> more,
+                             std::chrono::milliseconds far = std::chrono::hours(1)) {
+  return [&worker, &gathering, more, far] {
+    std::vector<int> pieces;
+    if (worker.take(std::chrono::steady_clock::now() + far, more,
+                    [&] { pieces = std::exchange(gathering.waiting, {}); }))
+      gathering.taken.push_back(pieces);
+  };
+}
+
+// Pieces added while the task that gathers them has not taken them share its ticket; once it
+// has taken, the next piece gets a task of its own. The task waits while more() asks for more,
+// and no longer once a piece satisfies it, the owner waits, or its time is up.
+TEST(Worker, PiecesGatheredBeforeTheTaskTakesThemShareItsTicketAndItLingersWhileMoreAreWanted) {
+  Worker worker;
+  Gathering gathering;
+  std::atomic<bool> hold{true};
+  // A task ahead keeps the gathering one from starting: every piece joins it.
+  const Worker::Ticket ahead = worker.post([&] {
+    while (hold) std::this_thread::sleep_for(100us);
+  });
+  const auto add = [&](int piece) { return [&gathering, piece] { gathering.waiting.push_back(piece); }; };
+  const auto none_more = [] { return false; };
+  const Worker::Ticket first = worker.gather(add(1), taking(worker, gathering, none_more));
+  EXPECT_EQ(first, ahead + 1);
+  EXPECT_EQ(worker.gather(add(2), taking(worker, gathering, none_more)), first);
+  EXPECT_EQ(worker.gather(add(3), taking(worker, gathering, none_more)), first);
+  hold = false;
+  worker.wait(first);
+  ASSERT_EQ(gathering.taken, (std::vector<std::vector<int>>{{1, 2, 3}}));
+
+  // Taken: the next piece has a task of its own. That one lingers until three are waiting
+  // (neither the owner waits meanwhile nor its hour is up).
+  const auto three = [&] { return gathering.waiting.size() < 3; };
+  const Worker::Ticket second = worker.gather(add(4), taking(worker, gathering, three));
+  EXPECT_EQ(second, first + 1);
+  std::this_thread::sleep_for(5ms);
+  EXPECT_FALSE(worker.done(second)) << "it took before the pieces it waits for";
+  EXPECT_EQ(worker.gather(add(5), taking(worker, gathering, three)), second);
+  EXPECT_EQ(worker.gather(add(6), taking(worker, gathering, three)), second);
+  while (!worker.done(second)) std::this_thread::sleep_for(100us);  // not waiting: the pieces end it
+  EXPECT_EQ(gathering.taken.back(), (std::vector<int>{4, 5, 6}));
+
+  // The owner waiting ends the lingering, as does the time.
+  const auto always = [] { return true; };
+  const Worker::Ticket third = worker.gather(add(7), taking(worker, gathering, always));
+  std::this_thread::sleep_for(2ms);
+  worker.wait(third);
+  EXPECT_EQ(gathering.taken.back(), (std::vector<int>{7}));
+  const auto before = std::chrono::steady_clock::now();
+  const Worker::Ticket fourth = worker.gather(add(8), taking(worker, gathering, always, 3ms));
+  while (!worker.done(fourth)) std::this_thread::sleep_for(100us);
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 3ms);
+  EXPECT_EQ(gathering.taken.back(), (std::vector<int>{8}));
+  EXPECT_EQ(gathering.taken.size(), 4u);
+}
+
+// A gathering task that fails is retried with what it took, on its own; the pieces added after
+// its take go to a task of their own, held behind the failure. drop() ends a task waiting in
+// take() without taking: its pieces stay the owner's, and the next piece posts a new task.
+TEST(Worker, AFailedGatheringTaskIsRetriedWithWhatItTookAndDropEndsATakeTakingNothing) {
+  Worker worker;
+  Gathering gathering;
+  std::vector<std::vector<int>> done;  // each run of the failing task: what it had taken
+  int failures = 1;
+  const Worker::Ticket first = worker.gather([&] { gathering.waiting.push_back(1); },
+                                             [&, pieces = std::vector<int>(), taken = false]() mutable {
+                                               if (!taken) {
+                                                 taken = true;
+                                                 worker.take(
+                                                     std::chrono::steady_clock::now(), [] { return false; },
+                                                     [&] { pieces = std::exchange(gathering.waiting, {}); });
+                                               }
+                                               done.push_back(pieces);
+                                               if (failures-- > 0) throw OperationError(ErrorCode::disk_full, "full");
+                                             });
+  EXPECT_THROW(worker.wait(first), OperationError);
+  const Worker::Ticket second =
+      worker.gather([&] { gathering.waiting.push_back(2); }, taking(worker, gathering, [] { return false; }));
+  EXPECT_EQ(second, first + 1) << "the failed task had taken its pieces";
+  std::this_thread::sleep_for(2ms);
+  EXPECT_TRUE(gathering.taken.empty()) << "a task ran behind a failure";
+  worker.wait(second);  // retries the failed task, then the second
+  EXPECT_EQ(done, (std::vector<std::vector<int>>{{1}, {1}}));
+  EXPECT_EQ(gathering.taken, (std::vector<std::vector<int>>{{2}}));
+
+  std::atomic<bool> taking_now{false};
+  const Worker::Ticket third = worker.gather([&] { gathering.waiting.push_back(3); },
+                                             [&] {
+                                               taking_now = true;
+                                               const bool took = worker.take(
+                                                   std::chrono::steady_clock::now() + 1h, [] { return true; },
+                                                   [&] { gathering.waiting.clear(); });
+                                               if (took) gathering.taken.push_back({-1});
+                                             });
+  while (!taking_now) std::this_thread::sleep_for(100us);
+  worker.drop();  // the test would time out if the take went on
+  EXPECT_TRUE(worker.done(third));
+  EXPECT_EQ(gathering.waiting, (std::vector<int>{3})) << "dropped, the pieces stay the owner's";
+  EXPECT_EQ(gathering.taken.size(), 1u);
+  gathering.waiting.clear();  // the owner's again: nothing runs
+  const Worker::Ticket fourth =
+      worker.gather([&] { gathering.waiting.push_back(4); }, taking(worker, gathering, [] { return false; }));
+  EXPECT_EQ(fourth, third + 1) << "a task of its own after the drop";
+  worker.wait(fourth);
+  EXPECT_EQ(gathering.taken.back(), (std::vector<int>{4}));
 }
 
 }  // namespace
