@@ -29,6 +29,12 @@ cleanup() {
   for s in "$work"/tmux.*.sock; do
     [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null || true
   done
+  # A pane that is still ending may write into the folder while it is removed: try again.
+  for _ in 1 2 3 4 5 6 7 8 9; do
+    rm -rf "$work" 2>/dev/null && return 0
+    pkill -KILL -f -- "$renewals --printer .*$work/" 2>/dev/null || true
+    sleep 0.2
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
