@@ -111,22 +111,16 @@ class PosixRecordFile final : public RecordFile {
     const off_t offset = record_offset(recno);
     update_cache(static_cast<std::uint64_t>(offset), record);
     const EndingSignalsHeld whole_record;  // a signal that ends the program waits for the rest
-    std::size_t done = 0;
-    while (done < record.size()) {
-      const ssize_t n = ::pwrite(fd_, record.data() + done, record.size() - done, offset + static_cast<off_t>(done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        cache_valid_ = 0;  // the file's content at this place is now unknown
-        has_cache_ = false;
-        throw OperationError(write_error_code(err), failure_at(path_, err, recno));
-      }
-      if (n == 0) {
-        has_cache_ = false;
-        throw OperationError(ErrorCode::disk_full, failure_at(path_, ENOSPC, recno));
-      }
-      dirty_ = true;
-      done += static_cast<std::size_t>(n);
+    const Transfer written = write_all(fd_, record, static_cast<std::uint64_t>(offset));
+    if (written.done > 0) dirty_ = true;
+    if (written.error != 0) {
+      cache_valid_ = 0;  // the file's content at this place is now unknown
+      has_cache_ = false;
+      throw OperationError(write_error_code(written.error), failure_at(path_, written.error, recno));
+    }
+    if (!written.whole(record.size())) {
+      has_cache_ = false;
+      throw OperationError(ErrorCode::disk_full, failure_at(path_, ENOSPC, recno));
     }
   }
 
