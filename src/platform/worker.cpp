@@ -110,17 +110,6 @@ void Worker::drop() {
   changed_.notify_all();
 }
 
-bool Worker::linger(std::chrono::steady_clock::time_point until) {
-  std::unique_lock lock(mutex_);
-  const auto ends = [&] { return stopping_ || dropping_ || owner_waits_ > 0; };
-  lingering_ = true;
-  changed_.wait_until(lock, until, [&] { return ends() || posted_ != seen_; });
-  lingering_ = false;
-  if (ends() || posted_ == seen_) return false;
-  seen_ = posted_;
-  return true;
-}
-
 // The worker's thread: the tasks in turn, none while a failure is held.
 void Worker::work() {
   block_ending_signals_in_this_thread();
@@ -130,7 +119,6 @@ void Worker::work() {
     if (queue_.empty()) return;
     Task task = std::move(queue_.front());
     queue_.pop_front();
-    seen_ = posted_;
     current_ = task.ticket;
     running_ = true;
     lock.unlock();

@@ -24,7 +24,7 @@ namespace renewals::platform {
 /// - A task runs on the worker's thread. It shares with the owner only what it was given, and
 ///   the owner reads what a task wrote only once done() or wait() has said that the task ended,
 ///   or handed back its failure. While a failure is held no task runs.
-/// - linger() and take() are called from a task alone.
+/// - take() is called from a task alone.
 /// - The pieces that gather() adds and take() takes are the owner's and the task's to share:
 ///   the owner touches them only in the `add` it hands to gather() (or once drop() has
 ///   returned), the task only in the `more` and `take` it hands to take(), each run under the
@@ -43,7 +43,7 @@ namespace renewals::platform {
 /// worth it. A piece's ticket is the ticket of the task that does it.
 ///
 /// The destructor clears a failure held, lets the task running and those queued finish (each
-/// failure among them is dropped, reporting nothing; a task waiting in linger() or take() goes
+/// failure among them is dropped, reporting nothing; a task waiting in take() goes
 /// on at once) and joins the thread; an owner that gives them up calls drop() first.
 class Worker {
  public:
@@ -68,8 +68,8 @@ class Worker {
   /// The ticket of the failed task held, until the owner retries it or drops it.
   std::optional<Ticket> failed();
 
-  /// Gives up every task not started, waits for the task running (a linger() in it ends at
-  /// once, and its take() takes nothing), and gives up its failure and the failure held:
+  /// Gives up every task not started, waits for the task running (its take() ends at once,
+  /// taking nothing), and gives up its failure and the failure held:
   /// afterwards nothing is left to wait for. The pieces added and not taken are the owner's
   /// again: the next gather() posts a task of its own.
   void drop();
@@ -85,11 +85,6 @@ class Worker {
   /// under the worker's lock, more() each time a piece is added.
   bool take(std::chrono::steady_clock::time_point until, const std::function<bool()>& more,
             const std::function<void()>& take);
-
-  /// For a task that gathers work before it does it: waits until the owner posts another task
-  /// (true), or until `until` has passed, the owner waits in wait() or the worker is being
-  /// destroyed (false).
-  bool linger(std::chrono::steady_clock::time_point until);
 
  private:
   struct Task {
@@ -114,14 +109,13 @@ class Worker {
   std::optional<Failure> failure_;
   Ticket posted_ = 0;     ///< the last ticket handed out
   Ticket ended_ = 0;      ///< every task up to this one has ended
-  Ticket seen_ = 0;       ///< the last post the running task has seen (linger)
   Ticket current_ = 0;    ///< the task running
   Ticket gathering_ = 0;  ///< the task of gather() that has not taken its pieces yet
   int owner_waits_ = 0;   ///< the owner is in wait()
   bool running_ = false;
   bool stopping_ = false;
   bool dropping_ = false;   ///< the owner waits in drop()
-  bool lingering_ = false;  ///< a task waits in linger() or take()
+  bool lingering_ = false;  ///< a task waits in take()
   std::thread thread_;
 };
 

@@ -148,39 +148,6 @@ TEST(Worker, TheDestructorFinishesTheTasksPostedDroppingTheFailures) {
       << "the tasks held behind a failure are run before the thread is joined, and a failure meanwhile stops none";
 }
 
-TEST(Worker, ATaskLingersUntilTheOwnerPostsOrWaitsOrItsTimeIsUp) {
-  Worker worker;
-  std::atomic<int> lingered{0};
-  std::vector<bool> answers;  // written by the task, read after wait()
-  const auto far = [] { return std::chrono::steady_clock::now() + 1h; };
-  // Another post wakes the task at once (the test would time out otherwise).
-  std::atomic<bool> lingering{false};
-  const Worker::Ticket first = worker.post([&] {
-    lingering = true;
-    answers.push_back(worker.linger(far()));
-    ++lingered;
-  });
-  while (!lingering) std::this_thread::sleep_for(100us);
-  const Worker::Ticket second = worker.post([&] {
-    // The owner waits for this one: a linger ends at once, whatever its time.
-    answers.push_back(worker.linger(far()));
-    ++lingered;
-  });
-  while (!worker.done(first)) std::this_thread::sleep_for(100us);  // not waiting meanwhile
-  worker.wait(second);
-  ASSERT_EQ(answers.size(), 2u);
-  EXPECT_TRUE(answers[0]) << "a post ends a linger with more to gather";
-  EXPECT_FALSE(answers[1]) << "the owner waiting ends a linger with nothing more";
-  // Time up, the owner neither posting nor waiting.
-  const auto before = std::chrono::steady_clock::now();
-  const Worker::Ticket third = worker.post([&] { answers.push_back(worker.linger(before + 2ms)); });
-  while (!worker.done(third)) std::this_thread::sleep_for(1ms);
-  ASSERT_EQ(answers.size(), 3u);
-  EXPECT_FALSE(answers[2]);
-  EXPECT_GE(std::chrono::steady_clock::now() - before, 2ms);
-  EXPECT_EQ(lingered, 2);
-}
-
 /// The pieces of the gathering tests: what the owner added and the worker has not taken (under
 /// the worker's lock), and each task's take in order (the worker's, read after wait()).
 struct Gathering {
